@@ -1,0 +1,25 @@
+# Every engine the system uses. scripts/install-deps.sh installs all of them.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(CURL REQUIRED)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips)
+pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
+find_package(Qt6 REQUIRED COMPONENTS Widgets Svg LinguistTools)
+
+# MuPDF ships as static archives only; they need the third-party libraries below, in this order.
+find_path(MUPDF_INCLUDE_DIR mupdf/fitz.h REQUIRED)
+find_library(MUPDF_LIBRARY NAMES libmupdf.a mupdf REQUIRED)
+find_library(MUPDF_THIRD_LIBRARY NAMES libmupdf-third.a mupdf-third REQUIRED)
+add_library(cuvo::mupdf INTERFACE IMPORTED)
+target_include_directories(cuvo::mupdf INTERFACE ${MUPDF_INCLUDE_DIR})
+target_link_libraries(cuvo::mupdf INTERFACE ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY}
+    mujs gumbo harfbuzz freetype jbig2dec openjp2 jpeg z m)
+
+if(CUVO_TESTS)
+    find_package(GTest REQUIRED)
+endif()
+if(CUVO_BENCHMARKS)
+    find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing the importer needs.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  # build tools
+  build-essential cmake pkg-config clang clang-format libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # text, JSON, URLs and transfers
+  libicu-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
+  # images
+  libvips-dev libheif-dev
+  # PDF (static MuPDF and the libraries its static archive needs)
+  libmupdf-dev libmujs-dev libgumbo-dev libharfbuzz-dev libfreetype-dev
+  libjbig2dec0-dev libopenjp2-7-dev libjpeg-dev zlib1g-dev
+  # text recognition
+  libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng
+  # page rendering
+  chromium
+  # the sheet
+  qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libqt6svg6
+  # the desktop handoff and its tests
+  xdg-utils desktop-file-utils
+  # fixtures and end-to-end tests
+  python3 fonts-dejavu-core
+)
+
+export DEBIAN_FRONTEND=noninteractive
+if [ "$(id -u)" -ne 0 ]; then
+  exec sudo --preserve-env=DEBIAN_FRONTEND "$0" "$@"
+fi
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${packages[@]}"

@@ -1,0 +1,23 @@
+#pragma once
+
+// Decoding image bytes into a bitmap no larger than needed, and JPEG encoding at quality 0.85.
+
+#include "platform/Bitmap.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ImageProcessing {
+
+inline constexpr double jpegQuality = 0.85;
+
+// The first image of the file, turned upright by its orientation tag, its longer side at most
+// `maxPixelSize` pixels (never enlarged). Nothing when the bytes do not decode.
+std::optional<Bitmap> image(std::string_view data, int maxPixelSize);
+
+// JPEG bytes of the bitmap, first shrunk so that its longer side is at most `maxPixelSize` when
+// that is given and smaller than the longer side. Nothing when encoding fails.
+std::optional<std::string> jpegData(const Bitmap& image, std::optional<int> maxPixelSize);
+
+} // namespace ImageProcessing
