@@ -16,7 +16,8 @@ using JsonArray = std::vector<JsonValue>;
 using JsonObject = std::map<std::string, JsonValue, std::less<>>;
 
 struct JsonValue {
-    std::variant<std::nullptr_t, bool, std::int64_t, double, std::string, JsonArray, JsonObject> value;
+    std::variant<std::nullptr_t, bool, std::int64_t, double, std::string, JsonArray, JsonObject>
+        value;
 
     JsonValue() : value(nullptr) {}
     JsonValue(std::nullptr_t) : value(nullptr) {}

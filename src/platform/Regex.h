@@ -20,13 +20,20 @@ struct RegexMatch {
     // Capture groups 1…n; absent when the group did not take part in the match.
     std::vector<std::optional<std::string>> groups;
 
-    const std::optional<std::string>& group(std::size_t number) const { return groups.at(number - 1); }
+    const std::optional<std::string>& group(std::size_t number) const {
+        return groups.at(number - 1);
+    }
 };
 
 class Regex {
 public:
+    // ICU's time limit for each search, in its (roughly millisecond) units: long enough for a
+    // page of tens of megabytes, short enough that a backtracking pattern gives up promptly.
+    static constexpr int defaultTimeLimit = 1000;
+
     // Throws std::invalid_argument when ICU refuses the pattern (a programming error).
-    explicit Regex(std::string_view pattern);
+    // `timeLimit` is for tests only; the system always uses the default.
+    explicit Regex(std::string_view pattern, int timeLimit = defaultTimeLimit);
     ~Regex();
     Regex(Regex&&) noexcept;
     Regex& operator=(Regex&&) noexcept;
@@ -40,9 +47,11 @@ public:
     // Replaces every match with `replacement` in ICU's replacement syntax ("$1", "\\$").
     // On an evaluation error the text comes back unchanged.
     std::string replacingAll(std::string_view text, std::string_view replacement) const;
-    // Replaces every match with what `replacement` gives for it.
-    std::string replacingAll(std::string_view text,
-                             const std::function<std::string(const RegexMatch&)>& replacement) const;
+    // Replaces every match with what `replacement` gives for it. On an evaluation error the text
+    // comes back unchanged.
+    std::string
+    replacingAll(std::string_view text,
+                 const std::function<std::string(const RegexMatch&)>& replacement) const;
 
 private:
     struct Impl;

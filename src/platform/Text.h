@@ -41,6 +41,8 @@ bool containsLetter(std::string_view text);
 
 // Equality under Unicode canonical equivalence (NFC of both sides compared).
 bool canonicallyEqual(std::string_view a, std::string_view b);
+// The text in Normalization Form C: canonically equal texts have the same canonical form.
+std::string canonicalForm(std::string_view text);
 
 // Calls `visit(codePoint)` for each code point of valid UTF-8 text, in order; ill-formed bytes are
 // visited as U+FFFD.

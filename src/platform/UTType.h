@@ -34,6 +34,7 @@ public:
     friend bool operator==(const UTType&, const UTType&) = default;
 
 private:
+    static const UTType* knownType(std::string_view identifier);
     UTType(std::string identifier, std::string parent)
         : identifier_(std::move(identifier)), parent_(std::move(parent)) {}
     std::string identifier_;

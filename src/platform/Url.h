@@ -16,9 +16,9 @@ public:
     static std::optional<Url> parse(std::string_view reference, const Url& base);
     // Builds "scheme://host?name=value…" with each query value escaped so that reading it back
     // with a URL-components parser gives exactly the value.
-    static std::optional<Url> fromComponents(
-        std::string_view scheme, std::string_view host,
-        const std::vector<std::pair<std::string, std::string>>& queryItems);
+    static std::optional<Url>
+    fromComponents(std::string_view scheme, std::string_view host,
+                   const std::vector<std::pair<std::string, std::string>>& queryItems);
 
     const std::string& absoluteString() const { return text_; }
     std::string scheme() const; // lower case

@@ -1,0 +1,283 @@
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <memory>
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+namespace text {
+namespace {
+
+bool isAscii(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80)
+            return false;
+    return true;
+}
+
+// Opens `text` as a UTF-8 UText without copying it. Ill-formed bytes read as U+FFFD and native
+// indices are byte offsets.
+struct Utf8Text {
+    UText ut = UTEXT_INITIALIZER;
+    bool ok = false;
+    explicit Utf8Text(std::string_view text) {
+        UErrorCode status = U_ZERO_ERROR;
+        utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
+        ok = U_SUCCESS(status);
+    }
+    ~Utf8Text() { utext_close(&ut); }
+    Utf8Text(const Utf8Text&) = delete;
+    Utf8Text& operator=(const Utf8Text&) = delete;
+};
+
+// One character break iterator per thread: making one costs far more than reusing it.
+icu::BreakIterator* characterBreaks() {
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status))
+            made.reset();
+        return made;
+    }();
+    return iterator.get();
+}
+
+// Calls `boundary(offset)` for each grapheme boundary after the start until it returns false.
+template <typename Boundary> bool forEachCharacterEnd(std::string_view text, Boundary&& boundary) {
+    icu::BreakIterator* breaks = characterBreaks();
+    Utf8Text ut(text);
+    if (!breaks || !ut.ok)
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    breaks->setText(&ut.ut, status);
+    if (U_FAILURE(status))
+        return false;
+    for (int32_t end = breaks->next(); end != icu::BreakIterator::DONE; end = breaks->next())
+        if (!boundary(static_cast<std::size_t>(end)))
+            break;
+    // Do not leave the iterator pointing at a UText that is about to go away.
+    breaks->setText(icu::UnicodeString());
+    return true;
+}
+
+std::size_t countAsciiCharacters(std::string_view text) {
+    // In ASCII every byte is its own grapheme cluster, except that CR LF is one.
+    std::size_t count = text.size();
+    for (std::size_t i = 1; i < text.size(); ++i)
+        if (text[i] == '\n' && text[i - 1] == '\r')
+            --count;
+    return count;
+}
+
+template <typename Predicate>
+std::string trimmedWhere(std::string_view text, Predicate&& isTrimmed) {
+    std::size_t begin = text.size();
+    std::size_t end = 0;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        std::size_t start = position;
+        if (!isTrimmed(nextCodePoint(text, position))) {
+            begin = std::min(begin, start);
+            end = position;
+        }
+    }
+    return begin < end ? std::string(text.substr(begin, end - begin)) : std::string();
+}
+
+} // namespace
+
+char32_t nextCodePoint(std::string_view text, std::size_t& position) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    UChar32 c;
+    U8_NEXT_OR_FFFD(bytes, position, text.size(), c);
+    return static_cast<char32_t>(c);
+}
+
+std::string fromCodePoint(char32_t codePoint) {
+    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        codePoint = 0xFFFD;
+    std::string out;
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    return out;
+}
+
+std::string fromBytes(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const std::size_t length = bytes.size();
+    // Find the first ill-formed sequence; well-formed text is returned as it is.
+    std::size_t i = 0;
+    while (i < length) {
+        if (data[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t start = i;
+        UChar32 c;
+        U8_NEXT(data, i, length, c);
+        if (c < 0) {
+            i = start;
+            break;
+        }
+    }
+    if (i >= length)
+        return std::string(bytes);
+    std::string out(bytes.substr(0, i));
+    out.reserve(length + 16);
+    while (i < length) {
+        std::size_t start = i;
+        UChar32 c;
+        U8_NEXT(data, i, length, c);
+        if (c < 0)
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(bytes.substr(start, i - start));
+    }
+    return out;
+}
+
+std::size_t characterCount(std::string_view text) {
+    if (isAscii(text))
+        return countAsciiCharacters(text);
+    std::size_t count = 0;
+    forEachCharacterEnd(text, [&](std::size_t) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+std::string characterPrefix(std::string_view text, std::size_t count) {
+    if (count == 0)
+        return {};
+    if (isAscii(text)) {
+        std::size_t end = 0;
+        for (std::size_t taken = 0; taken < count && end < text.size(); ++taken)
+            end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
+        return std::string(text.substr(0, end));
+    }
+    std::size_t end = 0;
+    std::size_t taken = 0;
+    forEachCharacterEnd(text, [&](std::size_t boundary) {
+        end = boundary;
+        return ++taken < count;
+    });
+    return std::string(text.substr(0, end));
+}
+
+std::string lowercased(std::string_view text) {
+    if (isAscii(text)) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    unicode.toLower(icu::Locale::getRoot());
+    std::string out;
+    unicode.toUTF8String(out);
+    return out;
+}
+
+bool isWhitespace(char32_t c) {
+    if (c < 0x80)
+        return c == ' ' || c == '\t';
+    return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
+
+bool isNewline(char32_t c) {
+    switch (c) {
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string trimmed(std::string_view text) {
+    return trimmedWhere(text, isWhitespace);
+}
+
+std::string trimmedIncludingNewlines(std::string_view text) {
+    return trimmedWhere(text, [](char32_t c) { return isWhitespace(c) || isNewline(c); });
+}
+
+bool isLetter(char32_t c) {
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK)) != 0;
+}
+
+bool isLowercaseLetter(char32_t c) {
+    if (c < 0x80)
+        return c >= 'a' && c <= 'z';
+    // The Unicode Lowercase property: Ll plus the other lower-case letters (ª, º, modifier
+    // letters such as ʰ).
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
+}
+
+bool isAlphanumeric(char32_t c) {
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) !=
+           0;
+}
+
+bool containsLetter(std::string_view text) {
+    std::size_t position = 0;
+    while (position < text.size())
+        if (isLetter(nextCodePoint(text, position)))
+            return true;
+    return false;
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+    if (a == b)
+        return true;
+    if (isAscii(a) && isAscii(b))
+        return false;
+    return canonicalForm(a) == canonicalForm(b);
+}
+
+std::string canonicalForm(std::string_view text) {
+    if (isAscii(text))
+        return std::string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    std::string out;
+    icu::StringByteSink<std::string> sink(&out);
+    nfc->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink,
+                       nullptr, status);
+    return U_SUCCESS(status) ? out : std::string(text);
+}
+
+} // namespace text

@@ -1,0 +1,98 @@
+#include "platform/Url.h"
+
+#include <gtest/gtest.h>
+
+TEST(Url, ParsesAbsoluteAddresses) {
+    struct Case {
+        const char* text;
+        const char* expected; // nullptr: not an absolute URL
+    };
+    const Case cases[] = {
+        {"https://example.com/recipes/soup?x=1#top", "https://example.com/recipes/soup?x=1#top"},
+        {"http://example.com", "http://example.com"},
+        {"cuvo://import?url=x", "cuvo://import?url=x"},
+        {"file:///tmp/a.pdf", "file:///tmp/a.pdf"},
+        {"https://example.com/a b", "https://example.com/a%20b"},
+        {"https://example.com/cr\xC3\xA8me", "https://example.com/cr%C3%A8me"},
+        {"https://example.com/100%", "https://example.com/100%25"},
+        {"https://example.com/a%20b", "https://example.com/a%20b"},
+        {"https://example.com/#a#b", "https://example.com/#a%23b"},
+        {"/relative/path", nullptr},
+        {"relative", nullptr},
+        {"", nullptr},
+        {"https://exa mple.com/", nullptr},
+        {"http://[::1", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto url = Url::parse(c.text);
+        if (c.expected) {
+            ASSERT_TRUE(url) << c.text;
+            EXPECT_EQ(url->absoluteString(), c.expected);
+        } else {
+            EXPECT_FALSE(url) << c.text;
+        }
+    }
+}
+
+TEST(Url, ResolvesAgainstABase) {
+    const auto base = *Url::parse("https://example.com/recipes/soup/index.html?page=2");
+    struct Case {
+        const char* reference;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"photo.jpg", "https://example.com/recipes/soup/photo.jpg"},
+        {"../img/photo.jpg", "https://example.com/recipes/img/photo.jpg"},
+        {"/img/photo.jpg", "https://example.com/img/photo.jpg"},
+        {"//cdn.example.net/p.jpg", "https://cdn.example.net/p.jpg"},
+        {"https://other.org/x.png", "https://other.org/x.png"},
+        {"my photo.jpg", "https://example.com/recipes/soup/my%20photo.jpg"},
+    };
+    for (const auto& c : cases) {
+        auto url = Url::parse(c.reference, base);
+        ASSERT_TRUE(url) << c.reference;
+        EXPECT_EQ(url->absoluteString(), c.expected);
+    }
+    EXPECT_FALSE(Url::parse("", base));
+}
+
+TEST(Url, Components) {
+    auto url = *Url::parse("HTTPS://Example.com:8080/a?b=c");
+    EXPECT_EQ(url.scheme(), "https");
+    EXPECT_TRUE(url.isWebAddress());
+    EXPECT_EQ(url.host(), "Example.com");
+    EXPECT_FALSE(Url::parse("file:///tmp/x")->isWebAddress());
+    EXPECT_EQ(Url::parse("file:///tmp/x")->host(), "");
+}
+
+TEST(Url, QueryValueRoundTripsExactly) {
+    const std::string values[] = {
+        "https://example.com/recipe?id=12&lang=en#step-2",
+        "abc+/def==",
+        "a b\xC3\xA9%20%zz;:@!$'()*,/?",
+        "",
+    };
+    for (const auto& value : values) {
+        auto url = Url::fromComponents("cuvo", "import", {{"url", value}});
+        ASSERT_TRUE(url) << value;
+        EXPECT_EQ(url->scheme(), "cuvo");
+        EXPECT_EQ(url->host(), "import");
+        auto items = url->queryItems();
+        ASSERT_EQ(items.size(), 1u) << url->absoluteString();
+        EXPECT_EQ(items[0].first, "url");
+        EXPECT_EQ(items[0].second, value);
+        // The link itself parses again to the same items.
+        auto reparsed = Url::parse(url->absoluteString());
+        ASSERT_TRUE(reparsed);
+        EXPECT_EQ(reparsed->queryItems(), items);
+    }
+    EXPECT_EQ(Url::fromComponents("cuvo", "draft", {{"json", "QUJD+w=="}})->absoluteString(),
+              "cuvo://draft?json=QUJD+w%3D%3D");
+}
+
+TEST(Url, QueryItemsDecodeLikeAComponentsParser) {
+    auto items = Url::parse("https://x.org/?a=1+2&b=%26%3D&c&d=")->queryItems();
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"a", "1+2"}, {"b", "&="}, {"c", ""}, {"d", ""}};
+    EXPECT_EQ(items, expected);
+}
