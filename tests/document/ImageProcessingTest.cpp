@@ -1,0 +1,171 @@
+#include "document/ImageProcessing.h"
+
+#include "platform/ImageCodec.h"
+#include "support/ImageFixtures.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+using namespace testing_support;
+
+namespace {
+
+struct Dimensions {
+    int width;
+    int height;
+    friend bool operator==(const Dimensions&, const Dimensions&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Dimensions& d) {
+    return out << d.width << " x " << d.height;
+}
+
+std::optional<Dimensions> dimensionsOf(const std::optional<Bitmap>& bitmap) {
+    if (!bitmap)
+        return std::nullopt;
+    return Dimensions{bitmap->width, bitmap->height};
+}
+
+// The size of an encoded file, read back from its header.
+std::optional<Dimensions> dimensionsOf(const std::optional<std::string>& file) {
+    if (!file)
+        return std::nullopt;
+    auto size = ImageCodec::headerSize(*file);
+    if (!size)
+        return std::nullopt;
+    return Dimensions{size->width, size->height};
+}
+
+int brightness(const Bitmap& bitmap, int x, int y) {
+    const auto at = bitmap.offset(x, y);
+    return (bitmap.pixels[at] + bitmap.pixels[at + 1] + bitmap.pixels[at + 2]) / 3;
+}
+
+} // namespace
+
+TEST(ImageProcessingDecode, CapsTheLongerSideWithoutEnlarging) {
+    struct Case {
+        const char* what;
+        std::string file;
+        int maxPixelSize;
+        Dimensions expected;
+    };
+    const Case cases[] = {
+        {"large JPEG", jpegFile(splitBitmap(6000, 4000)), 3000, {3000, 2000}},
+        {"PNG within the limit", pngFile(splitBitmap(1200, 800)), 3000, {1200, 800}},
+        {"portrait JPEG", jpegFile(splitBitmap(800, 1200)), 600, {400, 600}},
+        {"limit equal to the longer side", pngFile(splitBitmap(900, 300)), 900, {900, 300}},
+        {"limit of one pixel", pngFile(splitBitmap(40, 20)), 1, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto image = ImageProcessing::image(c.file, c.maxPixelSize);
+        ASSERT_EQ(dimensionsOf(image), c.expected);
+        EXPECT_EQ(image->pixels.size(),
+                  static_cast<std::size_t>(c.expected.width) * c.expected.height * 4);
+    }
+}
+
+TEST(ImageProcessingDecode, AppliesTheOrientationTag) {
+    // Stored: left half black, right half white. Orientation 6 means "turn a quarter clockwise
+    // to view", which puts the stored left edge at the top; 8 turns the other way.
+    const std::string stored = jpegFile(splitBitmap(60, 40));
+    auto upright = ImageProcessing::image(stored, 1000);
+    ASSERT_EQ(dimensionsOf(upright), (Dimensions{60, 40}));
+
+    auto clockwise = ImageProcessing::image(withOrientation(stored, 6), 1000);
+    ASSERT_EQ(dimensionsOf(clockwise), (Dimensions{40, 60}));
+    EXPECT_LT(brightness(*clockwise, 20, 10), 60);
+    EXPECT_GT(brightness(*clockwise, 20, 50), 200);
+
+    auto counterClockwise = ImageProcessing::image(withOrientation(stored, 8), 30);
+    ASSERT_EQ(dimensionsOf(counterClockwise), (Dimensions{20, 30}));
+    EXPECT_GT(brightness(*counterClockwise, 10, 5), 200);
+    EXPECT_LT(brightness(*counterClockwise, 10, 25), 60);
+}
+
+TEST(ImageProcessingDecode, KeepsTransparency) {
+    Bitmap bitmap = solidBitmap(10, 10, 200, 0, 0, 255);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 5; ++x)
+            bitmap.pixels[bitmap.offset(x, y) + 3] = 0;
+    auto image = ImageProcessing::image(pngFile(bitmap), 100);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels[image->offset(1, 1) + 3], 0);
+    EXPECT_EQ(image->pixels[image->offset(8, 1) + 3], 255);
+    EXPECT_EQ(image->pixels[image->offset(8, 1)], 200);
+}
+
+TEST(ImageProcessingDecode, GivesNothingForWhatItCannotOrMustNotDecode) {
+    const std::string png = pngFile(splitBitmap(20, 10));
+    struct Case {
+        const char* what;
+        std::string data;
+        int maxPixelSize;
+    };
+    const Case cases[] = {
+        {"no bytes", "", 100},
+        {"text", "<html><body>Not found</body></html>", 100},
+        {"a PNG signature only", png.substr(0, 8), 100},
+        {"a header declaring 100000 x 100000 pixels", pngHeaderOnly(100000, 100000), 100},
+        {"a header declaring just over 100 million pixels", pngHeaderOnly(10001, 10000), 100},
+        {"a limit of zero", png, 0},
+        {"a negative limit", png, -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(ImageProcessing::image(c.data, c.maxPixelSize));
+    }
+}
+
+TEST(ImageProcessingEncode, ShrinksOnlyAboveTheLimitAndTruncatesTheScaledSize) {
+    struct Case {
+        const char* what;
+        Dimensions source;
+        std::optional<int> maxPixelSize;
+        std::optional<Dimensions> expected;
+    };
+    const Case cases[] = {
+        {"limit equal to the longer side", {1600, 900}, 1600, Dimensions{1600, 900}},
+        {"533.33 truncated", {3000, 1000}, 1600, Dimensions{1600, 533}},
+        {"landscape 4:3", {4000, 3000}, 1600, Dimensions{1600, 1200}},
+        {"portrait", {1000, 3000}, 1600, Dimensions{533, 1600}},
+        {"limit above the longer side", {4000, 3000}, 5000, Dimensions{4000, 3000}},
+        {"no limit", {4000, 3000}, std::nullopt, Dimensions{4000, 3000}},
+        {"a side truncating to zero", {5000, 2}, 1600, std::nullopt},
+        {"a limit of zero", {40, 30}, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bitmap source = splitBitmap(c.source.width, c.source.height);
+        auto jpeg = ImageProcessing::jpegData(source, c.maxPixelSize);
+        ASSERT_EQ(jpeg.has_value(), c.expected.has_value());
+        if (!jpeg)
+            continue;
+        EXPECT_EQ(jpeg->substr(0, 3), "\xFF\xD8\xFF");
+        EXPECT_EQ(dimensionsOf(jpeg), c.expected);
+    }
+}
+
+TEST(ImageProcessingEncode, PutsTransparentPixelsOnWhite) {
+    Bitmap bitmap = solidBitmap(16, 16, 0, 0, 0, 0); // fully transparent black
+    for (int y = 0; y < 16; ++y)
+        for (int x = 8; x < 16; ++x)
+            bitmap.pixels[bitmap.offset(x, y) + 3] = 255; // opaque black on the right
+    for (std::optional<int> limit : {std::optional<int>{}, std::optional<int>{8}}) {
+        auto jpeg = ImageProcessing::jpegData(bitmap, limit);
+        ASSERT_TRUE(jpeg);
+        auto decoded = ImageProcessing::image(*jpeg, 100);
+        ASSERT_TRUE(decoded);
+        EXPECT_GT(brightness(*decoded, 0, decoded->height / 2), 230);
+        EXPECT_LT(brightness(*decoded, decoded->width - 1, decoded->height / 2), 30);
+    }
+}
+
+TEST(ImageProcessingEncode, GivesNothingForAnEmptyOrMalformedBitmap) {
+    EXPECT_FALSE(ImageProcessing::jpegData(Bitmap{}, std::nullopt));
+    Bitmap shortPixels{10, 10, std::vector<std::uint8_t>(12, 0)};
+    EXPECT_FALSE(ImageProcessing::jpegData(shortPixels, std::nullopt));
+    EXPECT_FALSE(ImageProcessing::jpegData(shortPixels, 5));
+}

@@ -1,0 +1,100 @@
+#include "ImageFixtures.h"
+
+#include "platform/ImageCodec.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+namespace testing_support {
+
+Bitmap solidBitmap(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                   std::uint8_t alpha) {
+    Bitmap bitmap{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+    const std::uint8_t pixel[4] = {red, green, blue, alpha};
+    for (std::size_t i = 0; i < bitmap.pixels.size(); ++i)
+        bitmap.pixels[i] = pixel[i % 4];
+    return bitmap;
+}
+
+Bitmap splitBitmap(int width, int height) {
+    Bitmap bitmap = solidBitmap(width, height, 0, 0, 0);
+    for (int y = 0; y < height; ++y)
+        std::fill(bitmap.pixels.begin() + bitmap.offset(width / 2, y),
+                  bitmap.pixels.begin() + bitmap.offset(0, y + 1), std::uint8_t{255});
+    return bitmap;
+}
+
+std::string jpegFile(const Bitmap& bitmap) {
+    auto bytes = ImageCodec::encodeJPEG(bitmap, 0.9);
+    if (!bytes)
+        throw std::runtime_error("JPEG encoding failed");
+    return *bytes;
+}
+
+std::string pngFile(const Bitmap& bitmap) {
+    auto bytes = ImageCodec::encodePNG(bitmap);
+    if (!bytes)
+        throw std::runtime_error("PNG encoding failed");
+    return *bytes;
+}
+
+namespace {
+
+void appendBigEndian(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::uint32_t crc32(const std::string& data) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : data) {
+        crc ^= byte;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendChunk(std::string& png, const std::string& type, const std::string& data) {
+    appendBigEndian(png, static_cast<std::uint32_t>(data.size()), 4);
+    const std::string typed = type + data;
+    png += typed;
+    appendBigEndian(png, crc32(typed), 4);
+}
+
+} // namespace
+
+std::string withOrientation(const std::string& jpeg, int orientation) {
+    // APP1 "Exif", a big-endian TIFF header and one IFD with the single Orientation entry.
+    std::string tiff = "MM";
+    appendBigEndian(tiff, 42, 2);
+    appendBigEndian(tiff, 8, 4); // offset of the first IFD
+    appendBigEndian(tiff, 1, 2); // one entry
+    appendBigEndian(tiff, 0x0112, 2);
+    appendBigEndian(tiff, 3, 2); // SHORT
+    appendBigEndian(tiff, 1, 4); // one value
+    appendBigEndian(tiff, static_cast<std::uint32_t>(orientation), 2);
+    appendBigEndian(tiff, 0, 2); // padding of the value field
+    appendBigEndian(tiff, 0, 4); // no next IFD
+    std::string payload = std::string("Exif\0\0", 6) + tiff;
+    std::string segment = "\xFF\xE1";
+    appendBigEndian(segment, static_cast<std::uint32_t>(payload.size() + 2), 2);
+    segment += payload;
+    return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+}
+
+std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    appendBigEndian(header, width, 4);
+    appendBigEndian(header, height, 4);
+    header += std::string("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, no interlace
+    appendChunk(png, "IHDR", header);
+    // A zlib stream of one stored, empty block: valid, but far too short for the image.
+    appendChunk(png, "IDAT", std::string("\x78\x01\x01\x00\x00\xff\xff\x00\x00\x00\x01", 11));
+    appendChunk(png, "IEND", "");
+    return png;
+}
+
+} // namespace testing_support

@@ -1,0 +1,29 @@
+#pragma once
+
+// Small images that tests make on the spot.
+
+#include "platform/Bitmap.h"
+
+#include <cstdint>
+#include <string>
+
+namespace testing_support {
+
+// A bitmap filled with one colour.
+Bitmap solidBitmap(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                   std::uint8_t alpha = 255);
+
+// A bitmap whose left half is black and right half white: shows which way it was turned.
+Bitmap splitBitmap(int width, int height);
+
+// JPEG / PNG file bytes of a bitmap.
+std::string jpegFile(const Bitmap& bitmap);
+std::string pngFile(const Bitmap& bitmap);
+
+// The JPEG with an Exif orientation tag (1 to 8) inserted after its start marker.
+std::string withOrientation(const std::string& jpeg, int orientation);
+
+// A well-formed PNG that declares `width` × `height` pixels but carries almost no data.
+std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height);
+
+} // namespace testing_support
