@@ -19,6 +19,8 @@ target_link_libraries(cuvo::mupdf INTERFACE ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRA
 
 if(CUVO_TESTS)
     find_package(GTest REQUIRED)
+    # The tests' loopback HTTP server.
+    pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(CUVO_BENCHMARKS)
     find_package(benchmark REQUIRED)

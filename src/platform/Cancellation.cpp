@@ -1,0 +1,21 @@
+#include "platform/Cancellation.h"
+
+namespace Cancellation {
+
+namespace {
+thread_local const std::atomic<bool>* installedFlag = nullptr;
+} // namespace
+
+Scope::Scope(const std::atomic<bool>& flag) : previous_(installedFlag) {
+    installedFlag = &flag;
+}
+
+Scope::~Scope() {
+    installedFlag = previous_;
+}
+
+bool isRequested() {
+    return installedFlag && installedFlag->load(std::memory_order_relaxed);
+}
+
+} // namespace Cancellation

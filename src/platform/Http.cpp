@@ -1,0 +1,141 @@
+#include "platform/Http.h"
+
+#include "platform/Cancellation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace Http {
+
+namespace {
+
+constexpr const char* allowedProtocols = "http,https";
+
+void initialise() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    std::string body;
+    bool tooLarge = false;
+    bool cancelled = false;
+};
+
+std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* context) {
+    auto& transfer = *static_cast<Transfer*>(context);
+    const std::size_t length = size * count;
+    if (transfer.body.size() + length > maximumBodySize) {
+        transfer.tooLarge = true;
+        return 0; // ends the transfer
+    }
+    transfer.body.append(data, length);
+    return length;
+}
+
+int checkCancellation(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& transfer = *static_cast<Transfer*>(context);
+    if (Cancellation::isRequested()) {
+        transfer.cancelled = true;
+        return 1; // aborts the transfer
+    }
+    return 0;
+}
+
+struct EasyCleanup {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct ListCleanup {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+std::string schemeOf(const std::string& address) {
+    const auto colon = address.find(':');
+    return colon == std::string::npos ? std::string() : address.substr(0, colon);
+}
+
+[[noreturn]] void refuseScheme(const std::string& scheme) {
+    throw Error(Error::Reason::unsupportedScheme,
+                "Only http and https addresses can be fetched, not “" + scheme + "”.");
+}
+
+} // namespace
+
+Response get(const Url& url, const Headers& headers, double timeoutSeconds) {
+    if (!url.isWebAddress())
+        refuseScheme(url.scheme());
+    initialise();
+    std::unique_ptr<CURL, EasyCleanup> curl(curl_easy_init());
+    if (!curl)
+        throw Error(Error::Reason::transfer, curl_easy_strerror(CURLE_FAILED_INIT));
+
+    std::unique_ptr<curl_slist, ListCleanup> headerList;
+    for (const auto& [name, value] : headers) {
+        const std::string line = name + ": " + value;
+        curl_slist* extended = curl_slist_append(headerList.get(), line.c_str());
+        if (!extended)
+            throw Error(Error::Reason::transfer, curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+        headerList.release();
+        headerList.reset(extended);
+    }
+
+    Transfer transfer;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    // Whole seconds are the finest unit of the low-speed check.
+    const long stallSeconds = std::max(1L, static_cast<long>(std::ceil(timeoutSeconds)));
+    const long connectMilliseconds = std::max(1L, std::lround(timeoutSeconds * 1000));
+
+    CURL* handle = curl.get();
+    curl_easy_setopt(handle, CURLOPT_URL, url.absoluteString().c_str());
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, allowedProtocols);
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, allowedProtocols);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, maximumRedirects);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
+    // Compressed bodies are welcome; the size bound applies to the decoded bytes.
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, connectMilliseconds);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkCancellation);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+
+    const CURLcode code = curl_easy_perform(handle);
+    if (code != CURLE_OK) {
+        if (transfer.tooLarge)
+            throw Error(Error::Reason::tooLarge,
+                        "The response is larger than " +
+                            std::to_string(maximumBodySize / (1024 * 1024)) + " MB.");
+        if (transfer.cancelled)
+            throw Error(Error::Reason::cancelled, "The transfer was cancelled.");
+        if (code == CURLE_UNSUPPORTED_PROTOCOL) {
+            // The address given was http or https, so a redirect led elsewhere.
+            char* target = nullptr;
+            curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &target);
+            refuseScheme(target ? schemeOf(target) : std::string());
+        }
+        const std::string message = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+        throw Error(code == CURLE_OPERATION_TIMEDOUT ? Error::Reason::timedOut
+                                                     : Error::Reason::transfer,
+                    message);
+    }
+
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    char* effective = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
+    std::optional<Url> finalURL = effective ? Url::parse(effective) : std::nullopt;
+    return Response{status, finalURL ? *finalURL : url, std::move(transfer.body)};
+}
+
+} // namespace Http
