@@ -1,0 +1,234 @@
+#include "model/RecipeDraft.h"
+
+#include "platform/Base64.h"
+#include "platform/Json.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool canonicallyEqualLists(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const std::string& x, const std::string& y) { return text::canonicallyEqual(x, y); });
+}
+
+const std::string& textOver(const std::string& own, const std::string& other) {
+    return own.empty() ? other : own;
+}
+
+} // namespace
+
+bool RecipeDraft::isComplete() const {
+    return !title.empty() && !ingredients.empty() && !steps.empty();
+}
+
+RecipeDraft RecipeDraft::merged(const RecipeDraft& other) const {
+    RecipeDraft result = *this;
+    result.title = textOver(title, other.title);
+    result.author = textOver(author, other.author);
+    result.publisher = textOver(publisher, other.publisher);
+    result.summary = textOver(summary, other.summary);
+    result.yield = textOver(yield, other.yield);
+    result.prepMinutes = prepMinutes ? prepMinutes : other.prepMinutes;
+    result.cookMinutes = cookMinutes ? cookMinutes : other.cookMinutes;
+    result.totalMinutes = totalMinutes ? totalMinutes : other.totalMinutes;
+    // The other list only when it is clearly the fuller one: fewer than half its lines here.
+    if (ingredients.size() < other.ingredients.size() / 2)
+        result.ingredients = other.ingredients;
+    if (steps.empty())
+        result.steps = other.steps;
+    // sourceURL, imageURL and imageData always stay this draft's own.
+    return result;
+}
+
+bool operator==(const RecipeDraft& a, const RecipeDraft& b) {
+    using text::canonicallyEqual;
+    return canonicallyEqual(a.title, b.title) && canonicallyEqual(a.author, b.author) &&
+           canonicallyEqual(a.publisher, b.publisher) && canonicallyEqual(a.summary, b.summary) &&
+           a.sourceURL == b.sourceURL && a.imageURL == b.imageURL && a.imageData == b.imageData &&
+           canonicallyEqual(a.yield, b.yield) && a.prepMinutes == b.prepMinutes &&
+           a.cookMinutes == b.cookMinutes && a.totalMinutes == b.totalMinutes &&
+           canonicallyEqualLists(a.ingredients, b.ingredients) && a.steps == b.steps;
+}
+
+namespace RecipeJSON {
+namespace {
+
+JsonArray stringArray(const std::vector<std::string>& texts) {
+    JsonArray array;
+    array.reserve(texts.size());
+    for (const auto& text : texts)
+        array.emplace_back(text);
+    return array;
+}
+
+// A reader of one object: every failure leaves `ok` false, which fails the whole record.
+struct Reader {
+    const JsonValue& object;
+    bool ok = true;
+
+    const JsonValue* optionalMember(std::string_view key) const {
+        const JsonValue* value = object.member(key);
+        return value && !value->isNull() ? value : nullptr;
+    }
+
+    std::string requiredString(std::string_view key) {
+        const JsonValue* value = object.member(key);
+        if (const std::string* text = value ? value->asString() : nullptr)
+            return *text;
+        ok = false;
+        return {};
+    }
+
+    std::optional<std::string> optionalString(std::string_view key) {
+        const JsonValue* value = optionalMember(key);
+        if (!value)
+            return std::nullopt;
+        if (const std::string* text = value->asString())
+            return *text;
+        ok = false;
+        return std::nullopt;
+    }
+
+    std::vector<std::string> requiredStrings(std::string_view key) {
+        const JsonValue* value = object.member(key);
+        const JsonArray* array = value ? value->asArray() : nullptr;
+        std::vector<std::string> texts;
+        if (!array) {
+            ok = false;
+            return texts;
+        }
+        texts.reserve(array->size());
+        for (const auto& element : *array) {
+            const std::string* text = element.asString();
+            if (!text) {
+                ok = false;
+                return {};
+            }
+            texts.push_back(*text);
+        }
+        return texts;
+    }
+
+    std::optional<Url> optionalUrl(std::string_view key) {
+        auto text = optionalString(key);
+        if (!text)
+            return std::nullopt;
+        auto url = Url::parse(*text);
+        if (!url)
+            ok = false;
+        return url;
+    }
+
+    std::optional<std::string> optionalBase64(std::string_view key) {
+        auto text = optionalString(key);
+        if (!text)
+            return std::nullopt;
+        auto bytes = base64::decode(*text);
+        if (!bytes)
+            ok = false;
+        return bytes;
+    }
+
+    // An integer; a number written with a fraction or exponent counts when its value is whole.
+    std::optional<std::int64_t> optionalInteger(std::string_view key) {
+        const JsonValue* value = optionalMember(key);
+        if (!value)
+            return std::nullopt;
+        if (const std::int64_t* integer = value->asInteger())
+            return *integer;
+        if (const double* number = value->asDouble()) {
+            // 2^63 itself is out of range; every double below it converts exactly.
+            if (std::trunc(*number) == *number && *number >= -9223372036854775808.0 &&
+                *number < 9223372036854775808.0)
+                return static_cast<std::int64_t>(*number);
+        }
+        ok = false;
+        return std::nullopt;
+    }
+};
+
+std::optional<RecipeStep> readStep(const JsonValue& value) {
+    if (!value.asObject())
+        return std::nullopt;
+    Reader reader{value};
+    auto id = Uuid::parse(reader.requiredString("id"));
+    RecipeStep step(reader.optionalString("title"), reader.requiredStrings("paragraphs"));
+    if (!reader.ok || !id)
+        return std::nullopt;
+    step.id = *id;
+    return step;
+}
+
+} // namespace
+
+std::string write(const RecipeDraft& draft) {
+    JsonObject object;
+    object["title"] = draft.title;
+    object["author"] = draft.author;
+    object["publisher"] = draft.publisher;
+    object["summary"] = draft.summary;
+    if (draft.sourceURL)
+        object["sourceURL"] = draft.sourceURL->absoluteString();
+    if (draft.imageURL)
+        object["imageURL"] = draft.imageURL->absoluteString();
+    if (draft.imageData)
+        object["imageData"] = base64::encode(*draft.imageData);
+    object["yield"] = draft.yield;
+    if (draft.prepMinutes)
+        object["prepMinutes"] = *draft.prepMinutes;
+    if (draft.cookMinutes)
+        object["cookMinutes"] = *draft.cookMinutes;
+    if (draft.totalMinutes)
+        object["totalMinutes"] = *draft.totalMinutes;
+    object["ingredients"] = stringArray(draft.ingredients);
+    JsonArray steps;
+    steps.reserve(draft.steps.size());
+    for (const auto& step : draft.steps) {
+        JsonObject stepObject;
+        stepObject["id"] = step.id.string();
+        if (step.title)
+            stepObject["title"] = *step.title;
+        stepObject["paragraphs"] = stringArray(step.paragraphs);
+        steps.emplace_back(std::move(stepObject));
+    }
+    object["steps"] = std::move(steps);
+    return json::write(JsonValue(std::move(object)));
+}
+
+std::optional<RecipeDraft> read(std::string_view text) {
+    auto value = json::parse(text);
+    if (!value || !value->asObject())
+        return std::nullopt;
+    Reader reader{*value};
+    RecipeDraft draft;
+    draft.title = reader.requiredString("title");
+    draft.author = reader.requiredString("author");
+    draft.publisher = reader.requiredString("publisher");
+    draft.summary = reader.requiredString("summary");
+    draft.sourceURL = reader.optionalUrl("sourceURL");
+    draft.imageURL = reader.optionalUrl("imageURL");
+    draft.imageData = reader.optionalBase64("imageData");
+    draft.yield = reader.requiredString("yield");
+    draft.prepMinutes = reader.optionalInteger("prepMinutes");
+    draft.cookMinutes = reader.optionalInteger("cookMinutes");
+    draft.totalMinutes = reader.optionalInteger("totalMinutes");
+    draft.ingredients = reader.requiredStrings("ingredients");
+    const JsonValue* steps = value->member("steps");
+    const JsonArray* stepArray = steps ? steps->asArray() : nullptr;
+    if (!reader.ok || !stepArray)
+        return std::nullopt;
+    draft.steps.reserve(stepArray->size());
+    for (const auto& element : *stepArray) {
+        auto step = readStep(element);
+        if (!step)
+            return std::nullopt;
+        draft.steps.push_back(std::move(*step));
+    }
+    return draft;
+}
+
+} // namespace RecipeJSON

@@ -1,0 +1,43 @@
+#include "model/RecipeStep.h"
+
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+bool canonicallyEqualLists(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const std::string& x, const std::string& y) { return text::canonicallyEqual(x, y); });
+}
+
+void combine(std::size_t& seed, std::size_t value) {
+    seed ^= value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
+}
+
+} // namespace
+
+bool operator==(const RecipeStep& a, const RecipeStep& b) {
+    if (a.id != b.id || a.title.has_value() != b.title.has_value())
+        return false;
+    if (a.title && !text::canonicallyEqual(*a.title, *b.title))
+        return false;
+    return canonicallyEqualLists(a.paragraphs, b.paragraphs);
+}
+
+std::size_t std::hash<RecipeStep>::operator()(const RecipeStep& step) const noexcept {
+    // Texts are hashed in their canonical form, so canonically equal steps hash alike.
+    std::hash<std::string> hashText;
+    std::size_t seed = 0;
+    for (std::uint8_t byte : step.id.bytes())
+        combine(seed, byte);
+    combine(seed, step.title.has_value());
+    if (step.title)
+        combine(seed, hashText(text::canonicalForm(*step.title)));
+    combine(seed, step.paragraphs.size());
+    for (const auto& paragraph : step.paragraphs)
+        combine(seed, hashText(text::canonicalForm(paragraph)));
+    return seed;
+}
