@@ -1,0 +1,271 @@
+#include "structuring/LineClassification.h"
+
+#include "platform/Regex.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace RecipeTextParser {
+
+namespace {
+
+// An amount at the start of a line: optional bullet, optional white space, digit or fraction.
+constexpr std::string_view quantityStartPattern = R"(^[•\-*▢☐]?\s*(\d|[¼½¾⅓⅔⅛⅜⅝⅞]))";
+
+// A clock time, optionally followed by a date (optional weekday, then month and day or day and
+// month).
+constexpr std::string_view clockThenDatePattern =
+    R"(^\d{1,2}:\d{2}(?:\s?[ap]\.?m\.?)?(?:\s+(?:(?:mon|tue|wed|thu|fri|sat|sun)[a-z]*\.?\s*)?(?:(?:jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)[a-z]*\.?\s+\d{1,2}|\d{1,2}\s+(?:jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)[a-z]*\.?))?$)";
+// An optional date followed by a clock time.
+constexpr std::string_view dateThenClockPattern =
+    R"(^(?:(?:(?:mon|tue|wed|thu|fri|sat|sun)[a-z]*\.?\s*)?(?:(?:jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)[a-z]*\.?\s+\d{1,2}|\d{1,2}\s+(?:jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)[a-z]*\.?)\s+)?\d{1,2}:\d{2}(?:\s?[ap]\.?m\.?)?$)";
+// A weekday followed by a clock time.
+constexpr std::string_view weekdayThenClockPattern =
+    R"(^(?:mon|tue|wed|thu|fri|sat|sun)[a-z]*\.?\s+\d{1,2}:\d{2}(?:\s?[ap]\.?m\.?)?$)";
+// A battery percentage.
+constexpr std::string_view batteryPattern = R"(^\d{1,3}\s?%$)";
+
+// Group 1 the kind of time, group 2 its value up to the next comma or semicolon.
+constexpr std::string_view timePattern =
+    R"((?i)(prep|cook|total|active)\s*time\s*:?\s*([0-9][^,;]*))";
+
+// Group 1 a number, group 2 its unit.
+constexpr std::string_view durationPattern = R"((?i)(\d+)\s*(hours?|hrs?|h|minutes?|mins?|m)\b)";
+
+const text::Regex& quantityStartRegex() {
+    static const text::Regex regex(quantityStartPattern);
+    return regex;
+}
+
+const std::array<text::Regex, 4>& statusBarRegexes() {
+    static const std::array<text::Regex, 4> regexes = {
+        text::Regex(clockThenDatePattern),
+        text::Regex(dateThenClockPattern),
+        text::Regex(weekdayThenClockPattern),
+        text::Regex(batteryPattern),
+    };
+    return regexes;
+}
+
+const text::Regex& timeRegex() {
+    static const text::Regex regex(timePattern);
+    return regex;
+}
+
+const text::Regex& durationRegex() {
+    static const text::Regex regex(durationPattern);
+    return regex;
+}
+
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool hasPrefixIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (asciiLower(text[i]) != prefix[i])
+            return false;
+    return true;
+}
+
+bool containsIgnoringAsciiCase(std::string_view text, std::string_view needle) {
+    if (needle.empty())
+        return true;
+    for (std::size_t start = 0; start + needle.size() <= text.size(); ++start)
+        if (hasPrefixIgnoringAsciiCase(text.substr(start), needle))
+            return true;
+    return false;
+}
+
+// `text` begins with `prefix` as whole characters: a byte prefix that a combining mark would
+// extend into another character does not count.
+bool hasCharacterPrefix(std::string_view text, std::string_view prefix) {
+    if (!text.starts_with(prefix))
+        return false;
+    if (text.size() == prefix.size())
+        return true;
+    return text::characterPrefix(text, text::characterCount(prefix)) == prefix;
+}
+
+// Byte offset just past the horizontal white space that starts at `position`.
+std::size_t skippingWhitespace(std::string_view text, std::size_t position) {
+    while (position < text.size()) {
+        std::size_t next = position;
+        if (!text::isWhitespace(text::nextCodePoint(text, next)))
+            break;
+        position = next;
+    }
+    return position;
+}
+
+// The value of a yield line: what follows a yield label, optional white space, an optional colon
+// and optional white space; nothing when the line is not a yield line.
+std::optional<std::string_view> yieldValue(std::string_view text) {
+    for (const auto label : yieldLabels) {
+        if (!hasPrefixIgnoringAsciiCase(text, label))
+            continue;
+        std::size_t position = skippingWhitespace(text, label.size());
+        if (position < text.size() && text[position] == ':')
+            position = skippingWhitespace(text, position + 1);
+        if (position < text.size())
+            return text.substr(position);
+        // Only the label (and separators): the line has no value.
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// A decimal integer of ASCII digits; 0 when it does not convert (too long, other digits).
+std::int64_t decimalValue(std::string_view digits) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return 0;
+    return value;
+}
+
+// The last code point of valid UTF-8 text, as its bytes.
+std::string_view lastCharacterBytes(std::string_view text) {
+    std::size_t start = text.size();
+    while (start > 0) {
+        --start;
+        if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80)
+            break;
+    }
+    return text.substr(start);
+}
+
+} // namespace
+
+std::string lineKey(std::string_view text) {
+    const std::string lowered = text::lowercased(text::trimmed(text));
+    std::size_t position = 0;
+    while (position < lowered.size()) {
+        std::size_t next = position;
+        if (text::isLetter(text::nextCodePoint(lowered, next)))
+            return lowered.substr(position);
+        position = next;
+    }
+    return {};
+}
+
+bool isNoise(std::string_view key) {
+    if (std::ranges::find(noise, key) != noise.end())
+        return true;
+    return std::ranges::any_of(
+        noisePrefixes, [key](std::string_view prefix) { return hasCharacterPrefix(key, prefix); });
+}
+
+bool startsWithQuantity(std::string_view text) {
+    return quantityStartRegex().isFound(text);
+}
+
+bool isStatusBar(std::string_view text) {
+    const std::string candidate = text::trimmed(text::lowercased(text));
+    // Every status-bar pattern needs a colon (a clock) or a percent sign (a battery).
+    if (candidate.find_first_of(":%") == std::string::npos)
+        return false;
+    return std::ranges::any_of(statusBarRegexes(),
+                               [&](const text::Regex& regex) { return regex.isFound(candidate); });
+}
+
+bool isHeading(std::string_view text, HeadingList headings) {
+    const auto first = text.find_first_not_of(": ");
+    if (first == std::string_view::npos)
+        text = {};
+    else
+        text = text.substr(first, text.find_last_not_of(": ") - first + 1);
+    if (headings.empty())
+        return false;
+    std::optional<std::size_t> textLength;
+    for (const auto heading : headings) {
+        if (text == heading)
+            return true;
+        if (text.size() <= heading.size() || text[heading.size()] != ' ' ||
+            !text.starts_with(heading))
+            continue;
+        const std::string_view headingAndSpace = text.substr(0, heading.size() + 1);
+        if (!hasCharacterPrefix(text, headingAndSpace))
+            continue;
+        if (!textLength)
+            textLength = text::characterCount(text);
+        const std::size_t headingLength = text::characterCount(heading);
+        // At most 11 characters may follow the space: a short note, not a phrase.
+        if (*textLength >= headingLength + 13)
+            continue;
+        const std::string_view rest = text.substr(headingAndSpace.size());
+        if (!startsWithQuantity(rest))
+            return true;
+    }
+    return false;
+}
+
+bool metadata(std::string_view text, RecipeDraft& draft) {
+    if (const auto value = yieldValue(text);
+        value && text::characterCount(text) < yieldLineCharacterLimit) {
+        draft.yield = std::string(*value);
+        return true;
+    }
+    // Every time line holds the word "time"; no other character folds to its letters.
+    if (!containsIgnoringAsciiCase(text, "time"))
+        return false;
+    const auto matches = timeRegex().allMatches(text);
+    for (const auto& match : matches) {
+        const auto value = minutes(match.group(2).value_or(""));
+        const std::string kind = text::lowercased(match.group(1).value_or(""));
+        if (kind == "prep")
+            draft.prepMinutes = value;
+        else if (kind == "cook" || kind == "active")
+            draft.cookMinutes = value;
+        else
+            draft.totalMinutes = value;
+    }
+    return !matches.empty();
+}
+
+std::optional<std::int64_t> minutes(std::string_view text) {
+    std::int64_t total = 0;
+    for (const auto& match : durationRegex().allMatches(text)) {
+        std::int64_t value = decimalValue(match.group(1).value_or(""));
+        const std::string unit = text::lowercased(match.group(2).value_or(""));
+        // A duration too large to count in minutes is skipped rather than wrapped.
+        if (unit.starts_with('h') && __builtin_mul_overflow(value, 60, &value))
+            continue;
+        std::int64_t sum = 0;
+        if (__builtin_add_overflow(total, value, &sum))
+            continue;
+        total = sum;
+    }
+    if (total > 0)
+        return total;
+    return std::nullopt;
+}
+
+bool startsParagraph(const TextLine& line, std::string_view paragraph) {
+    const std::string text = text::trimmed(line.text);
+    if (!line.startsBlock)
+        return false;
+    if (!text.empty()) {
+        std::size_t position = 0;
+        if (text::isLowercaseLetter(text::nextCodePoint(text, position)))
+            return false;
+    }
+    if (!paragraph.empty() &&
+        std::ranges::find(continuationCharacters, lastCharacterBytes(paragraph)) !=
+            continuationCharacters.end())
+        return false;
+    // The last word, words being the pieces between spaces.
+    const auto end = paragraph.find_last_not_of(' ');
+    if (end == std::string_view::npos)
+        return true;
+    const auto begin = paragraph.find_last_of(' ', end);
+    const std::string_view word =
+        paragraph.substr(begin == std::string_view::npos ? 0 : begin + 1,
+                         end - (begin == std::string_view::npos ? 0 : begin + 1) + 1);
+    return std::ranges::find(connectors, text::lowercased(word)) == connectors.end();
+}
+
+} // namespace RecipeTextParser

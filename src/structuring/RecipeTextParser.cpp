@@ -1,0 +1,387 @@
+#include "structuring/RecipeTextParser.h"
+
+#include "platform/Regex.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace RecipeTextParser {
+
+namespace {
+
+// A list bullet at the start of an ingredient line, with the white space after it. The class
+// also holds U+FE0E, the variation selector that follows the white square.
+constexpr std::string_view bulletPattern = "^[•\\-*▢☐□◻\uFE0E○●]\\s*";
+
+// A letter o read where a zero was printed: after a digit and before a digit or a metric unit.
+constexpr std::string_view digitRepairPattern =
+    R"((?<=\d)[oO](?=\d|ml\b|g\b|kg\b|l\b|cl\b|\s?[gG]rams?\b))";
+
+// "Step 3", "STEP 3:", "step3" alone on a line.
+constexpr std::string_view stepMarkerPattern = R"((?i)step\s*(\d+)\s*:?)";
+
+// "1. Mix…" or "2) Bake…": group 2 is the step's text.
+constexpr std::string_view numberedStepPattern = R"(^(\d{1,2})[.)]\s+(.*)$)";
+
+// An ingredient line longer than this is the method's first paragraph.
+constexpr std::size_t ingredientCharacterLimit = 119;
+// Without headings, an amount line longer than this is not an ingredient.
+constexpr std::size_t fallbackIngredientCharacterLimit = 89;
+// Without headings, a line this short among the ingredients is a sub-heading, not method.
+constexpr std::size_t fallbackSubheadingCharacterLimit = 41;
+
+// Title candidates are taken from this many preamble lines, of these lengths.
+constexpr std::size_t titleSearchLineCount = 8;
+constexpr std::size_t titleMinimumCharacters = 3;
+constexpr std::size_t titleMaximumCharacters = 80;
+// A title set in large type may wrap: up to this many following lines of about its height
+// (within these fractions of it) that do not start a block continue it.
+constexpr std::size_t titleContinuationLineLimit = 2;
+constexpr double titleContinuationLowestHeight = 0.85;
+constexpr double titleContinuationHighestHeight = 1.15;
+// Only a paragraph longer than this can be the summary.
+constexpr std::size_t summaryMinimumCharacters = 40;
+
+constexpr std::string_view bylineSeparator = "•";
+
+const text::Regex& bulletRegex() {
+    static const text::Regex regex(bulletPattern);
+    return regex;
+}
+
+const text::Regex& digitRepairRegex() {
+    static const text::Regex regex(digitRepairPattern);
+    return regex;
+}
+
+const text::Regex& stepMarkerRegex() {
+    static const text::Regex regex(stepMarkerPattern);
+    return regex;
+}
+
+const text::Regex& numberedStepRegex() {
+    static const text::Regex regex(numberedStepPattern);
+    return regex;
+}
+
+// A new ingredient line: bullet removed, letter o in amounts read as zero.
+std::string cleanedIngredient(std::string_view text) {
+    const std::string unbulleted = bulletRegex().replacingAll(text, "");
+    // The repair needs a digit before the letter; most lines have no letter o after a digit.
+    if (unbulleted.find_first_of("oO") == std::string::npos)
+        return unbulleted;
+    return digitRepairRegex().replacingAll(unbulleted, "0");
+}
+
+bool startsWithLowercaseLetter(std::string_view text) {
+    if (text.empty())
+        return false;
+    std::size_t position = 0;
+    return text::isLowercaseLetter(text::nextCodePoint(text, position));
+}
+
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+std::vector<std::string> split(std::string_view text, std::string_view separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const auto found = text.find(separator, start);
+        if (found == std::string_view::npos) {
+            parts.emplace_back(text.substr(start));
+            return parts;
+        }
+        parts.emplace_back(text.substr(start, found - start));
+        start = found + separator.size();
+    }
+}
+
+std::string removingAll(std::string_view text, std::string_view part) {
+    std::string result;
+    std::size_t start = 0;
+    while (true) {
+        const auto found = text.find(part, start);
+        if (found == std::string_view::npos) {
+            result.append(text.substr(start));
+            return result;
+        }
+        result.append(text.substr(start, found - start));
+        start = found + part.size();
+    }
+}
+
+enum class Section { none, ingredients, method, other };
+
+// The working state of one parse.
+struct Parse {
+    RecipeDraft draft;
+    Section section = Section::none;
+    bool sawIngredientHeading = false;
+    bool sawMethodHeading = false;
+    bool numberedSteps = false;
+    std::vector<TextLine> preamble;
+    std::vector<std::string> ingredients;
+    std::vector<RecipeStep> steps;
+    std::string paragraph;
+
+    void flushParagraph() {
+        std::string finished = text::trimmed(paragraph);
+        paragraph.clear();
+        if (finished.empty())
+            return;
+        if (steps.empty())
+            steps.emplace_back();
+        steps.back().paragraphs.push_back(std::move(finished));
+    }
+
+    void startStep() {
+        flushParagraph();
+        // A marker right after another marker reuses its still empty step.
+        if (!steps.empty() && steps.back().paragraphs.empty())
+            return;
+        steps.emplace_back();
+    }
+
+    void read(const TextLine& line);
+    void readIngredient(const TextLine& line, const std::string& text);
+    void readMethod(const TextLine& line, const std::string& text);
+    void addToParagraph(const TextLine& line, const std::string& text);
+    void sortLinesByShape();
+    void readPreamble();
+    RecipeDraft finish();
+};
+
+void Parse::read(const TextLine& line) {
+    const std::string text = text::trimmed(line.text);
+    if (text.empty())
+        return;
+    if (isNoise(lineKey(text)))
+        return;
+    if (isStatusBar(text))
+        return;
+    if (metadata(text, draft))
+        return;
+    const std::string lower = text::lowercased(text);
+    if (isHeading(lower, ingredientHeadings)) {
+        // The paragraph in progress is kept: a method paragraph interrupted by ingredient lines
+        // (two columns read into one stream) goes on when the method resumes.
+        sawIngredientHeading = true;
+        section = Section::ingredients;
+        return;
+    }
+    if (isHeading(lower, directionHeadings)) {
+        flushParagraph();
+        section = Section::method;
+        sawMethodHeading = true;
+        return;
+    }
+    if (section == Section::none) {
+        preamble.push_back(line);
+        return;
+    }
+    if (isHeading(lower, otherHeadings)) {
+        flushParagraph();
+        section = Section::other;
+        return;
+    }
+    switch (section) {
+    case Section::ingredients:
+        readIngredient(line, text);
+        break;
+    case Section::method:
+        readMethod(line, text);
+        break;
+    case Section::none:
+    case Section::other:
+        break;
+    }
+}
+
+void Parse::readIngredient(const TextLine& line, const std::string& text) {
+    if (!ingredients.empty() && !line.startsBlock) {
+        std::string& last = ingredients.back();
+        if (startsWithLowercaseLetter(text) || last.ends_with(',') || last.ends_with('(')) {
+            last += ' ';
+            last += text;
+            return;
+        }
+    }
+    if (text::characterCount(text) > ingredientCharacterLimit) {
+        // Prose this long is method text, even without a method heading. A method paragraph that
+        // ingredient lines interrupted may still be open: the line continues it or ends it by
+        // the paragraph rule, so that none of its text is lost.
+        section = Section::method;
+        addToParagraph(line, text);
+        return;
+    }
+    ingredients.push_back(cleanedIngredient(text));
+}
+
+void Parse::readMethod(const TextLine& line, const std::string& text) {
+    if (stepMarkerRegex().matchesWhole(text)) {
+        startStep();
+        numberedSteps = true;
+        return;
+    }
+    if (const auto match = numberedStepRegex().firstMatch(text)) {
+        startStep();
+        paragraph = match->group(2).value_or("");
+        numberedSteps = true;
+        return;
+    }
+    addToParagraph(line, text);
+}
+
+void Parse::addToParagraph(const TextLine& line, const std::string& text) {
+    if (!paragraph.empty() && startsParagraph(line, paragraph))
+        flushParagraph();
+    if (paragraph.empty()) {
+        paragraph = text;
+    } else {
+        paragraph += ' ';
+        paragraph += text;
+    }
+}
+
+void Parse::sortLinesByShape() {
+    std::vector<TextLine> methodLines;
+    std::vector<TextLine> newPreamble;
+    for (auto& line : preamble) {
+        const std::string& text = line.text;
+        if (methodLines.empty() && startsWithQuantity(text) &&
+            text::characterCount(text) <= fallbackIngredientCharacterLimit) {
+            ingredients.push_back(cleanedIngredient(text));
+        } else if (ingredients.empty()) {
+            newPreamble.push_back(std::move(line));
+        } else if (methodLines.empty() &&
+                   text::characterCount(text) < fallbackSubheadingCharacterLimit) {
+            newPreamble.push_back(std::move(line));
+        } else {
+            methodLines.push_back(std::move(line));
+        }
+    }
+    for (auto& text : paragraphs(methodLines))
+        steps.emplace_back(std::nullopt, std::vector<std::string>{std::move(text)});
+    preamble = std::move(newPreamble);
+}
+
+bool isTitleCandidate(std::string_view text) {
+    const std::size_t length = text::characterCount(text);
+    return length >= titleMinimumCharacters && length <= titleMaximumCharacters &&
+           !startsWithQuantity(text) && !text.ends_with('.') && text::containsLetter(text) &&
+           !contains(text, bylineSeparator);
+}
+
+bool continuesTitle(const TextLine& line, const TextLine& titleLine) {
+    return !line.startsBlock &&
+           line.relativeHeight >= titleContinuationLowestHeight * titleLine.relativeHeight &&
+           line.relativeHeight <= titleContinuationHighestHeight * titleLine.relativeHeight;
+}
+
+void Parse::readPreamble() {
+    const std::size_t searched = std::min(preamble.size(), titleSearchLineCount);
+    std::optional<std::size_t> titleIndex;
+    for (std::size_t i = 0; i < searched; ++i) {
+        if (!isTitleCandidate(preamble[i].text))
+            continue;
+        if (!titleIndex || preamble[i].relativeHeight > preamble[*titleIndex].relativeHeight)
+            titleIndex = i;
+    }
+    if (!titleIndex)
+        return;
+    const TextLine& titleLine = preamble[*titleIndex];
+    draft.title = titleLine.text;
+
+    // A title in large type wraps over two or three lines of about the same height.
+    std::size_t afterTitle = *titleIndex + 1;
+    while (afterTitle < preamble.size() && afterTitle - *titleIndex <= titleContinuationLineLimit &&
+           continuesTitle(preamble[afterTitle], titleLine)) {
+        const std::string continuation = text::trimmed(preamble[afterTitle].text);
+        if (!continuation.empty()) {
+            if (afterTitle == *titleIndex + 1)
+                draft.title = text::trimmed(draft.title);
+            draft.title += ' ';
+            draft.title += continuation;
+        }
+        ++afterTitle;
+    }
+
+    const std::vector<TextLine> after(preamble.begin() + static_cast<std::ptrdiff_t>(afterTitle),
+                                      preamble.end());
+    if (!after.empty()) {
+        const std::string& byline = after.front().text;
+        if (contains(byline, bylineSeparator) || text::lowercased(byline).starts_with("by ")) {
+            std::vector<std::string> parts = split(removingAll(byline, "By "), bylineSeparator);
+            for (auto& part : parts)
+                part = text::trimmed(part);
+            if (parts.size() >= 2) {
+                draft.publisher = parts[0];
+                draft.author = parts[1];
+            } else {
+                draft.author = parts[0];
+            }
+        }
+    }
+
+    std::vector<TextLine> body;
+    for (const auto& line : after)
+        if (!contains(line.text, bylineSeparator))
+            body.push_back(line);
+    std::size_t longest = summaryMinimumCharacters;
+    for (auto& candidate : paragraphs(body)) {
+        const std::size_t length = text::characterCount(candidate);
+        if (length > longest) {
+            longest = length;
+            draft.summary = std::move(candidate);
+        }
+    }
+}
+
+RecipeDraft Parse::finish() {
+    flushParagraph();
+    if (!sawIngredientHeading && !sawMethodHeading) {
+        sortLinesByShape();
+    } else if (!numberedSteps && steps.size() == 1) {
+        // Unnumbered method text: each paragraph is a step of its own.
+        std::vector<std::string> onlyStepParagraphs = std::move(steps.front().paragraphs);
+        steps.clear();
+        for (auto& text : onlyStepParagraphs)
+            steps.emplace_back(std::nullopt, std::vector<std::string>{std::move(text)});
+    }
+    readPreamble();
+    std::erase_if(ingredients, [](const std::string& text) { return text.empty(); });
+    std::erase_if(steps, [](const RecipeStep& step) { return step.paragraphs.empty(); });
+    draft.ingredients = std::move(ingredients);
+    draft.steps = std::move(steps);
+    return std::move(draft);
+}
+
+} // namespace
+
+RecipeDraft parse(const std::vector<TextLine>& lines) {
+    Parse state;
+    for (const auto& line : lines)
+        state.read(line);
+    return state.finish();
+}
+
+std::vector<std::string> paragraphs(const std::vector<TextLine>& lines) {
+    std::vector<std::string> result;
+    for (const auto& line : lines) {
+        std::string text = text::trimmed(line.text);
+        if (text.empty())
+            continue;
+        if (result.empty() || startsParagraph(line, result.back())) {
+            result.push_back(std::move(text));
+        } else {
+            result.back() += ' ';
+            result.back() += text;
+        }
+    }
+    return result;
+}
+
+} // namespace RecipeTextParser

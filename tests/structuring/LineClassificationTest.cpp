@@ -1,0 +1,272 @@
+#include "structuring/LineClassification.h"
+
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace RecipeTextParser;
+
+namespace {
+
+struct TextCase {
+    std::string text;
+    bool expected;
+};
+
+} // namespace
+
+TEST(LineClassification, StatusBarLinesAreClocksDatesAndBatteries) {
+    const TextCase cases[] = {
+        {"9:41", true},
+        {"9:41 AM", true},
+        {"12:05 p.m.", true},
+        {"9:41pm", true},
+        {"Mon 9:41", true},
+        {"Tue Jun 4 9:41", true},
+        {"9:41 Tue Jun 4", true},
+        {"4 June 9:41", true},
+        {"9:41 4 June", true},
+        {"Tuesday 9:41", true},
+        {"87%", true},
+        {"87 %", true},
+        {"100%", true},
+        {"  9:41\t", true}, // trimmed of white space first
+        {"1000%", false},
+        {"9:41 Preheat the oven", false},
+        {"Tuesday", false},
+        {"941", false},
+        {"9:4", false},
+        {"123:45", false},
+        {"87% cocoa", false},
+        {"", false},
+        {"Bake 20 min: 180 °C", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isStatusBar(c.text), c.expected) << c.text;
+}
+
+TEST(LineClassification, HeadingsAloneOrWithAShortNote) {
+    struct Case {
+        std::string text; // as the caller passes it: trimmed and lower-cased
+        HeadingList headings;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"ingredients", ingredientHeadings, true},
+        {"ingredients:", ingredientHeadings, true},
+        {": ingredients : ", ingredientHeadings, true},
+        {"ingredients (serves 4)", ingredientHeadings, true},
+        {"ingredient", ingredientHeadings, true},
+        {"ingredients 2 cups", ingredientHeadings, false},
+        {"ingredients ½ cup sugar", ingredientHeadings, false},
+        {"ingredients • 2 cups", ingredientHeadings, false},
+        {"ingredients for the pizza dough", ingredientHeadings, false},
+        // Eleven characters after the space still make a note; twelve make a phrase.
+        {"ingredients abcdefghijk", ingredientHeadings, true},
+        {"ingredients abcdefghijkl", ingredientHeadings, false},
+        // Counted in characters, not bytes.
+        {"ingredients éééééééééé", ingredientHeadings, true},
+        {"ingredients\tfor two", ingredientHeadings, false}, // only a space may follow
+        {"ingredientsx", ingredientHeadings, false},
+        {"what you’ll need", ingredientHeadings, true},
+        {"what you'll need", ingredientHeadings, true},
+        {"shopping list", ingredientHeadings, true},
+        {"how to make it", directionHeadings, true},
+        {"how to make it:", directionHeadings, true},
+        {"method", directionHeadings, true},
+        {"steps (easy)", directionHeadings, true},
+        {"method 1. mix", directionHeadings, false},
+        {"nutrition facts", otherHeadings, true},
+        {"reviews (12)", otherHeadings, true},
+        {"cook's notes", otherHeadings, true},
+        {"ingredients", directionHeadings, false},
+        {"ingredients", HeadingList{}, false},
+        {"", ingredientHeadings, false},
+        {"::", ingredientHeadings, false},
+        // A short note beginning with an amount falls through to later headings of the list.
+        {"how to make 2 loaves", directionHeadings, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isHeading(c.text, c.headings), c.expected) << c.text;
+}
+
+TEST(LineClassification, NoiseByKeyAndByPrefix) {
+    const TextCase cases[] = {
+        {"Jump to Recipe", true},
+        {"★ Rate", true},
+        {"Print", true},
+        {"• Save", true},
+        {"  SAVE  ", true},
+        {"3 Reviews", true},
+        {"Add to Grocery List", true},
+        {"Ready to cook?", true},
+        {"Recipe units are from the publisher.", true},
+        {"Click here to see the full list", true},
+        {"Customize units (US)", true},
+        {"Recipe units are from the site", true},
+        {"Save 20% today", false},
+        {"Save!", false},
+        {"Cookies", false},
+        {"Prints", false},
+        {"12", false}, // no letter: an empty key
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isNoise(lineKey(c.text)), c.expected) << c.text;
+}
+
+TEST(LineClassification, LineKeyDropsWhatPrecedesTheFirstLetter) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"  • 2 Cups Flour. ", "cups flour."},
+        {"★ Rate", "rate"},
+        {"12:30", ""},
+        {"", ""},
+        {"ÉCLAIRS", "éclairs"},
+        {"1) ẞig", "ßig"},
+    };
+    for (const auto& [input, key] : cases)
+        EXPECT_EQ(lineKey(input), key) << input;
+}
+
+TEST(LineClassification, QuantityStart) {
+    const TextCase cases[] = {
+        {"2 cups flour", true},     {"½ cup sugar", true},  {"• 1 egg", true},
+        {"-  3 tbsp oil", true},    {"▢ 200 g rice", true}, {"⅞ cup milk", true},
+        {"a pinch of salt", false}, {"•• 1 egg", false},    {"One egg", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(startsWithQuantity(c.text), c.expected) << c.text;
+}
+
+TEST(LineClassification, Minutes) {
+    const std::pair<std::string, std::optional<std::int64_t>> cases[] = {
+        {"1 hr 30 mins", 90},
+        {"45m", 45},
+        {"2 hours", 120},
+        {"1h 30m", 90},
+        {"1 H 5 MIN", 65},
+        {"10 minutes", 10},
+        {"10", std::nullopt},
+        {"0 min", std::nullopt},
+        {"1h30", std::nullopt},
+        {"", std::nullopt},
+        {"about twenty minutes", std::nullopt},
+        // A number that does not fit counts as nothing; the rest still adds up.
+        {"99999999999999999999 min 5 min", 5},
+        // Hours that overflow in minutes are skipped instead of wrapping.
+        {"9223372036854775807 h 7 min", 7},
+        {"9223372036854775807 min 1 min", 9223372036854775807},
+        // Digits of other scripts do not convert.
+        {"٣٠ min", std::nullopt},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(minutes(input), expected) << input;
+}
+
+TEST(LineClassification, YieldLines) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"Serves 4", "4"},
+        {"Makes: about 24 cookies", "about 24 cookies"},
+        {"Yields: 4", "4"},
+        {"Yield: 1 loaf", "1 loaf"},
+        {"SERVINGS : 6 ", "6 "}, // the value is taken as it stands
+        {"Servings:6", "6"},
+        {"Serves 4 | Prep time 10 min", "4 | Prep time 10 min"},
+        {"Serves", std::nullopt},
+        {"Serves:", std::nullopt},
+        {"Serves " + std::string(53, 'x'), std::nullopt},         // 60 characters
+        {"Serves " + std::string(52, 'x'), std::string(52, 'x')}, // 59 characters
+    };
+    for (const auto& [input, expected] : cases) {
+        RecipeDraft draft;
+        const bool isMetadata = metadata(input, draft);
+        if (expected) {
+            EXPECT_TRUE(isMetadata) << input;
+            EXPECT_EQ(draft.yield, *expected) << input;
+        } else {
+            EXPECT_FALSE(isMetadata) << input;
+            EXPECT_EQ(draft.yield, "") << input;
+        }
+        // A yield line never sets a time.
+        EXPECT_EQ(draft.prepMinutes, std::nullopt) << input;
+    }
+}
+
+TEST(LineClassification, TimeLines) {
+    struct Case {
+        std::string text;
+        bool isMetadata;
+        std::optional<std::int64_t> prep, cook, total;
+    };
+    const std::optional<std::int64_t> earlier = 99;
+    const Case cases[] = {
+        {"Prep Time: 15 mins", true, 15, earlier, earlier},
+        {"Total time 1 hr 20 min", true, earlier, earlier, 80},
+        {"Active time: 10 minutes", true, earlier, 10, earlier},
+        {"Cook time: 20 min", true, earlier, 20, earlier},
+        {"Cook time: about 20 min", false, earlier, earlier, earlier},
+        {"Prep time: 10", true, std::nullopt, earlier, earlier}, // clears the earlier value
+        {"Prep time 10 min, Cook time 20 min", true, 10, 20, earlier},
+        {"Prep time 10 min; Total time 1 h", true, 10, earlier, 60},
+        {"Prep time 10 min Cook time 20 min", true, 30, earlier, earlier},
+        {"PREPTIME 5 MIN", true, 5, earlier, earlier},
+        {"Time: 20 min", false, earlier, earlier, earlier},
+        {"Bake for 20 min", false, earlier, earlier, earlier},
+    };
+    for (const auto& c : cases) {
+        RecipeDraft draft;
+        draft.prepMinutes = draft.cookMinutes = draft.totalMinutes = earlier;
+        EXPECT_EQ(metadata(c.text, draft), c.isMetadata) << c.text;
+        EXPECT_EQ(draft.prepMinutes, c.prep) << c.text;
+        EXPECT_EQ(draft.cookMinutes, c.cook) << c.text;
+        EXPECT_EQ(draft.totalMinutes, c.total) << c.text;
+        EXPECT_EQ(draft.yield, "") << c.text;
+    }
+}
+
+TEST(LineClassification, ParagraphStart) {
+    struct Case {
+        TextLine line;
+        std::string paragraph;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{"Stir well.", true, 1}, "Add the flour and", false},
+        {{"Stir well.", true, 1}, "Add the flour AND", false},
+        {{"Stir well.", true, 1}, "Add the flour,", false},
+        {{"Stir well.", true, 1}, "Add the flour –", false},
+        {{"Stir well.", true, 1}, "Add the flour (", false},
+        {{"Stir well.", true, 1}, "Add the flour.", true},
+        {{"Stir well.", true, 1}, "Add the flour android", true},
+        {{"Stir well.", true, 1}, "", true},
+        {{"stir well.", true, 1}, "Add the flour.", false},
+        {{"  stir well.", true, 1}, "Add the flour.", false},
+        {{"élan", true, 1}, "Add the flour.", false},
+        {{"Stir well.", false, 1}, "Add the flour.", false},
+        {{"Stir well.", false, 3}, "Add the flour.", false}, // height plays no part
+        {{"2. Stir well.", true, 1}, "Add the flour.", true},
+        {{"", true, 1}, "Add the flour.", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(startsParagraph(c.line, c.paragraph), c.expected)
+            << c.line.text << " after " << c.paragraph;
+}
+
+TEST(LineClassification, ConstantTablesAreSafeOnFirstUseFromManyThreads) {
+    std::vector<std::thread> threads;
+    std::vector<int> results(8);
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([i, &results] {
+            RecipeDraft draft;
+            results[i] = isStatusBar("9:41") + isHeading("ingredients", ingredientHeadings) +
+                         metadata("Prep time 5 min", draft) + startsWithQuantity("1 egg") +
+                         (minutes("2 h") == 120);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (int result : results)
+        EXPECT_EQ(result, 5);
+}
