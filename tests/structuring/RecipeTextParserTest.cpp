@@ -158,7 +158,7 @@ TEST(RecipeTextParser, IngredientLinesInsideAMethodParagraphLoseNothing) {
     // Two columns read into one stream: ingredient lines interrupt a method paragraph, and the
     // method resumes with a line too long to be an ingredient.
     const std::string resumed = "the sugar until pale and thick, then fold in the flour, the "
-                                "cocoa and the melted butter with a large spatula, gently.";
+                                "cocoa and the melted butter with a large spatula, very gently.";
     ASSERT_GT(resumed.size(), 119u);
     const auto joined = parse({block("Method"), block("Whisk the eggs with"), block("Ingredients"),
                                block("2 eggs"), block(resumed), block("Bake.")});
