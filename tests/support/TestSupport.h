@@ -13,4 +13,7 @@ inline std::filesystem::path fixturePath(const std::string& name) {
 // The build tree (where the programs are).
 inline std::filesystem::path binaryDir() { return CUVO_BINARY_DIR; }
 
+// The project's source tree.
+inline std::filesystem::path sourceDir() { return CUVO_SOURCE_DIR; }
+
 } // namespace testing_support

@@ -1,0 +1,199 @@
+// The native-messaging host on real pipes, starting a stand-in for the sheet program that records
+// what it was given.
+
+#include "platform/Json.h"
+#include "support/TestSupport.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string frame(std::string_view message) {
+    const auto length = static_cast<std::uint32_t>(message.size());
+    return std::string(reinterpret_cast<const char*>(&length), sizeof length) +
+           std::string(message);
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+struct HostRun {
+    int exitStatus = -1;
+    std::string output;
+
+    // The answer's JSON, unframed.
+    JsonValue answer() const {
+        if (output.size() < 4)
+            return {};
+        std::uint32_t length = 0;
+        std::memcpy(&length, output.data(), sizeof length);
+        EXPECT_EQ(length, output.size() - 4);
+        return json::parse(output.substr(4)).value_or(JsonValue{});
+    }
+};
+
+// A copy of the host in a folder of its own, beside a stand-in for the sheet program.
+class NativeHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("cuvo-native-host-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        host_ = folder_ / "cuvo-native-host";
+        fs::copy_file(testing_support::binaryDir() / "apps/cuvo-native-host/cuvo-native-host",
+                      host_);
+        record_ = folder_ / "record";
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    void installStandInSheet() {
+        const fs::path sheet = folder_ / "cuvo-share";
+        std::ofstream script(sheet);
+        // Records its arguments one per line, then the HTML it reads from the given file.
+        script << "#!/bin/sh\n"
+               << "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo ---; cat \"$4\"; } > '"
+               << record_.string() << ".tmp'\n"
+               << "mv '" << record_.string() << ".tmp' '" << record_.string() << "'\n";
+        script.close();
+        fs::permissions(sheet, fs::perms::owner_all);
+    }
+
+    // Runs the host with `chunks` written to its standard input one after another, a short pause
+    // between them, then standard input closed.
+    HostRun run(const std::vector<std::string>& chunks) {
+        int input[2], output[2];
+        EXPECT_EQ(::pipe(input), 0);
+        EXPECT_EQ(::pipe(output), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, input[1]);
+        posix_spawn_file_actions_addclose(&actions, output[0]);
+        const std::string program = host_.string();
+        char* argv[] = {const_cast<char*>(program.c_str()),
+                        const_cast<char*>("chrome-extension://test/"), nullptr};
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        ::close(output[1]);
+
+        std::signal(SIGPIPE, SIG_IGN);
+        std::thread writer([&] {
+            for (const auto& chunk : chunks) {
+                if (::write(input[1], chunk.data(), chunk.size()) < 0)
+                    break;
+                std::this_thread::sleep_for(20ms);
+            }
+            ::close(input[1]);
+        });
+        HostRun result;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(output[0], buffer, sizeof buffer)) > 0)
+            result.output.append(buffer, static_cast<std::size_t>(n));
+        ::close(output[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        writer.join();
+        result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+    // The stand-in's record, once it has written it.
+    std::string awaitRecord() {
+        for (int i = 0; i < 200 && !fs::exists(record_); ++i)
+            std::this_thread::sleep_for(25ms);
+        return fs::exists(record_) ? readFile(record_) : std::string();
+    }
+
+    fs::path folder_;
+    fs::path host_;
+    fs::path record_;
+};
+
+TEST_F(NativeHost, StartsTheSheetWithThePageAndAnswers) {
+    installStandInSheet();
+    const std::string html = "<html><head><title>Soup &amp; bread</title></head>"
+                             "<body>ünïcödé \"quotes\"\n--page-url</body></html>";
+    const JsonObject message{{"url", "https://example.org/soup?x=1&y=2"}, {"html", html}};
+    const std::string framed = frame(json::write(message));
+    // The browser may deliver the message in pieces.
+    const auto run = this->run({framed.substr(0, 2), framed.substr(2, 7), framed.substr(9)});
+
+    EXPECT_EQ(run.exitStatus, 0);
+    const JsonValue answer = run.answer();
+    ASSERT_NE(answer.member("started"), nullptr);
+    EXPECT_EQ(*answer.member("started"), JsonValue(true));
+    EXPECT_EQ(awaitRecord(),
+              "--page-url\nhttps://example.org/soup?x=1&y=2\n--page-html\n/dev/fd/3\n---\n" + html);
+}
+
+TEST_F(NativeHost, RefusesBadMessagesWithAnErrorAnswer) {
+    installStandInSheet();
+    const std::uint32_t oversized = 64u * 1024u * 1024u + 1u;
+    const struct Case {
+        const char* name;
+        std::vector<std::string> input;
+    } cases[] = {
+        {"nothing at all", {}},
+        {"empty message", {frame("")}},
+        {"truncated length", {std::string("\x05\x00", 2)}},
+        {"truncated message", {frame("{\"url\": \"https://a.example/\"}").substr(0, 12)}},
+        {"oversized", {std::string(reinterpret_cast<const char*>(&oversized), 4) + "{"}},
+        {"bad JSON", {frame("{\"url\": ")}},
+        {"not an object", {frame("[\"https://a.example/\", \"<p>\"]")}},
+        {"html missing", {frame("{\"url\": \"https://a.example/\"}")}},
+        {"url not text", {frame("{\"url\": 42, \"html\": \"<p>\"}")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = this->run(c.input);
+        EXPECT_EQ(run.exitStatus, 1);
+        const JsonValue answer = run.answer();
+        ASSERT_NE(answer.member("started"), nullptr);
+        EXPECT_EQ(*answer.member("started"), JsonValue(false));
+        ASSERT_NE(answer.member("error"), nullptr);
+        EXPECT_NE(answer.member("error")->asString(), nullptr);
+    }
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(fs::exists(record_)) << "no sheet may start for a refused message";
+}
+
+TEST_F(NativeHost, SaysSoWhenTheSheetCannotStart) {
+    const std::string framed =
+        frame(json::write(JsonObject{{"url", "https://a.example/"}, {"html", "<p>"}}));
+    const auto run = this->run({framed});
+    EXPECT_EQ(run.exitStatus, 1);
+    const JsonValue answer = run.answer();
+    ASSERT_NE(answer.member("started"), nullptr);
+    EXPECT_EQ(*answer.member("started"), JsonValue(false));
+    ASSERT_NE(answer.member("error"), nullptr);
+    ASSERT_NE(answer.member("error")->asString(), nullptr);
+    EXPECT_NE(answer.member("error")->asString()->find("cuvo-share"), std::string::npos);
+}
+
+} // namespace
