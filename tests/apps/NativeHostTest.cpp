@@ -62,7 +62,7 @@ protected:
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         host_ = folder_ / "cuvo-native-host";
-        fs::copy_file(testing_support::binaryDir() / "apps/cuvo-native-host/cuvo-native-host",
+        fs::copy_file(testing_support::binaryDir() / "apps/cuvo-native-host",
                       host_);
         record_ = folder_ / "record";
     }
