@@ -141,12 +141,15 @@ std::string_view lastCharacterBytes(std::string_view text) {
 } // namespace
 
 std::string lineKey(std::string_view text) {
-    const std::string lowered = text::lowercased(text::trimmed(text));
+    return lineKeyOfLowercased(text::lowercased(text::trimmed(text)));
+}
+
+std::string lineKeyOfLowercased(std::string_view text) {
     std::size_t position = 0;
-    while (position < lowered.size()) {
+    while (position < text.size()) {
         std::size_t next = position;
-        if (text::isLetter(text::nextCodePoint(lowered, next)))
-            return lowered.substr(position);
+        if (text::isLetter(text::nextCodePoint(text, next)))
+            return std::string(text.substr(position));
         position = next;
     }
     return {};
@@ -164,10 +167,10 @@ bool startsWithQuantity(std::string_view text) {
 }
 
 bool isStatusBar(std::string_view text) {
-    const std::string candidate = text::trimmed(text::lowercased(text));
     // Every status-bar pattern needs a colon (a clock) or a percent sign (a battery).
-    if (candidate.find_first_of(":%") == std::string::npos)
+    if (text.find_first_of(":%") == std::string_view::npos)
         return false;
+    const std::string candidate = text::trimmed(text::lowercased(text));
     return std::ranges::any_of(statusBarRegexes(),
                                [&](const text::Regex& regex) { return regex.isFound(candidate); });
 }
@@ -245,13 +248,17 @@ std::optional<std::int64_t> minutes(std::string_view text) {
 }
 
 bool startsParagraph(const TextLine& line, std::string_view paragraph) {
-    const std::string text = text::trimmed(line.text);
     if (!line.startsBlock)
         return false;
-    if (!text.empty()) {
-        std::size_t position = 0;
-        if (text::isLowercaseLetter(text::nextCodePoint(text, position)))
+    // The first character of the trimmed text.
+    const std::string_view text = line.text;
+    for (std::size_t position = 0; position < text.size();) {
+        const char32_t c = text::nextCodePoint(text, position);
+        if (text::isWhitespace(c))
+            continue;
+        if (text::isLowercaseLetter(c))
             return false;
+        break;
     }
     if (!paragraph.empty() &&
         std::ranges::find(continuationCharacters, lastCharacterBytes(paragraph)) !=

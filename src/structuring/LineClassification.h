@@ -94,6 +94,8 @@ inline constexpr std::size_t yieldLineCharacterLimit = 60;
 // The line key: the text trimmed of white space, lower-cased, with every character before its
 // first letter removed (bullets, digits, punctuation). Empty when the text has no letter.
 std::string lineKey(std::string_view text);
+// The line key of a text that is already trimmed and lower-cased.
+std::string lineKeyOfLowercased(std::string_view text);
 
 // The key is one of the `noise` entries or begins with one of the `noisePrefixes`.
 bool isNoise(std::string_view key);

@@ -65,9 +65,20 @@ const text::Regex& numberedStepRegex() {
     return regex;
 }
 
+// The characters of the bullet pattern's class: a line that starts with none of them has no
+// bullet to remove.
+constexpr std::u32string_view bulletCharacters = U"•-*▢☐□◻\uFE0E○●";
+
+bool mayStartWithBullet(std::string_view text) {
+    std::size_t position = 0;
+    return !text.empty() &&
+           bulletCharacters.find(text::nextCodePoint(text, position)) != std::u32string_view::npos;
+}
+
 // A new ingredient line: bullet removed, letter o in amounts read as zero.
 std::string cleanedIngredient(std::string_view text) {
-    const std::string unbulleted = bulletRegex().replacingAll(text, "");
+    const std::string unbulleted =
+        mayStartWithBullet(text) ? bulletRegex().replacingAll(text, "") : std::string(text);
     // The repair needs a digit before the letter; most lines have no letter o after a digit.
     if (unbulleted.find_first_of("oO") == std::string::npos)
         return unbulleted;
@@ -158,13 +169,13 @@ void Parse::read(const TextLine& line) {
     const std::string text = text::trimmed(line.text);
     if (text.empty())
         return;
-    if (isNoise(lineKey(text)))
+    const std::string lower = text::lowercased(text);
+    if (isNoise(lineKeyOfLowercased(lower)))
         return;
     if (isStatusBar(text))
         return;
     if (metadata(text, draft))
         return;
-    const std::string lower = text::lowercased(text);
     if (isHeading(lower, ingredientHeadings)) {
         // The paragraph in progress is kept: a method paragraph interrupted by ingredient lines
         // (two columns read into one stream) goes on when the method resumes.
@@ -220,15 +231,32 @@ void Parse::readIngredient(const TextLine& line, const std::string& text) {
     ingredients.push_back(cleanedIngredient(text));
 }
 
+// Every step marker holds "tep" (only the "s" has another case form, the long s).
+bool mayBeStepMarker(std::string_view text) {
+    for (std::size_t start = 0; start + 3 <= text.size(); ++start)
+        if ((text[start] | 0x20) == 't' && (text[start + 1] | 0x20) == 'e' &&
+            (text[start + 2] | 0x20) == 'p')
+            return true;
+    return false;
+}
+
+// A numbered step starts with a digit, which is never an ASCII character other than 0 to 9.
+bool mayBeNumberedStep(std::string_view text) {
+    return !text.empty() &&
+           (static_cast<unsigned char>(text[0]) >= 0x80 || (text[0] >= '0' && text[0] <= '9'));
+}
+
 void Parse::readMethod(const TextLine& line, const std::string& text) {
-    if (stepMarkerRegex().matchesWhole(text)) {
+    if (mayBeStepMarker(text) && stepMarkerRegex().matchesWhole(text)) {
         startStep();
         numberedSteps = true;
         return;
     }
-    if (const auto match = numberedStepRegex().firstMatch(text)) {
+    const auto numbered =
+        mayBeNumberedStep(text) ? numberedStepRegex().firstMatch(text) : std::nullopt;
+    if (numbered) {
         startStep();
-        paragraph = match->group(2).value_or("");
+        paragraph = numbered->group(2).value_or("");
         numberedSteps = true;
         return;
     }
