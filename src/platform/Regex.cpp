@@ -1,27 +1,95 @@
 #include "platform/Regex.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
-#include <unicode/utext.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 namespace text {
 namespace {
 
-// Opens `text` as a UTF-8 UText without copying it: the matcher then reports byte offsets.
-struct Utf8Text {
-    UText ut = UTEXT_INITIALIZER;
-    bool ok = false;
-    explicit Utf8Text(std::string_view text) {
-        UErrorCode status = U_ZERO_ERROR;
-        // A null pointer with length 0 is refused by ICU; any valid address will do.
-        const char* data = text.empty() ? "" : text.data();
-        utext_openUTF8(&ut, data, static_cast<int64_t>(text.size()), &status);
-        ok = U_SUCCESS(status);
+// The searched text as ICU's engine wants it. The engine runs markedly faster over UTF-16 held in
+// one piece than over UTF-8 read through UText, even counting the conversion, so the text is
+// converted once per search and match offsets are mapped back to UTF-8 byte offsets. Ill-formed
+// bytes become U+FFFD, each maximal ill-formed subpart one code unit.
+class Subject {
+public:
+    explicit Subject(std::string_view text) : utf8_(text) {
+        if (text.size() > static_cast<std::size_t>(INT32_MAX))
+            return; // beyond what a UnicodeString holds: ok_ stays false, nothing matches
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        const auto length = static_cast<int32_t>(text.size());
+        // UTF-16 never needs more code units than UTF-8 has bytes.
+        UChar* buffer = utf16_.getBuffer(std::max<int32_t>(length, 1));
+        if (!buffer)
+            return;
+        int32_t units = 0;
+        int64_t nextCheckpoint = checkpointInterval;
+        for (int32_t i = 0; i < length;) {
+            if (bytes[i] < 0x80) {
+                buffer[units++] = bytes[i++];
+                continue;
+            }
+            ascii_ = false;
+            if (units >= nextCheckpoint) {
+                checkpoints_.push_back({units, static_cast<std::size_t>(i)});
+                nextCheckpoint = units + checkpointInterval;
+            }
+            UChar32 c;
+            U8_NEXT_OR_FFFD(bytes, i, length, c);
+            U16_APPEND_UNSAFE(buffer, units, c);
+        }
+        utf16_.releaseBuffer(units);
+        ok_ = true;
     }
-    ~Utf8Text() { utext_close(&ut); }
-    Utf8Text(const Utf8Text&) = delete;
-    Utf8Text& operator=(const Utf8Text&) = delete;
+
+    bool ok() const { return ok_; }
+    const icu::UnicodeString& utf16() const { return utf16_; }
+    std::string_view utf8() const { return utf8_; }
+
+    // The UTF-8 byte offset of a UTF-16 index. Offsets asked for in increasing order cost time in
+    // proportion to the distance between them; `mark()` keeps a position to return to.
+    std::size_t byteOffset(int64_t index) {
+        if (ascii_)
+            return static_cast<std::size_t>(index);
+        if (index < cursor_.units)
+            cursor_ = index >= mark_.units ? mark_ : Position{};
+        if (index - cursor_.units > checkpointInterval) {
+            // Jump to the last checkpoint at or before the index.
+            auto after = std::upper_bound(
+                checkpoints_.begin(), checkpoints_.end(), index,
+                [](int64_t value, const Position& position) { return value < position.units; });
+            if (after != checkpoints_.begin() && std::prev(after)->units > cursor_.units)
+                cursor_ = *std::prev(after);
+        }
+        const auto* bytes = reinterpret_cast<const uint8_t*>(utf8_.data());
+        const std::size_t length = utf8_.size();
+        while (cursor_.units < index && cursor_.bytes < length) {
+            UChar32 c;
+            U8_NEXT_OR_FFFD(bytes, cursor_.bytes, length, c);
+            cursor_.units += U16_LENGTH(c);
+        }
+        return cursor_.bytes;
+    }
+    void mark() { mark_ = cursor_; }
+
+private:
+    struct Position {
+        int64_t units = 0;
+        std::size_t bytes = 0;
+    };
+    // Known positions about every few thousand code units, so that mapping an offset far into a
+    // large non-ASCII text does not decode it from the start.
+    static constexpr int64_t checkpointInterval = 4096;
+    std::vector<Position> checkpoints_;
+    std::string_view utf8_;
+    icu::UnicodeString utf16_;
+    bool ascii_ = true;
+    bool ok_ = false;
+    Position cursor_;
+    Position mark_;
 };
 
 } // namespace
@@ -30,54 +98,59 @@ struct Regex::Impl {
     std::unique_ptr<icu::RegexPattern> pattern;
     int32_t timeLimit = 0;
 
-    // A matcher over `text` (which must outlive it), bounded by the time limit; nullptr when ICU
-    // cannot make one.
-    std::unique_ptr<icu::RegexMatcher> matcher(Utf8Text& text) const {
-        if (!text.ok)
+    // A matcher over `subject` (which must outlive it), bounded by the time limit; nullptr when
+    // ICU cannot make one.
+    std::unique_ptr<icu::RegexMatcher> matcher(const Subject& subject) const {
+        if (!subject.ok())
             return nullptr;
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(status));
         if (U_FAILURE(status) || !m)
             return nullptr;
-        m->reset(&text.ut);
+        m->reset(subject.utf16());
         m->setTimeLimit(timeLimit, status);
         if (U_FAILURE(status))
             return nullptr;
         return m;
     }
 
-    // The current match of `m` in `text`; nothing when ICU reports an error.
-    static std::optional<RegexMatch> currentMatch(icu::RegexMatcher& m, std::string_view text) {
+    // The current match of `m`; nothing when ICU reports an error.
+    static std::optional<RegexMatch> currentMatch(icu::RegexMatcher& m, Subject& subject) {
         UErrorCode status = U_ZERO_ERROR;
-        RegexMatch match;
-        int64_t begin = m.start64(status);
-        int64_t end = m.end64(status);
+        const int64_t begin = m.start64(status);
+        const int64_t end = m.end64(status);
         if (U_FAILURE(status) || begin < 0 || end < begin)
             return std::nullopt;
-        match.begin = static_cast<std::size_t>(begin);
-        match.end = static_cast<std::size_t>(end);
-        match.text = std::string(text.substr(match.begin, match.end - match.begin));
+        const std::string_view text = subject.utf8();
+        RegexMatch match;
+        match.begin = subject.byteOffset(begin);
+        // Groups usually lie inside the match: map them from its start.
+        subject.mark();
         const int32_t groups = m.groupCount();
         match.groups.reserve(static_cast<std::size_t>(groups));
         for (int32_t g = 1; g <= groups; ++g) {
-            int64_t gb = m.start64(g, status);
-            int64_t ge = m.end64(g, status);
+            const int64_t groupBegin = m.start64(g, status);
+            const int64_t groupEnd = m.end64(g, status);
             if (U_FAILURE(status))
                 return std::nullopt;
-            if (gb < 0 || ge < gb)
+            if (groupBegin < 0 || groupEnd < groupBegin) {
                 match.groups.emplace_back(std::nullopt);
-            else
-                match.groups.emplace_back(std::string(
-                    text.substr(static_cast<std::size_t>(gb), static_cast<std::size_t>(ge - gb))));
+                continue;
+            }
+            const std::size_t from = subject.byteOffset(groupBegin);
+            const std::size_t to = subject.byteOffset(groupEnd);
+            match.groups.emplace_back(std::string(text.substr(from, to - from)));
         }
+        match.end = subject.byteOffset(end);
+        match.text = std::string(text.substr(match.begin, match.end - match.begin));
         return match;
     }
 
     // Calls `visit(match)` for each match left to right until it returns false. Returns false when
     // the search ended in an evaluation error (time limit, stack limit).
     template <typename Visit> bool forEachMatch(std::string_view text, Visit&& visit) const {
-        Utf8Text ut(text);
-        auto m = matcher(ut);
+        Subject subject(text);
+        auto m = matcher(subject);
         if (!m)
             return false;
         for (;;) {
@@ -87,7 +160,7 @@ struct Regex::Impl {
                 return false;
             if (!found)
                 return true;
-            auto match = currentMatch(*m, text);
+            auto match = currentMatch(*m, subject);
             if (!match)
                 return false;
             if (!visit(*match))
@@ -96,15 +169,15 @@ struct Regex::Impl {
     }
 
     std::optional<RegexMatch> whole(std::string_view text) const {
-        Utf8Text ut(text);
-        auto m = matcher(ut);
+        Subject subject(text);
+        auto m = matcher(subject);
         if (!m)
             return std::nullopt;
         UErrorCode status = U_ZERO_ERROR;
         bool matched = m->matches(status);
         if (U_FAILURE(status) || !matched)
             return std::nullopt;
-        return currentMatch(*m, text);
+        return currentMatch(*m, subject);
     }
 
     // Expands ICU's replacement syntax ("$1", "${name}", "\\$") for one match; nothing when the
@@ -178,16 +251,23 @@ Regex::Regex(Regex&&) noexcept = default;
 Regex& Regex::operator=(Regex&&) noexcept = default;
 
 bool Regex::isFound(std::string_view text) const {
-    bool found = false;
-    impl_->forEachMatch(text, [&](const RegexMatch&) {
-        found = true;
+    Subject subject(text);
+    auto m = impl_->matcher(subject);
+    if (!m)
         return false;
-    });
-    return found;
+    UErrorCode status = U_ZERO_ERROR;
+    const bool found = m->find(status);
+    return U_SUCCESS(status) && found;
 }
 
 bool Regex::matchesWhole(std::string_view text) const {
-    return impl_->whole(text).has_value();
+    Subject subject(text);
+    auto m = impl_->matcher(subject);
+    if (!m)
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const bool matched = m->matches(status);
+    return U_SUCCESS(status) && matched;
 }
 
 std::optional<RegexMatch> Regex::firstMatch(std::string_view text) const {

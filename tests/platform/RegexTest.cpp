@@ -104,3 +104,31 @@ TEST(Regex, SharedAcrossThreadsIsSafe) {
         thread.join();
     EXPECT_EQ(found, 800);
 }
+
+TEST(Regex, OffsetsStayExactFarIntoLargeNonAsciiText) {
+    // Mixed one- to four-byte characters, with numbered markers to find.
+    std::string text;
+    std::vector<std::size_t> expected;
+    for (int i = 0; i < 3000; ++i) {
+        text += "cr\xC3\xA8me \xE2\x80\x94 \xF0\x9F\x8D\xB0 ";
+        expected.push_back(text.size());
+        text += "[" + std::to_string(i) + "]";
+    }
+    text += "\xFF tail";
+    auto matches = text::Regex("\\[(\\d+)\\]").allMatches(text);
+    ASSERT_EQ(matches.size(), expected.size());
+    for (std::size_t i = 0; i < matches.size(); i += 97) {
+        EXPECT_EQ(matches[i].begin, expected[i]);
+        EXPECT_EQ(matches[i].group(1), std::to_string(i));
+    }
+    auto last = text::Regex("\\[(2999)\\](\\W+)(tail)").firstMatch(text);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->begin, expected.back());
+    EXPECT_EQ(last->end, text.size());
+    // The ill-formed byte matches as one character; the match holds the text's own bytes.
+    EXPECT_EQ(last->group(2), "\xFF ");
+    // A group captured in a lookbehind lies before the match.
+    auto lookbehind = text::Regex("(?<=(\xF0\x9F\x8D\xB0) )\\[2999\\]").firstMatch(text);
+    ASSERT_TRUE(lookbehind);
+    EXPECT_EQ(lookbehind->group(1), "\xF0\x9F\x8D\xB0");
+}
