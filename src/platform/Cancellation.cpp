@@ -18,4 +18,9 @@ bool isRequested() {
     return installedFlag && installedFlag->load(std::memory_order_relaxed);
 }
 
+void throwIfRequested() {
+    if (isRequested())
+        throw Cancelled();
+}
+
 } // namespace Cancellation

@@ -5,6 +5,7 @@
 // the importing thread (transfers, rendering) check `isRequested()` and give up.
 
 #include <atomic>
+#include <stdexcept>
 
 namespace Cancellation {
 
@@ -22,5 +23,14 @@ private:
 
 // True when a flag is installed on the calling thread and it has been set.
 bool isRequested();
+
+// What a wait throws when it gives up because the flag was set.
+class Cancelled : public std::runtime_error {
+public:
+    Cancelled() : std::runtime_error("The operation was cancelled.") {}
+};
+
+// Throws Cancelled when isRequested().
+void throwIfRequested();
 
 } // namespace Cancellation

@@ -1,0 +1,630 @@
+#include "platform/ChromiumBrowser.h"
+
+#include "platform/Cancellation.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+using Message = nlohmann::json;
+using Clock = ChromiumBrowser::Clock;
+
+namespace {
+
+// Flags for a quiet, private browser on a machine that may have no network at all: without the
+// "disable" flags Chromium keeps trying to reach its update and sync services.
+const char* const browserFlags[] = {
+    "--headless",
+    "--disable-gpu",
+    "--disable-dev-shm-usage",
+    "--no-first-run",
+    "--no-default-browser-check",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--disable-quic",
+    "--disable-extensions",
+    "--disable-default-apps",
+    "--disable-breakpad",
+    "--password-store=basic",
+    "--mute-audio",
+    "--hide-scrollbars",
+    "--no-startup-window", // the session opens its own page; a default tab costs a renderer
+    "--remote-debugging-pipe",
+};
+
+// After a stop request or a failure the browser gets this long to exit on SIGTERM before the
+// whole process group is killed.
+// How often a wait looks at the thread's cancellation flag.
+constexpr auto cancellationCheckInterval = std::chrono::milliseconds(50);
+constexpr auto terminationGrace = std::chrono::milliseconds(100);
+// A protocol message larger than this (a runaway document) ends the session.
+constexpr std::size_t maximumMessageSize = 256u << 20;
+// Values handed back by evaluate() are never nested deeper than this.
+constexpr int maximumJsonDepth = 64;
+// Chromium shows its own error page at addresses of this scheme.
+constexpr std::string_view errorPageScheme = "chrome-error:";
+
+std::once_flag ignoreSigpipeOnce;
+
+// Writes to a browser that has quit must give EPIPE, not end the whole program.
+void ignoreSigpipe() {
+    std::call_once(ignoreSigpipeOnce, [] {
+        struct sigaction action {};
+        action.sa_handler = SIG_IGN;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGPIPE, &action, nullptr);
+    });
+}
+
+std::string systemMessage(int error) {
+    return std::strerror(error);
+}
+
+int remainingMilliseconds(Clock::time_point deadline) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero())
+        return 0;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return static_cast<int>(std::min<long long>(ms, 60'000));
+}
+
+std::optional<JsonValue> toJsonValue(const Message& value, int depth = 0) {
+    if (depth > maximumJsonDepth)
+        return std::nullopt;
+    switch (value.type()) {
+    case Message::value_t::null:
+        return JsonValue(nullptr);
+    case Message::value_t::boolean:
+        return JsonValue(value.get<bool>());
+    case Message::value_t::number_integer:
+        return JsonValue(value.get<std::int64_t>());
+    case Message::value_t::number_unsigned: {
+        const auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(INT64_MAX))
+            return JsonValue(static_cast<double>(number));
+        return JsonValue(static_cast<std::int64_t>(number));
+    }
+    case Message::value_t::number_float:
+        return JsonValue(value.get<double>());
+    case Message::value_t::string:
+        return JsonValue(value.get<std::string>());
+    case Message::value_t::array: {
+        JsonArray array;
+        array.reserve(value.size());
+        for (const auto& element : value) {
+            auto converted = toJsonValue(element, depth + 1);
+            if (!converted)
+                return std::nullopt;
+            array.push_back(std::move(*converted));
+        }
+        return JsonValue(std::move(array));
+    }
+    case Message::value_t::object: {
+        JsonObject object;
+        for (const auto& [key, element] : value.items()) {
+            auto converted = toJsonValue(element, depth + 1);
+            if (!converted)
+                return std::nullopt;
+            object.emplace(key, std::move(*converted));
+        }
+        return JsonValue(std::move(object));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string stringMember(const Message& object, const char* key) {
+    if (!object.is_object())
+        return {};
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string())
+        return {};
+    return found->get<std::string>();
+}
+
+} // namespace
+
+struct ChromiumBrowser::Session {
+    pid_t pid = -1;
+    int toBrowser = -1;
+    int fromBrowser = -1;
+    std::filesystem::path profile;
+
+    std::string inbox;
+    std::size_t inboxScanned = 0;
+    bool browserQuit = false;
+    int nextId = 1;
+    std::unordered_set<int> awaited;
+    std::unordered_map<int, Message> replies;
+
+    std::string sessionId;
+    std::string mainFrameId;
+
+    // The page's state, kept from the browser's events.
+    bool loading = false;
+    bool navigating = false;        // a navigation of ours has been started
+    bool navigationStarted = false; // the main frame started loading since then
+    int navigateCommand = -1;
+    bool navigateAnswered = false;
+    bool navigationFailed = false;
+    int blankCommand = -1; // loading the blank document after a failure
+    std::optional<std::string> committedUrl;
+
+    ~Session() { shutDown(); }
+
+    void launch(const Options& options);
+    void openPage(const Options& options, Clock::time_point deadline);
+    void shutDown() noexcept;
+
+    int send(const std::string& method, Message params, bool withSession, bool awaitReply);
+    // send() for commands issued while handling the browser's messages: a browser that has
+    // quit is noticed by the next wait instead.
+    int sendQuietly(const std::string& method, Message params);
+    Message command(const std::string& method, Message params, bool withSession,
+                    Clock::time_point deadline);
+    std::optional<Message> reply(int id, Clock::time_point deadline);
+    void pump(Clock::time_point deadline);
+    void readMessages();
+    void dispatch(Message message);
+    void handleEvent(const std::string& method, const Message& params);
+    void navigationDidFail();
+};
+
+void ChromiumBrowser::Session::launch(const Options& options) {
+    ignoreSigpipe();
+
+    std::string profileTemplate =
+        (std::filesystem::temp_directory_path() / "cuvo-chromium-XXXXXX").string();
+    if (!::mkdtemp(profileTemplate.data()))
+        throw BrowserError("Chromium could not be started: no temporary profile folder (" +
+                           systemMessage(errno) + ").");
+    profile = profileTemplate;
+
+    // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
+    std::vector<std::string> arguments{options.executable};
+    for (const char* flag : browserFlags)
+        arguments.emplace_back(flag);
+    arguments.push_back("--window-size=" + std::to_string(options.width) + "," +
+                        std::to_string(options.height));
+    arguments.push_back("--user-data-dir=" + profile.string());
+    if (::geteuid() == 0)
+        arguments.emplace_back("--no-sandbox"); // Chromium refuses to run sandboxed as root
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int commands[2], events[2], execFailure[2];
+    if (::pipe2(commands, O_CLOEXEC) != 0)
+        throw BrowserError("Chromium could not be started: " + systemMessage(errno) + ".");
+    if (::pipe2(events, O_CLOEXEC) != 0) {
+        const int error = errno;
+        ::close(commands[0]);
+        ::close(commands[1]);
+        throw BrowserError("Chromium could not be started: " + systemMessage(error) + ".");
+    }
+    if (::pipe2(execFailure, O_CLOEXEC) != 0) {
+        const int error = errno;
+        for (int fd : {commands[0], commands[1], events[0], events[1]})
+            ::close(fd);
+        throw BrowserError("Chromium could not be started: " + systemMessage(error) + ".");
+    }
+    toBrowser = commands[1];
+    fromBrowser = events[0];
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlive the importer
+        sigset_t all;
+        sigemptyset(&all);
+        ::sigprocmask(SIG_SETMASK, &all, nullptr);
+        ::signal(SIGPIPE, SIG_DFL);
+        const int devNull = ::open("/dev/null", O_RDWR);
+        // The browser reads commands from fd 3 and writes to fd 4. Move the pipe ends out of
+        // the way first: they may themselves be 3, 4 or 5.
+        const int in = ::fcntl(commands[0], F_DUPFD, 10);
+        const int out = ::fcntl(events[1], F_DUPFD, 10);
+        const int failure = ::fcntl(execFailure[1], F_DUPFD_CLOEXEC, 10);
+        if (devNull < 0 || in < 0 || out < 0 || failure < 0)
+            ::_exit(127);
+        ::dup2(devNull, 0);
+        ::dup2(devNull, 1);
+        ::dup2(devNull, 2);
+        ::dup2(in, 3);
+        ::dup2(out, 4);
+        ::dup3(failure, 5, O_CLOEXEC);
+        ::close_range(6, ~0u, 0);
+        ::execv(argv[0], argv.data());
+        const int error = errno;
+        [[maybe_unused]] auto written = ::write(5, &error, sizeof error);
+        ::_exit(127);
+    }
+    const int forkError = errno;
+    ::close(commands[0]);
+    ::close(events[1]);
+    ::close(execFailure[1]);
+    if (child < 0) {
+        ::close(execFailure[0]);
+        throw BrowserError("Chromium could not be started: " + systemMessage(forkError) + ".");
+    }
+    pid = child;
+    ::setpgid(pid, pid); // also here, so that the group exists before anyone signals it
+
+    // The failure pipe closes on a successful exec and carries errno on a failed one.
+    int execError = 0;
+    ssize_t got;
+    do {
+        got = ::read(execFailure[0], &execError, sizeof execError);
+    } while (got < 0 && errno == EINTR);
+    ::close(execFailure[0]);
+    if (got == sizeof execError)
+        throw BrowserError("Chromium could not be started (" + options.executable + ": " +
+                           systemMessage(execError) + ").");
+
+    ::fcntl(toBrowser, F_SETFL, O_NONBLOCK);
+    ::fcntl(fromBrowser, F_SETFL, O_NONBLOCK);
+}
+
+void ChromiumBrowser::Session::openPage(const Options& options, Clock::time_point deadline) {
+    const Message context =
+        command("Target.createBrowserContext", {{"disposeOnDetach", true}}, false, deadline);
+    const std::string contextId = stringMember(context, "browserContextId");
+    // Nothing a page starts may land in the user's download folder.
+    send("Browser.setDownloadBehavior", {{"behavior", "deny"}, {"browserContextId", contextId}},
+         false, false);
+    const Message target = command("Target.createTarget",
+                                   {{"url", "about:blank"},
+                                    {"browserContextId", contextId},
+                                    {"width", options.width},
+                                    {"height", options.height}},
+                                   false, deadline);
+    mainFrameId = stringMember(target, "targetId");
+    const Message attached = command(
+        "Target.attachToTarget", {{"targetId", mainFrameId}, {"flatten", true}}, false, deadline);
+    sessionId = stringMember(attached, "sessionId");
+    if (contextId.empty() || mainFrameId.empty() || sessionId.empty())
+        throw BrowserError("Chromium did not open a page.");
+    send("Emulation.setDeviceMetricsOverride",
+         {{"width", options.width},
+          {"height", options.height},
+          {"deviceScaleFactor", 1},
+          {"mobile", false}},
+         true, false);
+    command("Page.enable", Message::object(), true, deadline);
+}
+
+int ChromiumBrowser::Session::send(const std::string& method, Message params, bool withSession,
+                                   bool awaitReply) {
+    if (browserQuit)
+        throw BrowserError("Chromium quit unexpectedly.");
+    const int id = nextId++;
+    Message message = {{"id", id}, {"method", method}, {"params", std::move(params)}};
+    if (withSession)
+        message["sessionId"] = sessionId;
+    std::string text = message.dump(-1, ' ', false, Message::error_handler_t::replace);
+    text.push_back('\0');
+    if (awaitReply)
+        awaited.insert(id);
+
+    // Commands are small and the browser reads them promptly; a browser that stops reading for
+    // this long is taken as hung.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(toBrowser, text.data() + written, text.size() - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd ready{toBrowser, POLLOUT, 0};
+            if (::poll(&ready, 1, remainingMilliseconds(deadline)) == 0 && Clock::now() >= deadline)
+                throw BrowserError("Chromium stopped reading its commands.");
+            continue;
+        }
+        browserQuit = true;
+        throw BrowserError("Chromium quit unexpectedly.");
+    }
+    return id;
+}
+
+int ChromiumBrowser::Session::sendQuietly(const std::string& method, Message params) {
+    try {
+        return send(method, std::move(params), true, false);
+    } catch (const BrowserError&) {
+        browserQuit = true;
+        return -1;
+    }
+}
+
+Message ChromiumBrowser::Session::command(const std::string& method, Message params,
+                                          bool withSession, Clock::time_point deadline) {
+    const int id = send(method, std::move(params), withSession, true);
+    auto answer = reply(id, deadline);
+    if (!answer)
+        throw BrowserError("Chromium did not answer in time (" + method + ").");
+    if (answer->contains("error"))
+        throw BrowserError("Chromium refused " + method + ": " +
+                           stringMember((*answer)["error"], "message"));
+    return (*answer)["result"];
+}
+
+std::optional<Message> ChromiumBrowser::Session::reply(int id, Clock::time_point deadline) {
+    for (;;) {
+        if (auto found = replies.find(id); found != replies.end()) {
+            Message answer = std::move(found->second);
+            replies.erase(found);
+            awaited.erase(id);
+            return answer;
+        }
+        if (browserQuit)
+            throw BrowserError("Chromium quit unexpectedly.");
+        if (Clock::now() >= deadline) {
+            awaited.erase(id); // a late answer is dropped
+            return std::nullopt;
+        }
+        pump(deadline);
+    }
+}
+
+void ChromiumBrowser::Session::pump(Clock::time_point deadline) {
+    Cancellation::throwIfRequested();
+    // The cancellation flag cannot wake poll(): it is looked at between short slices.
+    const int slice = std::min(remainingMilliseconds(deadline),
+                               static_cast<int>(cancellationCheckInterval.count()));
+    pollfd ready{fromBrowser, POLLIN, 0};
+    const int count = ::poll(&ready, 1, slice);
+    if (count < 0) {
+        if (errno == EINTR)
+            return;
+        throw BrowserError("Chromium could not be read: " + systemMessage(errno) + ".");
+    }
+    Cancellation::throwIfRequested();
+    if (ready.revents != 0)
+        readMessages();
+}
+
+void ChromiumBrowser::Session::readMessages() {
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fromBrowser, chunk, sizeof chunk);
+        if (n > 0) {
+            inbox.append(chunk, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || (n < 0 && errno != EAGAIN))
+            browserQuit = true;
+        break;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = inbox.find('\0', std::max(start, inboxScanned));
+        if (end == std::string::npos)
+            break;
+        const std::size_t messageStart = start;
+        start = end + 1;
+        inboxScanned = start;
+        Message message =
+            Message::parse(inbox.begin() + static_cast<std::ptrdiff_t>(messageStart),
+                           inbox.begin() + static_cast<std::ptrdiff_t>(end), nullptr, false);
+        if (!message.is_discarded())
+            dispatch(std::move(message));
+    }
+    inbox.erase(0, start);
+    inboxScanned = inbox.size();
+    if (inbox.size() > maximumMessageSize)
+        throw BrowserError("Chromium sent a message that is too large.");
+}
+
+void ChromiumBrowser::Session::dispatch(Message message) {
+    if (!message.is_object())
+        return;
+    if (const auto id = message.find("id"); id != message.end() && id->is_number_integer()) {
+        const int number = id->get<int>();
+        if (number == navigateCommand) {
+            navigateAnswered = true;
+            const Message result = message.value("result", Message::object());
+            if (message.contains("error") || !stringMember(result, "errorText").empty())
+                navigationDidFail();
+        }
+        if (number == blankCommand)
+            blankCommand = -1;
+        if (awaited.contains(number))
+            replies[number] = std::move(message);
+        return;
+    }
+    const std::string method = stringMember(message, "method");
+    const std::string session = stringMember(message, "sessionId");
+    const Message params = message.value("params", Message::object());
+    if (session == sessionId) {
+        handleEvent(method, params);
+    } else if (method == "Target.detachedFromTarget" &&
+               stringMember(params, "sessionId") == sessionId) {
+        loading = false; // the page is gone; evaluations fail from now on
+    }
+}
+
+void ChromiumBrowser::Session::handleEvent(const std::string& method, const Message& params) {
+    const bool mainFrame = stringMember(params, "frameId") == mainFrameId;
+    if (method == "Page.frameStartedLoading") {
+        if (mainFrame && navigating && !navigationFailed) {
+            loading = true;
+            navigationStarted = true;
+        }
+    } else if (method == "Page.frameStoppedLoading") {
+        // A stop that precedes any sign of our navigation belongs to the initial blank page.
+        if (mainFrame && navigating && (navigationStarted || navigateAnswered))
+            loading = false;
+    } else if (method == "Page.frameNavigated") {
+        const Message frame = params.value("frame", Message::object());
+        if (frame.contains("parentId"))
+            return;
+        const std::string url = stringMember(frame, "url");
+        if (url.starts_with(errorPageScheme) || frame.contains("unreachableUrl"))
+            navigationDidFail();
+        else if (navigating && !navigationFailed)
+            committedUrl = url;
+    } else if (method == "Page.navigatedWithinDocument") {
+        if (mainFrame && navigating && !navigationFailed)
+            committedUrl = stringMember(params, "url");
+    } else if (method == "Page.javascriptDialogOpening") {
+        // An off-screen view has nobody to answer dialogs: they are dismissed at once instead
+        // of blocking the page's scripts.
+        sendQuietly("Page.handleJavaScriptDialog", {{"accept", false}});
+    } else if (method == "Inspector.targetCrashed" || method == "Inspector.detached") {
+        loading = false;
+    }
+}
+
+// Chromium commits an error page of its own when a navigation fails; an off-screen view keeps
+// its previous, blank document instead. Loading about:blank gives the page that document back.
+void ChromiumBrowser::Session::navigationDidFail() {
+    if (navigationFailed)
+        return;
+    navigationFailed = true;
+    loading = false;
+    committedUrl.reset();
+    blankCommand = sendQuietly("Page.navigate", {{"url", "about:blank"}});
+}
+
+void ChromiumBrowser::Session::shutDown() noexcept {
+    if (toBrowser >= 0) {
+        ::close(toBrowser); // the browser takes the closed pipe as the end of the session
+        toBrowser = -1;
+    }
+    if (pid > 0) {
+        bool reaped = false;
+        ::kill(-pid, SIGTERM);
+        const auto graceEnd = Clock::now() + terminationGrace;
+        while (Clock::now() < graceEnd) {
+            const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+            if (done == pid || (done < 0 && errno == ECHILD)) {
+                reaped = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        // Whatever is left of the group (renderers, helpers, a hung browser) goes now.
+        ::kill(-pid, SIGKILL);
+        while (!reaped) {
+            const pid_t done = ::waitpid(pid, nullptr, 0);
+            reaped = done == pid || (done < 0 && errno != EINTR);
+        }
+        pid = -1;
+    }
+    if (fromBrowser >= 0) {
+        ::close(fromBrowser);
+        fromBrowser = -1;
+    }
+    if (!profile.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(profile, ignored);
+        profile.clear();
+    }
+}
+
+ChromiumBrowser::ChromiumBrowser(Options options) : session_(std::make_unique<Session>()) {
+    Session& s = *session_;
+    Cancellation::throwIfRequested();
+    const auto deadline = Clock::now() + options.startLimit;
+    s.launch(options);
+    s.openPage(options, deadline);
+}
+
+ChromiumBrowser::~ChromiumBrowser() = default;
+
+void ChromiumBrowser::navigate(const std::string& url) {
+    Session& s = *session_;
+    s.navigating = true;
+    s.navigationStarted = false;
+    s.navigateAnswered = false;
+    s.navigationFailed = false;
+    s.committedUrl.reset();
+    s.loading = true;
+    s.navigateCommand = s.send("Page.navigate", {{"url", url}}, true, false);
+}
+
+bool ChromiumBrowser::isLoading() const {
+    return session_->loading;
+}
+
+std::optional<std::string> ChromiumBrowser::currentUrl() const {
+    return session_->committedUrl;
+}
+
+std::optional<JsonValue> ChromiumBrowser::evaluate(const std::string& script,
+                                                   Clock::time_point deadline) {
+    Session& s = *session_;
+    // After a failed navigation, wait for the blank document to be back first.
+    while (s.blankCommand >= 0) {
+        if (Clock::now() >= deadline)
+            return std::nullopt;
+        s.pump(deadline);
+        if (s.browserQuit)
+            throw BrowserError("Chromium quit unexpectedly.");
+    }
+    const int id =
+        s.send("Runtime.evaluate", {{"expression", script}, {"returnByValue", true}}, true, true);
+    const auto answer = s.reply(id, deadline);
+    if (!answer || answer->contains("error"))
+        return std::nullopt;
+    const Message result = answer->value("result", Message::object());
+    if (result.contains("exceptionDetails"))
+        return std::nullopt;
+    const Message remote = result.value("result", Message::object());
+    if (!remote.is_object() || !remote.contains("value"))
+        return std::nullopt;
+    return toJsonValue(remote["value"]);
+}
+
+void ChromiumBrowser::stopLoading() {
+    Session& s = *session_;
+    if (s.browserQuit)
+        return;
+    try {
+        s.send("Page.stopLoading", Message::object(), true, false);
+    } catch (const BrowserError&) {
+        // A browser that no longer listens has stopped loading too.
+    }
+}
+
+void ChromiumBrowser::waitUntil(Clock::time_point until) {
+    Session& s = *session_;
+    for (;;) {
+        if (s.browserQuit)
+            throw BrowserError("Chromium quit unexpectedly.");
+        if (Clock::now() >= until)
+            return;
+        s.pump(until);
+    }
+}
+
+int ChromiumBrowser::processGroup() const {
+    return session_->pid;
+}
+
+std::filesystem::path ChromiumBrowser::profileDirectory() const {
+    return session_->profile;
+}

@@ -1,0 +1,191 @@
+#include "platform/ChromiumBrowser.h"
+
+#include "platform/Cancellation.h"
+#include "support/ProcessTable.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using Clock = ChromiumBrowser::Clock;
+
+namespace {
+
+// A loopback port on which nothing listens: connections to it are refused.
+int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Waits (bounded) until the page has finished loading.
+void waitForLoad(ChromiumBrowser& browser, Clock::duration limit = 15s) {
+    const auto end = Clock::now() + limit;
+    while (browser.isLoading() && Clock::now() < end)
+        browser.waitUntil(Clock::now() + 50ms);
+    ASSERT_FALSE(browser.isLoading()) << "the page did not finish loading";
+}
+
+const JsonValue* element(const std::optional<JsonValue>& value, std::size_t index) {
+    if (!value || !value->asArray() || value->asArray()->size() <= index)
+        return nullptr;
+    return &(*value->asArray())[index];
+}
+
+void expectGone(int group, const std::filesystem::path& profile) {
+    EXPECT_TRUE(testing_support::liveProcesses(group, profile.string()).empty())
+        << "a browser process outlived its session";
+    EXPECT_FALSE(std::filesystem::exists(profile)) << "the temporary profile was left behind";
+}
+
+} // namespace
+
+TEST(ChromiumBrowser, LoadsAPageInAViewportOf1024By768AndEvaluatesScripts) {
+    int group = 0;
+    std::filesystem::path profile;
+    {
+        ChromiumBrowser browser;
+        group = browser.processGroup();
+        profile = browser.profileDirectory();
+        EXPECT_TRUE(std::filesystem::is_directory(profile));
+        EXPECT_FALSE(testing_support::liveProcesses(group, {}).empty());
+
+        const std::string page = "data:text/html,<title>Soup</title><p>Hot";
+        browser.navigate(page);
+        EXPECT_TRUE(browser.isLoading());
+        waitForLoad(browser);
+        EXPECT_EQ(browser.currentUrl(), page);
+
+        const auto value = browser.evaluate(
+            "[document.title, innerWidth, innerHeight, 1.5, null, {a: true}]", Clock::now() + 10s);
+        ASSERT_TRUE(value && value->asArray()) << "no array came back";
+        EXPECT_EQ(*element(value, 0), JsonValue("Soup"));
+        EXPECT_EQ(*element(value, 1), JsonValue(1024));
+        EXPECT_EQ(*element(value, 2), JsonValue(768));
+        EXPECT_EQ(*element(value, 3), JsonValue(1.5));
+        EXPECT_TRUE(element(value, 4)->isNull());
+        EXPECT_EQ(*element(value, 5), JsonValue(JsonObject{{"a", JsonValue(true)}}));
+
+        // A script that throws, and a value that cannot be returned, give nothing.
+        EXPECT_FALSE(browser.evaluate("throw new Error('no')", Clock::now() + 10s));
+        EXPECT_FALSE(browser.evaluate("undefined", Clock::now() + 10s));
+    }
+    expectGone(group, profile);
+}
+
+TEST(ChromiumBrowser, AFailedNavigationLeavesABlankDocumentAndNoAddress) {
+    ChromiumBrowser browser;
+    browser.navigate("http://127.0.0.1:" + std::to_string(closedPort()) + "/recipe");
+    waitForLoad(browser);
+    // Chromium's own error page must not show through, even some time after the failure.
+    browser.waitUntil(Clock::now() + 300ms);
+    const auto value =
+        browser.evaluate("[location.href, document.documentElement.outerHTML]", Clock::now() + 10s);
+    ASSERT_TRUE(element(value, 1));
+    EXPECT_EQ(*element(value, 0), JsonValue("about:blank"));
+    EXPECT_EQ(*element(value, 1), JsonValue("<html><head></head><body></body></html>"));
+    EXPECT_FALSE(browser.isLoading());
+    EXPECT_EQ(browser.currentUrl(), std::nullopt);
+}
+
+TEST(ChromiumBrowser, DialogsDoNotBlockThePage) {
+    ChromiumBrowser browser;
+    browser.navigate(
+        "data:text/html,<script>alert('hi'); confirm('sure?')</script><title>T</title>");
+    waitForLoad(browser);
+    EXPECT_EQ(browser.evaluate("document.title", Clock::now() + 10s), JsonValue("T"));
+}
+
+TEST(ChromiumBrowser, AnEvaluationThatNeverAnswersEndsAtItsDeadline) {
+    int group = 0;
+    std::filesystem::path profile;
+    {
+        ChromiumBrowser browser;
+        group = browser.processGroup();
+        profile = browser.profileDirectory();
+        browser.navigate("data:text/html,<title>Busy</title>");
+        waitForLoad(browser);
+        const auto start = Clock::now();
+        EXPECT_FALSE(browser.evaluate("for (;;) {}", start + 500ms));
+        EXPECT_LT(Clock::now() - start, 5s);
+    }
+    // The browser is stuck in the script; it is ended all the same.
+    expectGone(group, profile);
+}
+
+TEST(ChromiumBrowser, CancellingFromAnotherThreadEndsAWaitAndTheBrowser) {
+    std::atomic<bool> cancel{false};
+    Cancellation::Scope scope(cancel);
+    int group = 0;
+    std::filesystem::path profile;
+    {
+        ChromiumBrowser browser;
+        group = browser.processGroup();
+        profile = browser.profileDirectory();
+        browser.navigate("data:text/html,<title>Wait</title>");
+        std::jthread canceller([&] {
+            std::this_thread::sleep_for(200ms);
+            cancel = true;
+        });
+        const auto start = Clock::now();
+        EXPECT_THROW(browser.waitUntil(start + 60s), Cancellation::Cancelled);
+        EXPECT_LT(Clock::now() - start, 5s);
+    }
+    expectGone(group, profile);
+}
+
+TEST(ChromiumBrowser, NothingStartsOnACancelledThread) {
+    std::atomic<bool> cancel{true};
+    Cancellation::Scope scope(cancel);
+    EXPECT_THROW(ChromiumBrowser{}, Cancellation::Cancelled);
+}
+
+TEST(ChromiumBrowser, AMissingProgramIsAClearError) {
+    ChromiumBrowser::Options options;
+    options.executable = "/nonexistent/chromium";
+    try {
+        ChromiumBrowser browser(options);
+        FAIL() << "a browser started without its program";
+    } catch (const BrowserError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Chromium could not be started (/nonexistent/chromium: No such file or "
+                  "directory).");
+    }
+}
+
+TEST(ChromiumBrowser, ABrowserThatNeverAnswersIsEndedAtTheStartLimit) {
+    // A stand-in that keeps the protocol pipes open and never reads or writes them.
+    const auto script = std::filesystem::temp_directory_path() /
+                        ("cuvo-hung-browser-" + std::to_string(::getpid()) + ".sh");
+    {
+        std::ofstream file(script);
+        file << "#!/bin/sh\nexec sleep 30\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    ChromiumBrowser::Options options;
+    options.executable = script.string();
+    options.startLimit = 300ms;
+    const auto start = Clock::now();
+    try {
+        ChromiumBrowser browser(options);
+        ADD_FAILURE() << "a browser that never answered was taken as started";
+    } catch (const BrowserError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Chromium did not answer in time (Target.createBrowserContext).");
+    }
+    EXPECT_LT(Clock::now() - start, 5s);
+    EXPECT_TRUE(testing_support::liveProcesses(0, script.string()).empty());
+    std::filesystem::remove(script);
+}
