@@ -329,7 +329,7 @@ void Parse::readPreamble() {
            continuesTitle(preamble[afterTitle], titleLine)) {
         const std::string continuation = text::trimmed(preamble[afterTitle].text);
         if (!continuation.empty()) {
-            if (afterTitle == *titleIndex + 1)
+            if (draft.title == titleLine.text)
                 draft.title = text::trimmed(draft.title);
             draft.title += ' ';
             draft.title += continuation;

@@ -293,6 +293,10 @@ TEST(RecipeTextParser, TitleWrappedOverSeveralLinesIsJoined) {
         {{block("One", 2.0), inner("Two", 2.0), inner("Three", 2.0), inner("by Four", 2.0)},
          "One Two Three",
          "by Four"},
+        // The parts are joined by single spaces.
+        {{block(" Apple Salad ", 2.0), inner("  with Pears ", 2.0), block("By Jane Doe")},
+         "Apple Salad with Pears",
+         "Jane Doe"},
         // A line that starts a block is not a continuation.
         {{block("Apple Salad", 2.0), block("By Jane Doe", 2.0)}, "Apple Salad", "Jane Doe"},
         // Heights outside the band end the title.
