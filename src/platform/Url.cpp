@@ -1,5 +1,6 @@
 #include "platform/Url.h"
 
+#include <cctype>
 #include <curl/curl.h>
 #include <memory>
 
@@ -156,27 +157,64 @@ std::string escapedQueryComponent(std::string_view text) {
     return out;
 }
 
+// The scheme at the start of `text` ("mailto" of "mailto:a@b.c"), empty when there is none.
+std::string_view schemeOf(std::string_view text) {
+    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return {};
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c == ':')
+            return text.substr(0, i);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return {};
+    }
+    return {};
+}
+
+// An absolute URL without an authority, such as "mailto:", "data:" or "about:blank", which curl
+// does not take; its scheme is followed by anything but "//".
+bool isOpaque(std::string_view text) {
+    std::string_view scheme = schemeOf(text);
+    return !scheme.empty() && text.substr(scheme.size() + 1, 2) != "//";
+}
+
+std::string lowercasedAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
 } // namespace
 
 std::optional<Url> Url::parse(std::string_view text) {
     if (text.empty() || text.find('\0') != std::string_view::npos)
         return std::nullopt;
     std::string encoded = encodingInvalidCharacters(text);
-    UrlHandle handle = handleFor(encoded);
-    if (!handle)
-        return std::nullopt;
-    if (hasForbiddenAuthorityCharacter(getPart(handle.get(), CURLUPART_HOST)))
-        return std::nullopt;
-    return Url(std::move(encoded));
+    if (UrlHandle handle = handleFor(encoded)) {
+        if (hasForbiddenAuthorityCharacter(getPart(handle.get(), CURLUPART_HOST)))
+            return std::nullopt;
+        return Url(std::move(encoded));
+    }
+    if (isOpaque(encoded))
+        return Url(std::move(encoded));
+    return std::nullopt;
 }
 
 std::optional<Url> Url::parse(std::string_view reference, const Url& base) {
     if (reference.empty() || reference.find('\0') != std::string_view::npos)
         return std::nullopt;
+    std::string encoded = encodingInvalidCharacters(reference);
+    if (isOpaque(encoded))
+        return Url(std::move(encoded));
     UrlHandle handle = handleFor(base.text_);
     if (!handle)
-        return std::nullopt;
-    std::string encoded = encodingInvalidCharacters(reference);
+        return std::nullopt; // nothing resolves against an opaque base
+    if (encoded.front() == '#') {
+        // Only the fragment changes (done here: curl drops the base's last path segment).
+        std::string_view baseText = base.text_;
+        return Url(std::string(baseText.substr(0, baseText.find('#'))) + encoded);
+    }
     if (curl_url_set(handle.get(), CURLUPART_URL, encoded.c_str(), parseFlags) != CURLUE_OK)
         return std::nullopt;
     std::string resolved = getPart(handle.get(), CURLUPART_URL);
@@ -203,21 +241,31 @@ Url::fromComponents(std::string_view scheme, std::string_view host,
 }
 
 std::string Url::scheme() const {
+    if (isOpaque(text_))
+        return lowercasedAscii(schemeOf(text_));
     UrlHandle handle = handleFor(text_);
     return handle ? getPart(handle.get(), CURLUPART_SCHEME) : std::string();
 }
 
 std::string Url::host() const {
+    if (isOpaque(text_))
+        return {};
     UrlHandle handle = handleFor(text_);
     return handle ? getPart(handle.get(), CURLUPART_HOST) : std::string();
 }
 
 std::vector<std::pair<std::string, std::string>> Url::queryItems() const {
     std::vector<std::pair<std::string, std::string>> items;
-    UrlHandle handle = handleFor(text_);
-    if (!handle)
-        return items;
-    std::string query = getPart(handle.get(), CURLUPART_QUERY);
+    std::string query;
+    if (isOpaque(text_)) {
+        std::string_view text = text_;
+        text = text.substr(0, text.find('#'));
+        std::size_t mark = text.find('?');
+        if (mark != std::string_view::npos)
+            query = text.substr(mark + 1);
+    } else if (UrlHandle handle = handleFor(text_)) {
+        query = getPart(handle.get(), CURLUPART_QUERY);
+    }
     if (query.empty())
         return items;
     std::size_t start = 0;

@@ -17,7 +17,11 @@ TEST(Url, ParsesAbsoluteAddresses) {
         {"https://example.com/100%", "https://example.com/100%25"},
         {"https://example.com/a%20b", "https://example.com/a%20b"},
         {"https://example.com/#a#b", "https://example.com/#a%23b"},
+        {"mailto:cook@example.com", "mailto:cook@example.com"},
+        {"data:image/png;base64,iVBO", "data:image/png;base64,iVBO"},
+        {"about:blank", "about:blank"},
         {"/relative/path", nullptr},
+        {"1ab:c", nullptr},
         {"relative", nullptr},
         {"", nullptr},
         {"https://exa mple.com/", nullptr},
@@ -47,6 +51,9 @@ TEST(Url, ResolvesAgainstABase) {
         {"//cdn.example.net/p.jpg", "https://cdn.example.net/p.jpg"},
         {"https://other.org/x.png", "https://other.org/x.png"},
         {"my photo.jpg", "https://example.com/recipes/soup/my%20photo.jpg"},
+        {"?page=3", "https://example.com/recipes/soup/index.html?page=3"},
+        {"#method", "https://example.com/recipes/soup/index.html?page=2#method"},
+        {"data:image/gif;base64,R0lG", "data:image/gif;base64,R0lG"},
     };
     for (const auto& c : cases) {
         auto url = Url::parse(c.reference, base);
@@ -54,6 +61,7 @@ TEST(Url, ResolvesAgainstABase) {
         EXPECT_EQ(url->absoluteString(), c.expected);
     }
     EXPECT_FALSE(Url::parse("", base));
+    EXPECT_FALSE(Url::parse("photo.jpg", *Url::parse("about:blank")));
 }
 
 TEST(Url, Components) {
@@ -63,6 +71,13 @@ TEST(Url, Components) {
     EXPECT_EQ(url.host(), "Example.com");
     EXPECT_FALSE(Url::parse("file:///tmp/x")->isWebAddress());
     EXPECT_EQ(Url::parse("file:///tmp/x")->host(), "");
+    auto mail = *Url::parse("MailTo:cook@example.com?subject=Soup%20tonight&body=a+b#x");
+    EXPECT_EQ(mail.scheme(), "mailto");
+    EXPECT_EQ(mail.host(), "");
+    EXPECT_FALSE(mail.isWebAddress());
+    const std::vector<std::pair<std::string, std::string>> items = {{"subject", "Soup tonight"},
+                                                                    {"body", "a+b"}};
+    EXPECT_EQ(mail.queryItems(), items);
 }
 
 TEST(Url, QueryValueRoundTripsExactly) {
