@@ -1,0 +1,214 @@
+#include "web/PageScan.h"
+
+#include "platform/Regex.h"
+
+#include <cstring>
+
+// The three patterns, "(?i)<meta\b[^>]*>", "(?is)<title[^>]*>(.*?)<\/title>" and
+// "(?is)<script[^>]*application\/ld\+json[^>]*>(.*?)<\/script>", are literals joined by "[^>]*"
+// and a shortest body. A match of "[^>]*>" ends at the first ">" and a shortest body at the first
+// closing literal, so a match is fixed once its literals are found. The literals are found by
+// byte scans; only where a byte outside ASCII stands in a literal's place does the engine decide,
+// over a few bytes, because its case-insensitive matching folds some other characters onto ASCII
+// letters (ſ onto s, the Kelvin sign onto k).
+
+namespace {
+
+using namespace std::string_view_literals;
+
+struct Literal {
+    std::string_view text;        // lower-case ASCII
+    std::string_view enginePattern; // the same literal for the engine, case-insensitive
+};
+
+constexpr Literal metaOpening{"<meta", R"((?i)<meta\b)"};
+constexpr Literal titleOpening{"<title", R"((?i)<title)"};
+constexpr Literal titleClosing{"</title>", R"((?i)<\/title>)"};
+constexpr Literal scriptOpening{"<script", R"((?i)<script)"};
+constexpr Literal scriptClosing{"</script>", R"((?i)<\/script>)"};
+constexpr Literal jsonLDType{"application/ld+json", R"((?i)application\/ld\+json)"};
+
+constexpr auto npos = std::string_view::npos;
+// A character takes at most four bytes in UTF-8.
+constexpr std::size_t maximumCharacterBytes = 4;
+
+const text::Regex& engine(const Literal& literal) {
+    // One compiled pattern per literal, built once.
+    static const text::Regex meta(metaOpening.enginePattern);
+    static const text::Regex title(titleOpening.enginePattern);
+    static const text::Regex titleEnd(titleClosing.enginePattern);
+    static const text::Regex script(scriptOpening.enginePattern);
+    static const text::Regex scriptEnd(scriptClosing.enginePattern);
+    static const text::Regex type(jsonLDType.enginePattern);
+    if (&literal == &metaOpening)
+        return meta;
+    if (&literal == &titleOpening)
+        return title;
+    if (&literal == &titleClosing)
+        return titleEnd;
+    if (&literal == &scriptOpening)
+        return script;
+    if (&literal == &scriptClosing)
+        return scriptEnd;
+    return type;
+}
+
+bool isASCII(char c) { return static_cast<unsigned char>(c) < 0x80; }
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool isASCIIWordCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// `length` bytes from `position` on, stretched so as not to cut a character.
+std::string_view window(std::string_view text, std::size_t position, std::size_t length) {
+    std::size_t end = std::min(text.size(), position + length);
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        ++end;
+    return text.substr(position, end - position);
+}
+
+// Where the engine's match of the literal that starts at `position` ends, if it starts there.
+std::optional<std::size_t> engineMatchEnd(std::string_view text, std::size_t position,
+                                          const Literal& literal) {
+    // Each letter of the literal takes at least one character of the text, and one more
+    // character lets a trailing "\b" see what follows.
+    auto span = window(text, position, (literal.text.size() + 1) * maximumCharacterBytes);
+    auto match = engine(literal).firstMatch(span);
+    if (!match || match->begin != 0)
+        return std::nullopt;
+    return position + match->end;
+}
+
+struct Span {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool byEngine = false; // the engine matched it, trailing "\b" included
+};
+
+// The literal's match at `position`; nothing when it does not match there.
+std::optional<Span> literalAt(std::string_view text, std::size_t position, const Literal& literal) {
+    for (std::size_t k = 0; k < literal.text.size(); ++k) {
+        if (position + k >= text.size())
+            return std::nullopt;
+        char c = text[position + k];
+        if (!isASCII(c)) {
+            if (auto end = engineMatchEnd(text, position, literal))
+                return Span{position, *end, true};
+            return std::nullopt;
+        }
+        if (asciiLower(c) != literal.text[k])
+            return std::nullopt;
+    }
+    return Span{position, position + literal.text.size(), false};
+}
+
+// The first match of a "<"-led literal at or after `from`.
+std::optional<Span> findLiteral(std::string_view text, std::size_t from, const Literal& literal) {
+    while (from < text.size()) {
+        const void* found = std::memchr(text.data() + from, literal.text.front(), text.size() - from);
+        if (!found)
+            return std::nullopt;
+        std::size_t position = static_cast<const char*>(found) - text.data();
+        if (auto span = literalAt(text, position, literal))
+            return span;
+        from = position + 1;
+    }
+    return std::nullopt;
+}
+
+// Whether `text` holds the literal anywhere.
+bool containsLiteral(std::string_view text, const Literal& literal) {
+    for (char c : text)
+        if (!isASCII(c))
+            return engine(literal).isFound(text);
+    for (std::size_t i = 0; i + literal.text.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < literal.text.size() && asciiLower(text[i + k]) == literal.text[k])
+            ++k;
+        if (k == literal.text.size())
+            return true;
+    }
+    return false;
+}
+
+// Whether "\b" holds right after "<meta", which ends in a word character.
+std::optional<bool> isBoundaryAfterMeta(std::string_view text, std::size_t position) {
+    if (position >= text.size())
+        return true;
+    char c = text[position];
+    if (isASCII(c))
+        return !isASCIIWordCharacter(c);
+    return std::nullopt; // the engine decides
+}
+
+} // namespace
+
+namespace PageScan {
+
+std::vector<std::string_view> metaTags(std::string_view html) {
+    std::vector<std::string_view> tags;
+    std::size_t from = 0;
+    std::size_t close = npos;
+    while (auto opening = findLiteral(html, from, metaOpening)) {
+        std::size_t literalEnd = opening->end;
+        bool matches = true;
+        if (!opening->byEngine) {
+            if (auto boundary = isBoundaryAfterMeta(html, literalEnd))
+                matches = *boundary;
+            else
+                matches = engineMatchEnd(html, opening->begin, metaOpening).has_value();
+        }
+        // Openings that do not match share the ">" that follows them: find it once.
+        if (close == npos || close < literalEnd)
+            close = html.find('>', literalEnd);
+        if (close == npos)
+            break; // no match here, nor anywhere after
+        if (matches) {
+            tags.push_back(html.substr(opening->begin, close + 1 - opening->begin));
+            from = close + 1;
+        } else {
+            from = opening->begin + 1;
+        }
+    }
+    return tags;
+}
+
+std::optional<std::string> firstTitleBody(std::string_view html) {
+    auto opening = findLiteral(html, 0, titleOpening);
+    if (!opening)
+        return std::nullopt;
+    // A later opening would need a ">" and a closing tag further on too: when this one lacks
+    // either, there is no match at all.
+    std::size_t bodyStart = html.find('>', opening->end);
+    if (bodyStart == npos)
+        return std::nullopt;
+    ++bodyStart;
+    auto closing = findLiteral(html, bodyStart, titleClosing);
+    if (!closing)
+        return std::nullopt;
+    return std::string(html.substr(bodyStart, closing->begin - bodyStart));
+}
+
+std::vector<std::string> jsonLDBodies(std::string_view html) {
+    std::vector<std::string> bodies;
+    std::size_t from = 0;
+    while (auto opening = findLiteral(html, from, scriptOpening)) {
+        std::size_t openingEnd = html.find('>', opening->end);
+        if (openingEnd == npos)
+            break;
+        if (!containsLiteral(html.substr(opening->end, openingEnd - opening->end), jsonLDType)) {
+            // Any opening before this ">" shares it, and sees only part of these attributes.
+            from = openingEnd + 1;
+            continue;
+        }
+        std::size_t bodyStart = openingEnd + 1;
+        auto closing = findLiteral(html, bodyStart, scriptClosing);
+        if (!closing)
+            break;
+        bodies.emplace_back(html.substr(bodyStart, closing->begin - bodyStart));
+        from = closing->end;
+    }
+    return bodies;
+}
+
+} // namespace PageScan

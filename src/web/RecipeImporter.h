@@ -1,0 +1,65 @@
+#pragma once
+
+// Web page import: a recipe draft from a page's HTML, its JSON-LD recipe data, meta tags, title
+// and address.
+
+#include "model/RecipeDraft.h"
+#include "model/RecipeStep.h"
+#include "platform/Json.h"
+#include "platform/Url.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace RecipeImporter {
+
+// Downloads the page, parses it, renders it off-screen when the download gives no complete
+// recipe, keeps the better draft and loads its photo. Throws the download's error when neither
+// way gives a draft.
+RecipeDraft fetchDraft(const Url& address);
+
+// The draft that the page's HTML gives, `pageURL` being its address (the draft's source and the
+// base of relative image addresses). Throws RecipeImportError::noRecipeFound when no title can
+// be found. `html` is UTF-8 text.
+RecipeDraft parse(std::string_view html, const Url& pageURL);
+
+// Meta tags: lower-cased "property" (else "name") to the content with references decoded; the
+// first tag of a key wins.
+std::map<std::string, std::string> metaTags(std::string_view html);
+
+// The cleaned text of the first title element; nothing when there is none.
+std::optional<std::string> pageTitle(std::string_view html);
+
+// Readers of schema.org recipe data. Loose data never makes them fail: an unexpected value gives
+// the reader's empty result. A `const JsonValue*` argument is an optional value: nullptr when the
+// key is missing.
+namespace detail {
+
+// Recipe searches and step lists go no deeper than this into nested values, whatever the JSON
+// reader allows; a hostile page must not exhaust the stack. Real pages nest a handful of levels.
+inline constexpr int maximumNestingDepth = 64;
+
+// Every readable JSON-LD script block of the page, in document order.
+std::vector<JsonValue> jsonLDObjects(std::string_view html);
+// JSON text (fragments allowed) as a value; nothing when it is not JSON.
+std::optional<JsonValue> json(std::string_view text);
+// The first recipe object found depth-first in `value`; nullptr when there is none. The result
+// points into `value`.
+const JsonObject* findRecipe(const JsonValue& value);
+// The "@type" of an object as a list: the array of strings, else the one string, else "".
+std::vector<std::string> types(const JsonObject& object);
+
+std::optional<std::string> text(const JsonValue* value);
+std::vector<std::string> list(const JsonValue* value);
+std::string people(const JsonValue* value);
+std::optional<Url> imageURL(const JsonValue* value, const Url& base);
+std::vector<RecipeStep> steps(const JsonValue* value);
+std::optional<std::int64_t> minutes(const JsonValue* value);
+
+} // namespace detail
+
+} // namespace RecipeImporter
