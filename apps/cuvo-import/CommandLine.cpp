@@ -43,7 +43,8 @@ Arguments parse(const Command& command, const std::vector<std::string>& words) {
         }
         std::string_view name = word;
         std::optional<std::string> inlineValue;
-        if (auto equals = name.find('='); equals != std::string_view::npos && name.starts_with("--")) {
+        if (auto equals = name.find('=');
+            equals != std::string_view::npos && name.starts_with("--")) {
             inlineValue = std::string(name.substr(equals + 1));
             name = name.substr(0, equals);
         }
@@ -141,7 +142,9 @@ std::string readInput(const std::string& path) {
     return bytes;
 }
 
-std::string readText(const std::string& path) { return text::fromBytes(readInput(path)); }
+std::string readText(const std::string& path) {
+    return text::fromBytes(readInput(path));
+}
 
 void printDraft(const RecipeDraft& draft) {
     std::string line = RecipeJSON::write(draft) + "\n";

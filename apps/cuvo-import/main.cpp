@@ -31,9 +31,8 @@ std::string toolUsage() {
 }
 
 std::string toolHelp() {
-    return "Builds a recipe draft and prints it as JSON.\n\n" + toolUsage() +
-           "\nRun '" + std::string(CommandLine::programName) +
-           " COMMAND --help' for a command's options.\n";
+    return "Builds a recipe draft and prints it as JSON.\n\n" + toolUsage() + "\nRun '" +
+           std::string(CommandLine::programName) + " COMMAND --help' for a command's options.\n";
 }
 
 bool asksForHelp(const std::vector<std::string>& words) {

@@ -27,17 +27,17 @@ constexpr char32_t largestCodePoint = 0x10FFFF;
 // ordinary space: recipe text wants no no-break spaces.
 const std::unordered_map<std::string_view, std::string_view>& namedReferences() {
     static const std::unordered_map<std::string_view, std::string_view> table{
-        {"amp", "&"},       {"lt", "<"},        {"gt", ">"},        {"quot", "\""},
-        {"apos", "'"},      {"nbsp", " "},      {"ndash", "\u2013"}, {"mdash", "\u2014"},
-        {"hellip", "\u2026"}, {"deg", "\u00B0"},  {"times", "\u00D7"}, {"lsquo", "\u2018"},
-        {"rsquo", "\u2019"}, {"ldquo", "\u201C"}, {"rdquo", "\u201D"}, {"laquo", "\u00AB"},
-        {"raquo", "\u00BB"}, {"frac12", "\u00BD"}, {"frac14", "\u00BC"}, {"frac34", "\u00BE"},
+        {"amp", "&"},         {"lt", "<"},          {"gt", ">"},          {"quot", "\""},
+        {"apos", "'"},        {"nbsp", " "},        {"ndash", "\u2013"},  {"mdash", "\u2014"},
+        {"hellip", "\u2026"}, {"deg", "\u00B0"},    {"times", "\u00D7"},  {"lsquo", "\u2018"},
+        {"rsquo", "\u2019"},  {"ldquo", "\u201C"},  {"rdquo", "\u201D"},  {"laquo", "\u00AB"},
+        {"raquo", "\u00BB"},  {"frac12", "\u00BD"}, {"frac14", "\u00BC"}, {"frac34", "\u00BE"},
         {"frac13", "\u2153"}, {"frac23", "\u2154"}, {"frac18", "\u215B"}, {"eacute", "\u00E9"},
-        {"egrave", "\u00E8"}, {"ecirc", "\u00EA"}, {"aacute", "\u00E1"}, {"agrave", "\u00E0"},
-        {"acirc", "\u00E2"}, {"iacute", "\u00ED"}, {"oacute", "\u00F3"}, {"uacute", "\u00FA"},
-        {"ntilde", "\u00F1"}, {"ccedil", "\u00E7"}, {"uuml", "\u00FC"}, {"ouml", "\u00F6"},
-        {"auml", "\u00E4"},  {"szlig", "\u00DF"}, {"copy", "\u00A9"}, {"reg", "\u00AE"},
-        {"trade", "\u2122"}, {"bull", "\u2022"},
+        {"egrave", "\u00E8"}, {"ecirc", "\u00EA"},  {"aacute", "\u00E1"}, {"agrave", "\u00E0"},
+        {"acirc", "\u00E2"},  {"iacute", "\u00ED"}, {"oacute", "\u00F3"}, {"uacute", "\u00FA"},
+        {"ntilde", "\u00F1"}, {"ccedil", "\u00E7"}, {"uuml", "\u00FC"},   {"ouml", "\u00F6"},
+        {"auml", "\u00E4"},   {"szlig", "\u00DF"},  {"copy", "\u00A9"},   {"reg", "\u00AE"},
+        {"trade", "\u2122"},  {"bull", "\u2022"},
     };
     return table;
 }
@@ -69,7 +69,8 @@ std::optional<std::string> replacementFor(std::string_view body) {
             digits.remove_prefix(1);
         }
         std::uint32_t value = 0;
-        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+        auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
         if (error != std::errc() || end != digits.data() + digits.size())
             return std::nullopt; // more than 32 bits
         if (value > largestCodePoint || (value >= 0xD800 && value <= 0xDFFF))
@@ -123,9 +124,9 @@ std::string clean(std::string_view html) {
 
     std::string result;
     auto appendLine = [&result](std::string_view line) {
-        std::string collapsed =
-            mayHaveBlankRunToCollapse(line) ? blankRunRegex().replacingAll(line, " ")
-                                            : std::string(line);
+        std::string collapsed = mayHaveBlankRunToCollapse(line)
+                                    ? blankRunRegex().replacingAll(line, " ")
+                                    : std::string(line);
         std::string trimmedLine = text::trimmed(collapsed);
         if (trimmedLine.empty())
             return;
@@ -145,7 +146,8 @@ std::string clean(std::string_view html) {
             length = 1;
         else if (byte == 0xC2 && rest.substr(i + 1, 1) == "\x85")
             length = 2;
-        else if (byte == 0xE2 && (rest.substr(i + 1, 2) == "\x80\xA8" || rest.substr(i + 1, 2) == "\x80\xA9"))
+        else if (byte == 0xE2 &&
+                 (rest.substr(i + 1, 2) == "\x80\xA8" || rest.substr(i + 1, 2) == "\x80\xA9"))
             length = 3;
         if (length == 0)
             continue;

@@ -17,7 +17,7 @@ namespace {
 using namespace std::string_view_literals;
 
 struct Literal {
-    std::string_view text;        // lower-case ASCII
+    std::string_view text;          // lower-case ASCII
     std::string_view enginePattern; // the same literal for the engine, case-insensitive
 };
 
@@ -53,8 +53,12 @@ const text::Regex& engine(const Literal& literal) {
     return type;
 }
 
-bool isASCII(char c) { return static_cast<unsigned char>(c) < 0x80; }
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool isASCII(char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+}
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 bool isASCIIWordCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -105,7 +109,8 @@ std::optional<Span> literalAt(std::string_view text, std::size_t position, const
 // The first match of a "<"-led literal at or after `from`.
 std::optional<Span> findLiteral(std::string_view text, std::size_t from, const Literal& literal) {
     while (from < text.size()) {
-        const void* found = std::memchr(text.data() + from, literal.text.front(), text.size() - from);
+        const void* found =
+            std::memchr(text.data() + from, literal.text.front(), text.size() - from);
         if (!found)
             return std::nullopt;
         std::size_t position = static_cast<const char*>(found) - text.data();

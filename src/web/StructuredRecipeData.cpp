@@ -240,9 +240,13 @@ std::vector<JsonValue> jsonLDObjects(std::string_view html) {
     return objects;
 }
 
-std::optional<JsonValue> json(std::string_view text) { return json::parse(text); }
+std::optional<JsonValue> json(std::string_view text) {
+    return json::parse(text);
+}
 
-const JsonObject* findRecipe(const JsonValue& value) { return findRecipe(value, 0); }
+const JsonObject* findRecipe(const JsonValue& value) {
+    return findRecipe(value, 0);
+}
 
 std::vector<std::string> types(const JsonObject& object) {
     const JsonValue* type = member(object, "@type");
@@ -263,7 +267,9 @@ std::vector<std::string> types(const JsonObject& object) {
     return {std::string()};
 }
 
-std::optional<std::string> text(const JsonValue* value) { return text(value, 0); }
+std::optional<std::string> text(const JsonValue* value) {
+    return text(value, 0);
+}
 
 std::vector<std::string> list(const JsonValue* value) {
     std::vector<std::string> entries;
@@ -298,7 +304,9 @@ std::optional<Url> imageURL(const JsonValue* value, const Url& base) {
     return imageURL(value, base, 0);
 }
 
-std::vector<RecipeStep> steps(const JsonValue* value) { return steps(value, 0); }
+std::vector<RecipeStep> steps(const JsonValue* value) {
+    return steps(value, 0);
+}
 
 std::optional<std::int64_t> minutes(const JsonValue* value) {
     if (!value || !value->asString())

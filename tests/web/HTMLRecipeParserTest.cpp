@@ -1,17 +1,17 @@
 #include "model/RecipeImportError.h"
+#include "support/TestSupport.h"
 #include "web/RecipeImporter.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 
-#include "support/TestSupport.h"
-
 namespace {
 
-Url address(const std::string& text) { return *Url::parse(text); }
+Url address(const std::string& text) {
+    return *Url::parse(text);
+}
 
 std::string page(const std::string& head, const std::string& body = "") {
     return "<!DOCTYPE html><html><head>" + head + "</head><body>" + body + "</body></html>";
@@ -31,10 +31,10 @@ bool refuses(const std::string& html, const std::string& url = "https://example.
 }
 
 TEST(Parse, ReadsACompleteRecipe) {
-    std::string html = page(
-        "<title>Pancakes | Example Kitchen</title>"
-        "<meta property=\"og:title\" content=\"Not used\">" +
-        script(R"({"@context":"https://schema.org","@type":"Recipe","name":"Pancakes",
+    std::string html =
+        page("<title>Pancakes | Example Kitchen</title>"
+             "<meta property=\"og:title\" content=\"Not used\">" +
+             script(R"({"@context":"https://schema.org","@type":"Recipe","name":"Pancakes",
             "description":"<p>Light and fluffy.</p><p>Ready in minutes.</p>",
             "author":[{"@type":"Person","name":"Ann Example"},{"@type":"Person","name":"Bo"}],
             "publisher":{"@type":"Organization","name":"Example Kitchen"},
@@ -56,21 +56,21 @@ TEST(Parse, ReadsACompleteRecipe) {
     EXPECT_EQ(draft.prepMinutes, 10);
     EXPECT_EQ(draft.cookMinutes, 20);
     EXPECT_EQ(draft.totalMinutes, 30);
-    EXPECT_EQ(draft.ingredients, (std::vector<std::string>{"200 g flour", "2 eggs", "300 ml milk"}));
+    EXPECT_EQ(draft.ingredients,
+              (std::vector<std::string>{"200 g flour", "2 eggs", "300 ml milk"}));
     ASSERT_EQ(draft.steps.size(), 2u);
     EXPECT_EQ(draft.steps[1].paragraphs, std::vector<std::string>{"Fry."});
     EXPECT_TRUE(draft.isComplete());
 }
 
 TEST(Parse, FallsBackOnMetaTagsTitleAndAddress) {
-    std::string html =
-        page("<title>Ignored</title>"
-             "<meta property=\"og:title\" content=\"Soup &amp; Bread\">"
-             "<meta property=\"og:description\" content=\"Warm.\">"
-             "<meta name=\"description\" content=\"Not used.\">"
-             "<meta property=\"og:site_name\" content=\"Soup Site\">"
-             "<meta property=\"og:image\" content=\"/soup.jpg\">"
-             "<meta property=\"og:image\" content=\"/second.jpg\">");
+    std::string html = page("<title>Ignored</title>"
+                            "<meta property=\"og:title\" content=\"Soup &amp; Bread\">"
+                            "<meta property=\"og:description\" content=\"Warm.\">"
+                            "<meta name=\"description\" content=\"Not used.\">"
+                            "<meta property=\"og:site_name\" content=\"Soup Site\">"
+                            "<meta property=\"og:image\" content=\"/soup.jpg\">"
+                            "<meta property=\"og:image\" content=\"/second.jpg\">");
     RecipeDraft draft = RecipeImporter::parse(html, address("https://www.soup.example/a/b"));
     EXPECT_EQ(draft.title, "Soup & Bread");
     EXPECT_EQ(draft.summary, "Warm.");
@@ -93,8 +93,8 @@ TEST(Parse, FieldFallbacks) {
         {"title element when no og:title", "<title>\n  Plain   Title \n</title>",
          "https://www.host.example/x", "Plain Title", "", "host.example"},
         {"empty og:site_name lets the host through",
-         "<title>T</title><meta property=\"og:site_name\" content=\"\">", "https://www.host.example/",
-         "T", "", "host.example"},
+         "<title>T</title><meta property=\"og:site_name\" content=\"\">",
+         "https://www.host.example/", "T", "", "host.example"},
         {"www. is removed once and case-sensitively", "<title>T</title>",
          "https://www.www.host.example/", "T", "", "www.host.example"},
         {"WWW. stays", "<title>T</title>", "https://WWW.host.example/", "T", "",
@@ -122,12 +122,13 @@ TEST(Parse, FieldFallbacks) {
          script(R"({"@type":"Recipe","name":"R","publisher":"Pub"})") +
              "<meta property=\"og:site_name\" content=\"Site\">",
          "https://h.example/", "R", "", "Pub"},
-        {"an empty recipe name falls back", script(R"({"@type":"Recipe","name":""})") +
-                                                "<title>From title</title>",
+        {"an empty recipe name falls back",
+         script(R"({"@type":"Recipe","name":""})") + "<title>From title</title>",
          "https://h.example/", "From title", "", "h.example"},
-        {"the first recipe among the blocks", script(R"({"@type":"Organization","name":"Org"})") +
-                                                  script(R"({"@type":"Recipe","name":"Second"})") +
-                                                  script(R"({"@type":"Recipe","name":"Third"})"),
+        {"the first recipe among the blocks",
+         script(R"({"@type":"Organization","name":"Org"})") +
+             script(R"({"@type":"Recipe","name":"Second"})") +
+             script(R"({"@type":"Recipe","name":"Third"})"),
          "https://h.example/", "Second", "", "h.example"},
         {"a file address has no host", "<title>T</title>", "file:///tmp/page.html", "T", "", ""},
     };
@@ -199,8 +200,9 @@ TEST(MetaTags, ReadsAttributesAsTheyAreWritten) {
 }
 
 TEST(PageTitle, FirstTitleElementCleaned) {
-    EXPECT_EQ(RecipeImporter::pageTitle("<TITLE lang=en>A &amp; B\n<i>c</i></TITLE><title>x</title>"),
-              "A & B\nc");
+    EXPECT_EQ(
+        RecipeImporter::pageTitle("<TITLE lang=en>A &amp; B\n<i>c</i></TITLE><title>x</title>"),
+        "A & B\nc");
     EXPECT_EQ(RecipeImporter::pageTitle("<title></title>"), "");
     EXPECT_EQ(RecipeImporter::pageTitle("<title>unclosed"), std::nullopt);
     EXPECT_EQ(RecipeImporter::pageTitle("no title"), std::nullopt);

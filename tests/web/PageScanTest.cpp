@@ -1,8 +1,8 @@
-#include "platform/Regex.h"
 #include "web/PageScan.h"
 
-#include <gtest/gtest.h>
+#include "platform/Regex.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -33,7 +33,8 @@ const std::vector<std::string>& pages() {
         "<script>\"<script type=application/ld+json>[7]</script>\"</script>",
         "<script type=\"application/ld+json\">[8]",
         "<script type=\"application/ld+json\"",
-        "<scripts type=application/ld+json>[9]</script><script\ntype=application/ld+json\n>[10]</script>",
+        "<scripts "
+        "type=application/ld+json>[9]</script><script\ntype=application/ld+json\n>[10]</script>",
         "<script data-\u00E9=1 type=application/ld+json>[11]</script>",
         "<title>A</title><title>B</title>",
         "<TITLE>\nmulti\nline\n</TiTlE>",

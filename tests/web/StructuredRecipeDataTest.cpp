@@ -2,7 +2,6 @@
 #include "web/RecipeImporter.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>

@@ -1,0 +1,197 @@
+#include "model/RecipeDraft.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+std::string quoted(const std::string& word) {
+    std::string result = "'";
+    for (char c : word) {
+        if (c == '\'')
+            result += "'\\''";
+        else
+            result += c;
+    }
+    return result + "'";
+}
+
+// Runs the built cuvo-import with `arguments`, feeding `input` on standard input.
+class CuvoImport : public testing::Test {
+protected:
+    void SetUp() override {
+        directory_ = fs::temp_directory_path() /
+                     ("cuvo-import-test-" + std::to_string(::getpid()) + "-" +
+                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(directory_);
+    }
+    void TearDown() override { fs::remove_all(directory_); }
+
+    fs::path write(const std::string& name, const std::string& content) {
+        fs::path path = directory_ / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    Outcome run(const std::vector<std::string>& arguments, const std::string& input = "") {
+        fs::path in = write("stdin", input);
+        std::string command =
+            quoted((testing_support::binaryDir() / "apps" / "cuvo-import").string());
+        for (const auto& argument : arguments)
+            command += " " + quoted(argument);
+        command += " <" + quoted(in.string()) + " >" + quoted((directory_ / "stdout").string()) +
+                   " 2>" + quoted((directory_ / "stderr").string());
+        int raw = std::system(command.c_str());
+        Outcome result;
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.out = readFile(directory_ / "stdout");
+        result.err = readFile(directory_ / "stderr");
+        return result;
+    }
+
+    fs::path directory_;
+};
+
+const std::string recipePage =
+    "<html><head><title>Toast | Site</title><script type=\"application/ld+json\">"
+    R"({"@type":"Recipe","name":"Toast","recipeIngredient":["1 slice bread"],)"
+    R"("recipeInstructions":"Toast the bread.","image":"/toast.jpg"})"
+    "</script></head></html>";
+
+fs::path examplePage() {
+    return fs::path(CUVO_FIXTURES_DIR).parent_path().parent_path() / "examples" / "lemon-tart.html";
+}
+
+TEST_F(CuvoImport, PrintsTheDraftAsOneLineOfJSON) {
+    Outcome result = run({"page", write("page.html", recipePage).string(), "--url",
+                          "https://www.example.org/toast"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    ASSERT_TRUE(result.out.ends_with("\n"));
+    EXPECT_EQ(result.out.find('\n'), result.out.size() - 1);
+    auto draft = RecipeJSON::read(result.out.substr(0, result.out.size() - 1));
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->title, "Toast");
+    EXPECT_EQ(draft->publisher, "example.org");
+    EXPECT_EQ(draft->sourceURL->absoluteString(), "https://www.example.org/toast");
+    EXPECT_EQ(draft->imageURL->absoluteString(), "https://www.example.org/toast.jpg");
+    EXPECT_TRUE(draft->isComplete());
+}
+
+TEST_F(CuvoImport, ReadsStandardInputAndTheEqualsForm) {
+    Outcome result = run({"page", "-", "--url=https://example.org/toast"}, recipePage);
+    EXPECT_EQ(result.status, 0) << result.err;
+    auto draft = RecipeJSON::read(result.out);
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->title, "Toast");
+}
+
+TEST_F(CuvoImport, ReadsTheExamplePage) {
+    Outcome result =
+        run({"page", examplePage().string(), "--url", "https://example.org/recipes/lemon-tart"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    auto draft = RecipeJSON::read(result.out);
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->title, "Lemon Tart");
+    EXPECT_TRUE(draft->isComplete());
+}
+
+TEST_F(CuvoImport, ToleratesBytesThatAreNotUTF8) {
+    std::string page = "<html><head><title>Cr\xE8me \xFF\xFE br\xFBl\xE9"
+                       "e</title></head></html>";
+    Outcome result = run({"page", "-", "--url", "https://example.org/"}, page);
+    EXPECT_EQ(result.status, 0) << result.err;
+    auto draft = RecipeJSON::read(result.out);
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->title, "Cr\uFFFDme \uFFFD\uFFFD br\uFFFDl\uFFFDe");
+}
+
+TEST_F(CuvoImport, RefusedPagesAndUnreadableFilesExitWithOne) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no title",
+         {"page", "-", "--url", "https://example.org/"},
+         "<html><body>x</body></html>",
+         "No recipe was found on this page."},
+        {"empty input",
+         {"page", "-", "--url", "https://example.org/"},
+         "",
+         "No recipe was found on this page."},
+        {"missing file",
+         {"page", (directory_ / "missing.html").string(), "--url", "https://e.org/"},
+         "",
+         "No such file or directory"},
+        {"a directory",
+         {"page", directory_.string(), "--url", "https://e.org/"},
+         "",
+         "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        Outcome result = run(c.arguments, c.input);
+        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(result.out, "") << c.name;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
+    }
+}
+
+TEST_F(CuvoImport, UsageErrorsExitWithTwo) {
+    std::string page = write("page.html", recipePage).string();
+    const std::vector<std::vector<std::string>> cases{
+        {},
+        {"page"},
+        {"page", page},
+        {"page", "--url", "https://example.org/"},
+        {"page", page, "--url"},
+        {"page", page, "--url", "not a url"},
+        {"page", page, "--url", "https://example.org/", "--colour"},
+        {"page", page, page, "--url", "https://example.org/"},
+        {"unknown-command"},
+    };
+    for (const auto& arguments : cases) {
+        Outcome result = run(arguments);
+        std::string shown;
+        for (const auto& a : arguments)
+            shown += a + " ";
+        EXPECT_EQ(result.status, 2) << shown;
+        EXPECT_EQ(result.out, "") << shown;
+        EXPECT_NE(result.err.find("usage: cuvo-import"), std::string::npos) << shown << result.err;
+    }
+}
+
+TEST_F(CuvoImport, HelpGoesToStandardOutput) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"page", "--help"}, {"page", "-", "--url", "x", "--help"}}) {
+        Outcome result = run(arguments);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_NE(result.out.find("page FILE --url URL"), std::string::npos) << result.out;
+    }
+}
+
+} // namespace
