@@ -1,0 +1,172 @@
+#include "document/DocumentTextReader.h"
+
+#include "document/CorruptFileError.h"
+#include "document/ImageProcessing.h"
+#include "document/ReadingOrder.h"
+#include "platform/PdfDocument.h"
+#include "platform/Text.h"
+#include "platform/TextRecognizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace DocumentTextReader {
+namespace {
+
+// Images are decoded with their longer side at most this many pixels.
+constexpr int maximumImagePixelSize = 3000;
+// Pages after these are not read.
+constexpr int maximumPages = 12;
+// Only pages at an index up to this one get a page image.
+constexpr int lastPageWithImage = 2;
+// A page whose text has no more characters than this is taken for a scan and read by OCR.
+constexpr std::size_t scannedPageCharacters = 40;
+// Pages are drawn at this many pixels per point, unless the longer side would exceed
+// maximumRenderedSide pixels.
+constexpr double renderScale = 2.5;
+constexpr double maximumRenderedSide = 2500;
+// Points per inch: a page drawn at s pixels per point has a resolution of s × 72.
+constexpr double pointsPerInch = 72;
+// Images carry no trustworthy resolution; screenshots and photographed pages are read as though
+// at this one.
+constexpr int imagePixelsPerInch = 144;
+
+// Text recognition starts lazily, once per read: PDFs with text never pay for loading it.
+class Recognition {
+public:
+    explicit Recognition(std::stop_token stopToken) : stopToken_(std::move(stopToken)) {}
+
+    std::vector<Box> recognize(const Bitmap& image, int pixelsPerInch) {
+        if (!recognizer_)
+            recognizer_.emplace(stopToken_);
+        std::vector<Box> boxes;
+        for (RecognizedLine& line : recognizer_->recognize(image, pixelsPerInch)) {
+            // Spaces and tabs only: a newline inside the reading stays.
+            std::string text = text::trimmed(line.text);
+            if (text.empty())
+                continue;
+            boxes.push_back(Box{std::move(text), line.rect});
+        }
+        return boxes;
+    }
+
+private:
+    std::stop_token stopToken_;
+    std::optional<TextRecognizer> recognizer_;
+};
+
+std::vector<Rect> rectsOf(const std::vector<Box>& boxes) {
+    std::vector<Rect> rects;
+    rects.reserve(boxes.size());
+    for (const Box& box : boxes)
+        rects.push_back(box.rect);
+    return rects;
+}
+
+void append(std::vector<TextLine>& lines, std::vector<TextLine> more) {
+    lines.insert(lines.end(), std::make_move_iterator(more.begin()),
+                 std::make_move_iterator(more.end()));
+}
+
+// The page's media box drawn onto white: 2.5 pixels per point, the longer side at most 2500.
+std::optional<Bitmap> render(const PdfPage& page) {
+    const Rect box = page.mediaBox();
+    double scale = renderScale;
+    const double longerSide = std::max(box.width, box.height);
+    if (longerSide > 1)
+        scale = std::min(maximumRenderedSide / longerSide, renderScale);
+    const double width = std::trunc(scale * box.width);
+    const double height = std::trunc(scale * box.height);
+    if (!(width >= 1) || !(height >= 1))
+        return std::nullopt;
+    return page.rendered(scale, static_cast<int>(width), static_cast<int>(height));
+}
+
+int pixelsPerInchOf(const PdfPage& page, const Bitmap& image) {
+    const Rect box = page.mediaBox();
+    const double scale = box.width > 0 ? image.width / box.width : renderScale;
+    return static_cast<int>(std::lround(scale * pointsPerInch));
+}
+
+// The page's text lines as boxes in normalised page coordinates, relative to the media box.
+std::vector<Box> textBoxes(const PdfPage& page) {
+    const Rect media = page.mediaBox();
+    if (!(media.width > 0) || !(media.height > 0))
+        return {};
+    std::vector<Box> boxes;
+    for (PdfTextLine& line : page.textLines()) {
+        std::string text = text::trimmedIncludingNewlines(line.text);
+        if (text.empty())
+            continue;
+        const Rect& l = line.bounds;
+        boxes.push_back(Box{std::move(text),
+                            Rect{(l.minX() - media.minX()) / media.width,
+                                 (l.minY() - media.minY()) / media.height,
+                                 l.width / media.width, l.height / media.height}});
+    }
+    return boxes;
+}
+
+std::size_t characterCount(const std::vector<Box>& boxes) {
+    std::size_t count = 0;
+    for (const Box& box : boxes)
+        count += text::characterCount(box.text);
+    return count;
+}
+
+Result readPDF(std::string_view data, Recognition& recognition, const ProgressHandler& progress) {
+    std::optional<PdfDocument> document = PdfDocument::open(data);
+    if (!document)
+        throw CorruptFileError();
+    Result result;
+    const int pageCount = std::min(document->pageCount(), maximumPages);
+    for (int i = 0; i < pageCount; ++i) {
+        std::optional<PdfPage> page = document->page(i);
+        if (!page)
+            continue;
+        std::vector<Box> boxes = textBoxes(*page);
+        if (characterCount(boxes) <= scannedPageCharacters) {
+            if (progress)
+                progress(Progress{i + 1, pageCount, true});
+            std::optional<Bitmap> image = render(*page);
+            if (!image)
+                continue;
+            std::vector<Box> recognized = recognition.recognize(*image, pixelsPerInchOf(*page, *image));
+            append(result.lines, readingOrder(recognized));
+            if (i <= lastPageWithImage)
+                result.pages.push_back(PageImage{std::move(*image), rectsOf(recognized)});
+        } else {
+            if (progress)
+                progress(Progress{i + 1, pageCount, false});
+            append(result.lines, readingOrder(boxes));
+            if (i <= lastPageWithImage) {
+                if (std::optional<Bitmap> image = render(*page))
+                    result.pages.push_back(PageImage{std::move(*image), rectsOf(boxes)});
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+Result read(std::string_view data, const UTType& type, std::stop_token stopToken,
+            const ProgressHandler& progress) {
+    Recognition recognition(std::move(stopToken));
+    if (type.conforms(UTType::pdf))
+        return readPDF(data, recognition, progress);
+
+    std::optional<Bitmap> image = ImageProcessing::image(data, maximumImagePixelSize);
+    if (!image)
+        throw CorruptFileError();
+    if (progress)
+        progress(Progress{1, 1, true});
+    std::vector<Box> boxes = recognition.recognize(*image, imagePixelsPerInch);
+    Result result;
+    result.lines = readingOrder(boxes);
+    result.pages.push_back(PageImage{std::move(*image), rectsOf(boxes)});
+    return result;
+}
+
+} // namespace DocumentTextReader

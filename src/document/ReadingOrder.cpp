@@ -1,0 +1,163 @@
+#include "document/ReadingOrder.h"
+
+#include "platform/Regex.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace DocumentTextReader {
+namespace {
+
+// Column split candidates, as fractions of the page width: 0.25 to 0.75 in steps of 0.01.
+constexpr double splitStart = 0.25;
+constexpr double splitStep = 0.01;
+constexpr int splitCandidates = 51;
+// A split needs this many boxes wholly on each side.
+constexpr int minimumBoxesPerColumn = 3;
+// Each box crossing a split costs this many boxes of score.
+constexpr int straddlePenalty = 3;
+// Multiples of the page's typical line height.
+constexpr double blockGap = 5.0;          // a gap this wide ends a block of a column
+constexpr double columnOrderWindow = 3.0; // a left block starting less than this below a right
+                                          // block is read before it
+constexpr double lineBreakGap = 0.9;      // a wider gap before a line starts a block
+constexpr double backJump = 1.0;          // a jump back up the page by more starts a block
+// relativeHeight never divides by less than this.
+constexpr double heightFloor = 0.0001;
+
+// An icon that the PDF or OCR puts in front of a time or a quantity (a clock, a stopwatch, or
+// what OCR makes of them) goes; the number stays.
+constexpr const char* iconBeforeNumberPattern = "[©®⊙◷⏱⏲]\\s*(?=\\d)";
+
+const text::Regex& iconBeforeNumber() {
+    static const text::Regex regex(iconBeforeNumberPattern);
+    return regex;
+}
+
+double top(const Box& box) { return box.rect.minY(); }
+double bottom(const Box& box) { return box.rect.maxY(); }
+double top(const Block& block) { return top(block.boxes.front()); }
+
+double typicalHeightOf(const std::vector<Box>& boxes) {
+    std::vector<double> heights;
+    heights.reserve(boxes.size());
+    for (const Box& box : boxes)
+        heights.push_back(box.rect.height);
+    std::sort(heights.begin(), heights.end());
+    return heights[heights.size() / 2];
+}
+
+// The position of the vertical split between two columns, or nothing for a one-column page.
+std::optional<double> columnSplit(const std::vector<Box>& boxes) {
+    const int count = static_cast<int>(boxes.size());
+    std::optional<double> split;
+    int bestScore = 0;
+    for (int k = 0; k < splitCandidates; ++k) {
+        const double x = splitStart + k * splitStep;
+        int left = 0;
+        int right = 0;
+        for (const Box& box : boxes) {
+            if (box.rect.maxX() < x)
+                ++left;
+            else if (box.rect.minX() > x)
+                ++right;
+        }
+        const int straddling = count - left - right;
+        const int score = std::min(left, right) - straddlePenalty * straddling;
+        if (left >= minimumBoxesPerColumn && right >= minimumBoxesPerColumn && score > bestScore) {
+            bestScore = score;
+            split = x;
+        }
+    }
+    return split;
+}
+
+std::vector<Box> sortedByTop(std::vector<Box> boxes) {
+    std::stable_sort(boxes.begin(), boxes.end(),
+                     [](const Box& a, const Box& b) { return top(a) < top(b); });
+    return boxes;
+}
+
+std::vector<Box> twoColumnOrder(const std::vector<Box>& boxes, double split, double h) {
+    std::vector<Box> left, right, spanning;
+    for (const Box& box : boxes) {
+        if (box.rect.maxX() < split)
+            left.push_back(box);
+        else if (box.rect.minX() > split)
+            right.push_back(box);
+        else
+            spanning.push_back(box);
+    }
+    std::vector<Block> blocks = blocksByGap(left, 0, h);
+    for (Block& block : blocksByGap(right, 1, h))
+        blocks.push_back(std::move(block));
+    for (Box& box : spanning)
+        blocks.push_back(Block{-1, {std::move(box)}});
+
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const Block& a, const Block& b) { return top(a) < top(b); });
+
+    // A left-column block goes before a right-column block that starts less than a few lines
+    // above it. Spanning blocks stay where they are and nothing moves across them.
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
+            const Block& a = blocks[i];
+            const Block& b = blocks[i + 1];
+            if (top(b) - top(a) < columnOrderWindow * h && b.column >= 0 && b.column < a.column) {
+                std::swap(blocks[i], blocks[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+
+    std::vector<Box> ordered;
+    ordered.reserve(boxes.size());
+    for (Block& block : blocks)
+        for (Box& box : block.boxes)
+            ordered.push_back(std::move(box));
+    return ordered;
+}
+
+} // namespace
+
+std::vector<Block> blocksByGap(const std::vector<Box>& boxes, int column, double typicalHeight) {
+    std::vector<Block> blocks;
+    for (Box& box : sortedByTop(boxes)) {
+        if (!blocks.empty() &&
+            top(box) - bottom(blocks.back().boxes.back()) < blockGap * typicalHeight) {
+            blocks.back().boxes.push_back(std::move(box));
+        } else {
+            blocks.push_back(Block{column, {std::move(box)}});
+        }
+    }
+    return blocks;
+}
+
+std::vector<TextLine> readingOrder(const std::vector<Box>& boxes) {
+    if (boxes.empty())
+        return {};
+    const double h = typicalHeightOf(boxes);
+    const std::optional<double> split = columnSplit(boxes);
+    const std::vector<Box> ordered = split ? twoColumnOrder(boxes, *split, h) : sortedByTop(boxes);
+
+    const double divisor = h > heightFloor ? h : heightFloor;
+    std::vector<TextLine> lines;
+    lines.reserve(ordered.size());
+    for (std::size_t k = 0; k < ordered.size(); ++k) {
+        const Box& box = ordered[k];
+        TextLine line;
+        line.text = iconBeforeNumber().replacingAll(box.text, "");
+        line.relativeHeight = box.rect.height / divisor;
+        if (k == 0) {
+            line.startsBlock = true;
+        } else {
+            const double gap = top(box) - bottom(ordered[k - 1]);
+            line.startsBlock = gap > lineBreakGap * h || gap < -backJump * h;
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+} // namespace DocumentTextReader

@@ -1,0 +1,52 @@
+#pragma once
+
+// Optical character recognition over Tesseract (English), line by line. One recogniser loads the
+// language model once and then reads any number of bitmaps; make one per import, not per page.
+
+#include "platform/Bitmap.h"
+#include "platform/Rect.h"
+
+#include <memory>
+#include <stdexcept>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One line of recognised text. `rect` is normalised to the bitmap: fractions of its width and
+// height, origin top-left, y down.
+struct RecognizedLine {
+    std::string text;
+    Rect rect;
+};
+
+// The engine could not start or could not read an image, or the reading was cancelled.
+class TextRecognitionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TextRecognizer {
+public:
+    // Loads the English model. A stop request on `stopToken` cancels a recognition under way.
+    // Throws TextRecognitionError when the model cannot be loaded.
+    explicit TextRecognizer(std::stop_token stopToken = {});
+    ~TextRecognizer();
+    TextRecognizer(const TextRecognizer&) = delete;
+    TextRecognizer& operator=(const TextRecognizer&) = delete;
+
+    // The text lines of `image` in the engine's order, lines of picture regions left out. Each
+    // text is as the engine read it, without the engine's line terminator, and with list bullets
+    // and fractions it is known to misread put back as printed. `pixelsPerInch` is the image's
+    // resolution (for a rendered page: 72 times its pixels per point). Throws
+    // TextRecognitionError when the engine fails or a stop was requested.
+    std::vector<RecognizedLine> recognize(const Bitmap& image, int pixelsPerInch);
+
+    // A line as read by the engine, with the misreadings of bullets and fractions that it is
+    // known to make replaced by what the page shows.
+    static std::string repairedReading(std::string_view reading);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
