@@ -5,6 +5,7 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,7 +89,8 @@ fz_document* openDocument(fz_context* ctx, const unsigned char* data, std::size_
     fz_document* volatile document = nullptr;
     fz_try(ctx) {
         stream = fz_open_memory(ctx, data, size);
-        document = fz_open_document_with_stream(ctx, "application/pdf", stream);
+        // Straight to the PDF reader: whatever the bytes look like, no other format is tried.
+        document = &pdf_open_document_with_stream(ctx, stream)->super;
         if (fz_needs_password(ctx, document) && !fz_authenticate_password(ctx, document, ""))
             fz_throw(ctx, FZ_ERROR_GENERIC, "password required");
     }
@@ -181,7 +183,20 @@ void appendUtf8(std::string& text, int codePoint) {
     text.append(buffer, static_cast<std::size_t>(length));
 }
 
-Rect toRect(const fz_rect& r) { return Rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0}; }
+// MuPDF keeps coordinates in single precision. A float taken as the shortest decimal that reads
+// back as it is the number the file wrote (0.4, not 0.4000000059604645), so sizes computed from
+// it in double precision come out as the file means them.
+double asWritten(float value) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer - 1, value).ptr;
+    *end = '\0';
+    return std::strtod(buffer, nullptr);
+}
+
+Rect toRect(const fz_rect& r) {
+    const double x0 = asWritten(r.x0), y0 = asWritten(r.y0);
+    return Rect{x0, y0, asWritten(r.x1) - x0, asWritten(r.y1) - y0};
+}
 
 } // namespace
 

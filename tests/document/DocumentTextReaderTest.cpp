@@ -1,0 +1,236 @@
+#include "document/DocumentTextReader.h"
+
+#include "document/CorruptFileError.h"
+#include "platform/PdfDocument.h"
+#include "platform/TextRecognizer.h"
+#include "support/PdfWriter.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace testing_support;
+
+namespace {
+
+std::string fileBytes(const std::string& name) {
+    std::ifstream in(fixturePath(name), std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::vector<std::string> textsOf(const std::vector<TextLine>& lines) {
+    std::vector<std::string> texts;
+    for (const TextLine& line : lines)
+        texts.push_back(line.text);
+    return texts;
+}
+
+// A page with one line of text that the PDF carries but does not draw: read by its embedded
+// text it gives the line; read by OCR it gives nothing.
+PdfPageContent invisibleTextPage(const std::string& text) {
+    PdfPageContent page;
+    page.texts.push_back(PdfText{72, 700, 12, text, true});
+    return page;
+}
+
+// `lines` drawn as a scan: a picture of the page and no text in the PDF.
+PdfPageContent scannedPage(const std::vector<std::string>& lines, double size) {
+    auto document = PdfDocument::open(pdfWith({textPage(lines, size)}));
+    const double scale = 200.0 / 72; // a 200 dpi scan
+    auto bitmap = document->page(0)->rendered(scale, static_cast<int>(612 * scale),
+                                              static_cast<int>(792 * scale));
+    PdfGreyImage image{bitmap->width, bitmap->height, {}};
+    for (std::size_t i = 0; i < bitmap->pixels.size(); i += 4)
+        image.pixels.push_back(bitmap->pixels[i + 1]);
+    PdfPageContent page;
+    page.image = std::move(image);
+    return page;
+}
+
+} // namespace
+
+TEST(DocumentTextReader, ReadsTheFirstTwelvePagesAndImagesOfTheFirstThree) {
+    std::vector<PdfPageContent> pages;
+    for (int i = 1; i <= 20; ++i)
+        pages.push_back(textPage({"Page " + std::to_string(i) + " title line",
+                                  "and a second line so the page has enough text"}));
+    const auto result = DocumentTextReader::read(pdfWith(pages), UTType::pdf);
+    ASSERT_EQ(result.lines.size(), 24u);
+    EXPECT_EQ(result.lines.front().text, "Page 1 title line");
+    EXPECT_EQ(result.lines[22].text, "Page 12 title line");
+    EXPECT_TRUE(result.lines[22].startsBlock);
+    EXPECT_FALSE(result.lines[23].startsBlock);
+    ASSERT_EQ(result.pages.size(), 3u);
+    for (const PageImage& page : result.pages) {
+        EXPECT_EQ(page.image.width, 1530);
+        EXPECT_EQ(page.image.height, 1980);
+        EXPECT_EQ(page.textBoxes.size(), 2u);
+    }
+}
+
+TEST(DocumentTextReader, PdfLinesBecomeBoxesNormalisedToTheMediaBox) {
+    // The same page on a media box whose origin is not 0, 0 gives the same rectangles.
+    PdfPageContent plain = textPage({"Roasted Tomato Soup with basil and cream", "Serves 4"});
+    PdfPageContent shifted = plain;
+    shifted.mediaBox = {-300, 1000, 312, 1792};
+    for (PdfText& text : shifted.texts)
+        text.x -= 300, text.y += 1000;
+    const auto a = DocumentTextReader::read(pdfWith({plain}), UTType::pdf);
+    const auto b = DocumentTextReader::read(pdfWith({shifted}), UTType::pdf);
+    ASSERT_EQ(a.pages.size(), 1u);
+    ASSERT_EQ(b.pages.size(), 1u);
+    ASSERT_EQ(a.pages[0].textBoxes.size(), 2u);
+    ASSERT_EQ(b.pages[0].textBoxes.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const Rect& r = a.pages[0].textBoxes[i];
+        const Rect& s = b.pages[0].textBoxes[i];
+        EXPECT_NEAR(r.x, s.x, 1e-4);
+        EXPECT_NEAR(r.y, s.y, 1e-4);
+        EXPECT_NEAR(r.width, s.width, 1e-4);
+        EXPECT_NEAR(r.height, s.height, 1e-4);
+    }
+    // The first line's baseline is 72 points below the top: origin top-left, y down.
+    const Rect& title = a.pages[0].textBoxes[0];
+    EXPECT_NEAR(title.x, 72.0 / 612, 0.002);
+    EXPECT_GT(title.maxY(), 72.0 / 792);
+    EXPECT_LT(title.maxY(), 76.0 / 792);
+    EXPECT_LT(title.y, a.pages[0].textBoxes[1].y);
+    EXPECT_EQ(textsOf(a.lines), (std::vector<std::string>{"Roasted Tomato Soup with basil and cream", "Serves 4"}));
+}
+
+TEST(DocumentTextReader, FortyCharactersMakeAScannedPageFortyOneDoNot) {
+    struct Case {
+        std::string text;
+        bool readByOcr;
+    };
+    const std::string forty = "1234567890123456789012345678901234567890";
+    // "½" is two bytes but one character: characters are counted, not bytes.
+    const std::string fortyWithFractions = "½½½½½½½½½½12345678901234567890123456789 ";
+    for (const Case& c : {Case{forty, true}, Case{fortyWithFractions, true}, Case{forty + "1", false},
+                          Case{"   " + forty + "   ", true}}) {
+        const auto result = DocumentTextReader::read(pdfWith({invisibleTextPage(c.text)}), UTType::pdf);
+        ASSERT_EQ(result.pages.size(), 1u) << c.text;
+        if (c.readByOcr) {
+            // Nothing is drawn, so OCR finds nothing: no lines, an image without boxes.
+            EXPECT_TRUE(result.lines.empty()) << c.text;
+            EXPECT_TRUE(result.pages[0].textBoxes.empty()) << c.text;
+        } else {
+            ASSERT_EQ(result.lines.size(), 1u) << c.text;
+            EXPECT_EQ(result.lines[0].text, c.text);
+            EXPECT_EQ(result.pages[0].textBoxes.size(), 1u);
+        }
+    }
+}
+
+TEST(DocumentTextReader, BlankLinesCountNoCharactersAndGiveNoBox) {
+    PdfPageContent page = textPage({"A line with enough characters to be a text page"});
+    page.texts.push_back(PdfText{72, 500, 12, "      "});
+    const auto result = DocumentTextReader::read(pdfWith({page}), UTType::pdf);
+    EXPECT_EQ(textsOf(result.lines), (std::vector<std::string>{"A line with enough characters to be a text page"}));
+    ASSERT_EQ(result.pages.size(), 1u);
+    EXPECT_EQ(result.pages[0].textBoxes.size(), 1u);
+}
+
+TEST(DocumentTextReader, PageImagesFollowThePageIndexAndTheRenderScale) {
+    struct Case {
+        std::array<double, 4> mediaBox;
+        int width, height; // 0: no page image
+    };
+    for (const Case& c : {Case{{0, 0, 612, 792}, 1530, 1980}, Case{{0, 0, 2000, 1000}, 2500, 1250},
+                          Case{{0, 0, 0.5, 0.4}, 1, 1}, Case{{0, 0, 0.3, 0.3}, 0, 0},
+                          Case{{0, 0, 0, 0}, 0, 0}}) {
+        PdfPageContent page;
+        page.mediaBox = c.mediaBox;
+        const auto result = DocumentTextReader::read(pdfWith({page}), UTType::pdf);
+        EXPECT_TRUE(result.lines.empty());
+        if (c.width == 0) {
+            EXPECT_TRUE(result.pages.empty()) << c.mediaBox[2];
+        } else {
+            ASSERT_EQ(result.pages.size(), 1u) << c.mediaBox[2];
+            EXPECT_EQ(result.pages[0].image.width, c.width);
+            EXPECT_EQ(result.pages[0].image.height, c.height);
+            EXPECT_TRUE(result.pages[0].textBoxes.empty());
+        }
+    }
+}
+
+TEST(DocumentTextReader, ASkippedPageDoesNotShiftThePageImagesByIndex) {
+    // The second page cannot be drawn; the fourth page gets no image, as only indexes 0 to 2 do.
+    PdfPageContent tiny;
+    tiny.mediaBox = {0, 0, 0.1, 0.1};
+    const auto text = [](const std::string& name) {
+        return textPage({name + " has a line long enough to count as text"});
+    };
+    const auto result = DocumentTextReader::read(pdfWith({text("One"), tiny, text("Three"), text("Four")}),
+                                                 UTType::pdf);
+    EXPECT_EQ(result.lines.size(), 3u);
+    EXPECT_EQ(result.pages.size(), 2u);
+}
+
+TEST(DocumentTextReader, ScannedPdfPagesAreReadByOcr) {
+    const std::vector<std::string> lines{"Roasted Tomato Soup", "Serves 4 people as a starter",
+                                         "Roast the tomatoes and garlic for forty minutes."};
+    std::vector<DocumentTextReader::Progress> progress;
+    const auto result = DocumentTextReader::read(
+        pdfWith({scannedPage(lines, 16)}), UTType::pdf, {},
+        [&](const DocumentTextReader::Progress& p) { progress.push_back(p); });
+    EXPECT_EQ(textsOf(result.lines), lines);
+    ASSERT_EQ(result.pages.size(), 1u);
+    ASSERT_EQ(result.pages[0].textBoxes.size(), 3u);
+    // Boxes are normalised to the page: the title sits near the top left.
+    const Rect& title = result.pages[0].textBoxes[0];
+    EXPECT_NEAR(title.x, 72.0 / 612, 0.01);
+    EXPECT_GT(title.y, 50.0 / 792);
+    EXPECT_LT(title.maxY(), 80.0 / 792);
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_EQ(progress[0].page, 1);
+    EXPECT_EQ(progress[0].pageCount, 1);
+    EXPECT_TRUE(progress[0].recognizingText);
+}
+
+TEST(DocumentTextReader, AStopRequestEndsRecognitionWithAnError) {
+    std::stop_source stop;
+    stop.request_stop();
+    const std::string pdf = pdfWith({textPage({"A text page with more than forty characters on it"}),
+                                     scannedPage({"Scanned page"}, 16)});
+    EXPECT_THROW(DocumentTextReader::read(pdf, UTType::pdf, stop.get_token()), TextRecognitionError);
+}
+
+TEST(DocumentTextReader, UnreadableFilesThrowTheCorruptFileError) {
+    struct Case {
+        const char* name;
+        std::string data;
+        UTType type;
+    };
+    const std::string pdf = pdfWith({textPage({"Lemon Drizzle Loaf"})});
+    for (const Case& c : {Case{"not a pdf", "Hello, world", UTType::pdf},
+                          Case{"empty", "", UTType::pdf},
+                          Case{"locked", fileBytes("document/locked-with-password.pdf"), UTType::pdf},
+                          Case{"not an image", "Hello, world", UTType::png},
+                          Case{"pdf shared as data", pdf, UTType::data}}) {
+        try {
+            DocumentTextReader::read(c.data, c.type);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const CorruptFileError& error) {
+            EXPECT_STREQ(error.what(),
+                         "The file couldn’t be opened because it isn’t in the correct format.");
+        }
+    }
+}
+
+TEST(DocumentTextReader, TruncatedPdfsEndInAnErrorOrAResult) {
+    std::vector<PdfPageContent> pages;
+    for (int i = 0; i < 3; ++i)
+        pages.push_back(textPage({"Page " + std::to_string(i) + " with a line long enough to be text"}));
+    const std::string pdf = pdfWith(pages);
+    for (std::size_t length : {pdf.size() / 4, pdf.size() / 2, pdf.size() - 30}) {
+        try {
+            DocumentTextReader::read(pdf.substr(0, length), UTType::pdf);
+        } catch (const CorruptFileError&) {
+        }
+    }
+}
