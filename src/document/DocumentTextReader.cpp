@@ -35,11 +35,9 @@ constexpr int imagePixelsPerInch = 144;
 // Text recognition starts lazily, once per read: PDFs with text never pay for loading it.
 class Recognition {
 public:
-    explicit Recognition(std::stop_token stopToken) : stopToken_(std::move(stopToken)) {}
-
     std::vector<Box> recognize(const Bitmap& image, int pixelsPerInch) {
         if (!recognizer_)
-            recognizer_.emplace(stopToken_);
+            recognizer_.emplace();
         std::vector<Box> boxes;
         for (RecognizedLine& line : recognizer_->recognize(image, pixelsPerInch)) {
             // Spaces and tabs only: a newline inside the reading stays.
@@ -52,7 +50,6 @@ public:
     }
 
 private:
-    std::stop_token stopToken_;
     std::optional<TextRecognizer> recognizer_;
 };
 
@@ -100,10 +97,9 @@ std::vector<Box> textBoxes(const PdfPage& page) {
         if (text.empty())
             continue;
         const Rect& l = line.bounds;
-        boxes.push_back(Box{std::move(text),
-                            Rect{(l.minX() - media.minX()) / media.width,
-                                 (l.minY() - media.minY()) / media.height,
-                                 l.width / media.width, l.height / media.height}});
+        boxes.push_back(Box{std::move(text), Rect{(l.minX() - media.minX()) / media.width,
+                                                  (l.minY() - media.minY()) / media.height,
+                                                  l.width / media.width, l.height / media.height}});
     }
     return boxes;
 }
@@ -132,7 +128,8 @@ Result readPDF(std::string_view data, Recognition& recognition, const ProgressHa
             std::optional<Bitmap> image = render(*page);
             if (!image)
                 continue;
-            std::vector<Box> recognized = recognition.recognize(*image, pixelsPerInchOf(*page, *image));
+            std::vector<Box> recognized =
+                recognition.recognize(*image, pixelsPerInchOf(*page, *image));
             append(result.lines, readingOrder(recognized));
             if (i <= lastPageWithImage)
                 result.pages.push_back(PageImage{std::move(*image), rectsOf(recognized)});
@@ -151,9 +148,8 @@ Result readPDF(std::string_view data, Recognition& recognition, const ProgressHa
 
 } // namespace
 
-Result read(std::string_view data, const UTType& type, std::stop_token stopToken,
-            const ProgressHandler& progress) {
-    Recognition recognition(std::move(stopToken));
+Result read(std::string_view data, const UTType& type, const ProgressHandler& progress) {
+    Recognition recognition;
     if (type.conforms(UTType::pdf))
         return readPDF(data, recognition, progress);
 

@@ -9,7 +9,6 @@
 #include "platform/UTType.h"
 
 #include <functional>
-#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -31,9 +30,9 @@ using ProgressHandler = std::function<void(const Progress&)>;
 
 // Reads `data`, a PDF when `type` conforms to PDF and an image otherwise.
 // Throws CorruptFileError when the PDF cannot be opened or the image cannot be decoded, and
-// TextRecognitionError when text recognition fails or `stopToken` asks it to stop; a PDF's
-// pages read so far are then discarded. A document without text gives empty lines, no error.
-Result read(std::string_view data, const UTType& type, std::stop_token stopToken = {},
-            const ProgressHandler& progress = {});
+// TextRecognitionError when text recognition fails or the thread's cancellation flag
+// (Cancellation::Scope) is set while it runs; a PDF's pages read so far are then discarded.
+// A document without text gives empty lines, no error.
+Result read(std::string_view data, const UTType& type, const ProgressHandler& progress = {});
 
 } // namespace DocumentTextReader

@@ -34,9 +34,15 @@ const text::Regex& iconBeforeNumber() {
     return regex;
 }
 
-double top(const Box& box) { return box.rect.minY(); }
-double bottom(const Box& box) { return box.rect.maxY(); }
-double top(const Block& block) { return top(block.boxes.front()); }
+double top(const Box& box) {
+    return box.rect.minY();
+}
+double bottom(const Box& box) {
+    return box.rect.maxY();
+}
+double top(const Block& block) {
+    return top(block.boxes.front());
+}
 
 double typicalHeightOf(const std::vector<Box>& boxes) {
     std::vector<double> heights;

@@ -94,7 +94,9 @@ fz_document* openDocument(fz_context* ctx, const unsigned char* data, std::size_
         if (fz_needs_password(ctx, document) && !fz_authenticate_password(ctx, document, ""))
             fz_throw(ctx, FZ_ERROR_GENERIC, "password required");
     }
-    fz_always(ctx) { fz_drop_stream(ctx, stream); }
+    fz_always(ctx) {
+        fz_drop_stream(ctx, stream);
+    }
     fz_catch(ctx) {
         fz_drop_document(ctx, document);
         return nullptr;
@@ -104,15 +106,23 @@ fz_document* openDocument(fz_context* ctx, const unsigned char* data, std::size_
 
 int countPages(fz_context* ctx, fz_document* document) {
     volatile int count = -1;
-    fz_try(ctx) { count = fz_count_pages(ctx, document); }
-    fz_catch(ctx) { count = -1; }
+    fz_try(ctx) {
+        count = fz_count_pages(ctx, document);
+    }
+    fz_catch(ctx) {
+        count = -1;
+    }
     return count;
 }
 
 fz_page* loadPage(fz_context* ctx, fz_document* document, int index) {
     fz_page* volatile page = nullptr;
-    fz_try(ctx) { page = fz_load_page(ctx, document, index); }
-    fz_catch(ctx) { page = nullptr; }
+    fz_try(ctx) {
+        page = fz_load_page(ctx, document, index);
+    }
+    fz_catch(ctx) {
+        page = nullptr;
+    }
     return page;
 }
 
@@ -152,8 +162,12 @@ fz_stext_page* newTextPage(fz_context* ctx, fz_page* page) {
     fz_stext_options options{};
     // Ligatures come out as their letters; white space as plain spaces.
     options.flags = 0;
-    fz_try(ctx) { textPage = fz_new_stext_page_from_page(ctx, page, &options); }
-    fz_catch(ctx) { textPage = nullptr; }
+    fz_try(ctx) {
+        textPage = fz_new_stext_page_from_page(ctx, page, &options);
+    }
+    fz_catch(ctx) {
+        textPage = nullptr;
+    }
     return textPage;
 }
 
@@ -167,7 +181,9 @@ fz_pixmap* drawPage(fz_context* ctx, fz_page* page, fz_matrix transform, int wid
         fz_run_page(ctx, page, device, transform, nullptr);
         fz_close_device(ctx, device);
     }
-    fz_always(ctx) { fz_drop_device(ctx, device); }
+    fz_always(ctx) {
+        fz_drop_device(ctx, device);
+    }
     fz_catch(ctx) {
         fz_drop_pixmap(ctx, pixmap);
         return nullptr;
@@ -238,9 +254,8 @@ std::optional<PdfDocument> PdfDocument::open(std::string_view data) {
     fz_set_warning_callback(impl->ctx, ignoreMessage, nullptr);
     fz_set_error_callback(impl->ctx, ignoreMessage, nullptr);
     impl->data.assign(data);
-    impl->document =
-        openDocument(impl->ctx, reinterpret_cast<const unsigned char*>(impl->data.data()),
-                     impl->data.size());
+    impl->document = openDocument(
+        impl->ctx, reinterpret_cast<const unsigned char*>(impl->data.data()), impl->data.size());
     if (!impl->document)
         return std::nullopt;
     impl->pageCount = countPages(impl->ctx, impl->document);
@@ -249,7 +264,9 @@ std::optional<PdfDocument> PdfDocument::open(std::string_view data) {
     return PdfDocument(std::move(impl));
 }
 
-int PdfDocument::pageCount() const { return impl_->pageCount; }
+int PdfDocument::pageCount() const {
+    return impl_->pageCount;
+}
 
 std::optional<PdfPage> PdfDocument::page(int index) const {
     if (index < 0 || index >= impl_->pageCount)
@@ -268,7 +285,9 @@ PdfPage::~PdfPage() = default;
 PdfPage::PdfPage(PdfPage&&) noexcept = default;
 PdfPage& PdfPage::operator=(PdfPage&&) noexcept = default;
 
-Rect PdfPage::mediaBox() const { return toRect(mediaBoxOf(handle_->document->ctx, handle_->page)); }
+Rect PdfPage::mediaBox() const {
+    return toRect(mediaBoxOf(handle_->document->ctx, handle_->page));
+}
 
 std::vector<PdfTextLine> PdfPage::textLines() const {
     fz_context* ctx = handle_->document->ctx;
@@ -310,9 +329,9 @@ std::optional<Bitmap> PdfPage::rendered(double scale, int width, int height) con
         return std::nullopt;
     fz_context* ctx = handle_->document->ctx;
     const fz_rect media = mediaBoxOf(ctx, handle_->page);
-    const fz_matrix transform = fz_concat(fz_translate(-media.x0, -media.y0),
-                                          fz_scale(static_cast<float>(scale),
-                                                   static_cast<float>(scale)));
+    const fz_matrix transform =
+        fz_concat(fz_translate(-media.x0, -media.y0),
+                  fz_scale(static_cast<float>(scale), static_cast<float>(scale)));
     fz_pixmap* pixmap = drawPage(ctx, handle_->page, transform, width, height);
     if (!pixmap)
         return std::nullopt;

@@ -1,12 +1,13 @@
 #include "platform/TextRecognizer.h"
 
+#include "platform/Cancellation.h"
+
+#include <algorithm>
+#include <memory>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/publictypes.h>
 #include <tesseract/resultiterator.h>
-
-#include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -16,11 +17,10 @@ constexpr const char* language = "eng";
 // and the blocks it finds keep columns apart (the reading order joins them again).
 constexpr tesseract::PageSegMode pageSegmentation = tesseract::PSM_AUTO;
 
-struct CancelState {
-    std::stop_token stopToken;
-};
-
-bool shouldCancel(void* state, int) { return static_cast<CancelState*>(state)->stopToken.stop_requested(); }
+// Called by the engine on the recognising thread, between words.
+bool shouldCancel(void*, int) {
+    return Cancellation::isRequested();
+}
 
 // The engine's input: 8-bit grey, each pixel laid over white by its alpha, so transparent parts
 // of an image read as paper rather than as black.
@@ -45,11 +45,9 @@ std::string withoutLineTerminator(std::string text) {
 
 struct TextRecognizer::Impl {
     tesseract::TessBaseAPI api;
-    CancelState cancel;
 };
 
-TextRecognizer::TextRecognizer(std::stop_token stopToken) : impl_(std::make_unique<Impl>()) {
-    impl_->cancel.stopToken = std::move(stopToken);
+TextRecognizer::TextRecognizer() : impl_(std::make_unique<Impl>()) {
     // The engine's diagnostics would otherwise go to stderr.
     impl_->api.SetVariable("debug_file", "/dev/null");
     if (impl_->api.Init(nullptr, language, tesseract::OEM_LSTM_ONLY) != 0)
@@ -64,7 +62,8 @@ TextRecognizer::~TextRecognizer() {
 }
 
 std::vector<RecognizedLine> TextRecognizer::recognize(const Bitmap& image, int pixelsPerInch) {
-    if (image.isEmpty() || image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 4)
+    if (image.isEmpty() ||
+        image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 4)
         return {};
     tesseract::TessBaseAPI& api = impl_->api;
     const std::vector<unsigned char> grey = greyPixels(image);
@@ -73,9 +72,8 @@ std::vector<RecognizedLine> TextRecognizer::recognize(const Bitmap& image, int p
 
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = shouldCancel;
-    monitor.cancel_this = &impl_->cancel;
     const int status = api.Recognize(&monitor);
-    if (impl_->cancel.stopToken.stop_requested()) {
+    if (Cancellation::isRequested()) {
         api.Clear();
         throw TextRecognitionError("Text recognition was cancelled.");
     }
@@ -100,8 +98,8 @@ std::vector<RecognizedLine> TextRecognizer::recognize(const Bitmap& image, int p
                 continue;
             RecognizedLine line;
             line.text = repairedReading(withoutLineTerminator(text.get()));
-            line.rect = Rect{left / width, top / height, (right - left) / width,
-                             (bottom - top) / height};
+            line.rect =
+                Rect{left / width, top / height, (right - left) / width, (bottom - top) / height};
             lines.push_back(std::move(line));
         } while (iterator->Next(tesseract::RIL_TEXTLINE));
     }
@@ -109,4 +107,6 @@ std::vector<RecognizedLine> TextRecognizer::recognize(const Bitmap& image, int p
     return lines;
 }
 
-std::string TextRecognizer::repairedReading(std::string_view reading) { return std::string(reading); }
+std::string TextRecognizer::repairedReading(std::string_view reading) {
+    return std::string(reading);
+}

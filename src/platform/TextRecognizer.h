@@ -8,7 +8,6 @@
 
 #include <memory>
 #include <stdexcept>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +27,8 @@ public:
 
 class TextRecognizer {
 public:
-    // Loads the English model. A stop request on `stopToken` cancels a recognition under way.
-    // Throws TextRecognitionError when the model cannot be loaded.
-    explicit TextRecognizer(std::stop_token stopToken = {});
+    // Loads the English model. Throws TextRecognitionError when it cannot be loaded.
+    TextRecognizer();
     ~TextRecognizer();
     TextRecognizer(const TextRecognizer&) = delete;
     TextRecognizer& operator=(const TextRecognizer&) = delete;
@@ -39,7 +37,8 @@ public:
     // text is as the engine read it, without the engine's line terminator, and with list bullets
     // and fractions it is known to misread put back as printed. `pixelsPerInch` is the image's
     // resolution (for a rendered page: 72 times its pixels per point). Throws
-    // TextRecognitionError when the engine fails or a stop was requested.
+    // TextRecognitionError when the engine fails, or when the calling thread's cancellation flag
+    // (Cancellation::Scope) is set while it reads.
     std::vector<RecognizedLine> recognize(const Bitmap& image, int pixelsPerInch);
 
     // A line as read by the engine, with the misreadings of bullets and fractions that it is

@@ -1,14 +1,14 @@
 #include "document/DocumentTextReader.h"
 
 #include "document/CorruptFileError.h"
+#include "platform/Cancellation.h"
 #include "platform/PdfDocument.h"
 #include "platform/TextRecognizer.h"
 #include "support/PdfWriter.h"
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 using namespace testing_support;
@@ -99,7 +99,8 @@ TEST(DocumentTextReader, PdfLinesBecomeBoxesNormalisedToTheMediaBox) {
     EXPECT_GT(title.maxY(), 72.0 / 792);
     EXPECT_LT(title.maxY(), 76.0 / 792);
     EXPECT_LT(title.y, a.pages[0].textBoxes[1].y);
-    EXPECT_EQ(textsOf(a.lines), (std::vector<std::string>{"Roasted Tomato Soup with basil and cream", "Serves 4"}));
+    EXPECT_EQ(textsOf(a.lines),
+              (std::vector<std::string>{"Roasted Tomato Soup with basil and cream", "Serves 4"}));
 }
 
 TEST(DocumentTextReader, FortyCharactersMakeAScannedPageFortyOneDoNot) {
@@ -110,9 +111,10 @@ TEST(DocumentTextReader, FortyCharactersMakeAScannedPageFortyOneDoNot) {
     const std::string forty = "1234567890123456789012345678901234567890";
     // "½" is two bytes but one character: characters are counted, not bytes.
     const std::string fortyWithFractions = "½½½½½½½½½½12345678901234567890123456789 ";
-    for (const Case& c : {Case{forty, true}, Case{fortyWithFractions, true}, Case{forty + "1", false},
-                          Case{"   " + forty + "   ", true}}) {
-        const auto result = DocumentTextReader::read(pdfWith({invisibleTextPage(c.text)}), UTType::pdf);
+    for (const Case& c : {Case{forty, true}, Case{fortyWithFractions, true},
+                          Case{forty + "1", false}, Case{"   " + forty + "   ", true}}) {
+        const auto result =
+            DocumentTextReader::read(pdfWith({invisibleTextPage(c.text)}), UTType::pdf);
         ASSERT_EQ(result.pages.size(), 1u) << c.text;
         if (c.readByOcr) {
             // Nothing is drawn, so OCR finds nothing: no lines, an image without boxes.
@@ -130,7 +132,8 @@ TEST(DocumentTextReader, BlankLinesCountNoCharactersAndGiveNoBox) {
     PdfPageContent page = textPage({"A line with enough characters to be a text page"});
     page.texts.push_back(PdfText{72, 500, 12, "      "});
     const auto result = DocumentTextReader::read(pdfWith({page}), UTType::pdf);
-    EXPECT_EQ(textsOf(result.lines), (std::vector<std::string>{"A line with enough characters to be a text page"}));
+    EXPECT_EQ(textsOf(result.lines),
+              (std::vector<std::string>{"A line with enough characters to be a text page"}));
     ASSERT_EQ(result.pages.size(), 1u);
     EXPECT_EQ(result.pages[0].textBoxes.size(), 1u);
 }
@@ -140,9 +143,9 @@ TEST(DocumentTextReader, PageImagesFollowThePageIndexAndTheRenderScale) {
         std::array<double, 4> mediaBox;
         int width, height; // 0: no page image
     };
-    for (const Case& c : {Case{{0, 0, 612, 792}, 1530, 1980}, Case{{0, 0, 2000, 1000}, 2500, 1250},
-                          Case{{0, 0, 0.5, 0.4}, 1, 1}, Case{{0, 0, 0.3, 0.3}, 0, 0},
-                          Case{{0, 0, 0, 0}, 0, 0}}) {
+    for (const Case& c :
+         {Case{{0, 0, 612, 792}, 1530, 1980}, Case{{0, 0, 2000, 1000}, 2500, 1250},
+          Case{{0, 0, 0.5, 0.4}, 1, 1}, Case{{0, 0, 0.3, 0.3}, 0, 0}, Case{{0, 0, 0, 0}, 0, 0}}) {
         PdfPageContent page;
         page.mediaBox = c.mediaBox;
         const auto result = DocumentTextReader::read(pdfWith({page}), UTType::pdf);
@@ -165,8 +168,8 @@ TEST(DocumentTextReader, ASkippedPageDoesNotShiftThePageImagesByIndex) {
     const auto text = [](const std::string& name) {
         return textPage({name + " has a line long enough to count as text"});
     };
-    const auto result = DocumentTextReader::read(pdfWith({text("One"), tiny, text("Three"), text("Four")}),
-                                                 UTType::pdf);
+    const auto result = DocumentTextReader::read(
+        pdfWith({text("One"), tiny, text("Three"), text("Four")}), UTType::pdf);
     EXPECT_EQ(result.lines.size(), 3u);
     EXPECT_EQ(result.pages.size(), 2u);
 }
@@ -176,7 +179,7 @@ TEST(DocumentTextReader, ScannedPdfPagesAreReadByOcr) {
                                          "Roast the tomatoes and garlic for forty minutes."};
     std::vector<DocumentTextReader::Progress> progress;
     const auto result = DocumentTextReader::read(
-        pdfWith({scannedPage(lines, 16)}), UTType::pdf, {},
+        pdfWith({scannedPage(lines, 16)}), UTType::pdf,
         [&](const DocumentTextReader::Progress& p) { progress.push_back(p); });
     EXPECT_EQ(textsOf(result.lines), lines);
     ASSERT_EQ(result.pages.size(), 1u);
@@ -192,12 +195,13 @@ TEST(DocumentTextReader, ScannedPdfPagesAreReadByOcr) {
     EXPECT_TRUE(progress[0].recognizingText);
 }
 
-TEST(DocumentTextReader, AStopRequestEndsRecognitionWithAnError) {
-    std::stop_source stop;
-    stop.request_stop();
-    const std::string pdf = pdfWith({textPage({"A text page with more than forty characters on it"}),
-                                     scannedPage({"Scanned page"}, 16)});
-    EXPECT_THROW(DocumentTextReader::read(pdf, UTType::pdf, stop.get_token()), TextRecognitionError);
+TEST(DocumentTextReader, CancellingEndsRecognitionWithAnError) {
+    std::atomic<bool> cancelled{true};
+    Cancellation::Scope scope(cancelled);
+    const std::string pdf =
+        pdfWith({textPage({"A text page with more than forty characters on it"}),
+                 scannedPage({"Scanned page"}, 16)});
+    EXPECT_THROW(DocumentTextReader::read(pdf, UTType::pdf), TextRecognitionError);
 }
 
 TEST(DocumentTextReader, UnreadableFilesThrowTheCorruptFileError) {
@@ -206,12 +210,11 @@ TEST(DocumentTextReader, UnreadableFilesThrowTheCorruptFileError) {
         std::string data;
         UTType type;
     };
-    const std::string pdf = pdfWith({textPage({"Lemon Drizzle Loaf"})});
-    for (const Case& c : {Case{"not a pdf", "Hello, world", UTType::pdf},
-                          Case{"empty", "", UTType::pdf},
-                          Case{"locked", fileBytes("document/locked-with-password.pdf"), UTType::pdf},
-                          Case{"not an image", "Hello, world", UTType::png},
-                          Case{"pdf shared as data", pdf, UTType::data}}) {
+    for (const Case& c :
+         {Case{"not a pdf", "Hello, world", UTType::pdf}, Case{"empty", "", UTType::pdf},
+          Case{"locked", fileBytes("document/locked-with-password.pdf"), UTType::pdf},
+          Case{"not an image", "Hello, world", UTType::png},
+          Case{"neither, as data", std::string(300, '\x7f'), UTType::data}}) {
         try {
             DocumentTextReader::read(c.data, c.type);
             ADD_FAILURE() << c.name << ": no error";
@@ -225,7 +228,8 @@ TEST(DocumentTextReader, UnreadableFilesThrowTheCorruptFileError) {
 TEST(DocumentTextReader, TruncatedPdfsEndInAnErrorOrAResult) {
     std::vector<PdfPageContent> pages;
     for (int i = 0; i < 3; ++i)
-        pages.push_back(textPage({"Page " + std::to_string(i) + " with a line long enough to be text"}));
+        pages.push_back(
+            textPage({"Page " + std::to_string(i) + " with a line long enough to be text"}));
     const std::string pdf = pdfWith(pages);
     for (std::size_t length : {pdf.size() / 4, pdf.size() / 2, pdf.size() - 30}) {
         try {

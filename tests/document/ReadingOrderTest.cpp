@@ -1,7 +1,6 @@
 #include "document/ReadingOrder.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -43,7 +42,9 @@ std::vector<Box> twoColumns(double top, int count = 8) {
 
 } // namespace
 
-TEST(ReadingOrder, EmptyPageGivesNoLines) { EXPECT_TRUE(readingOrder({}).empty()); }
+TEST(ReadingOrder, EmptyPageGivesNoLines) {
+    EXPECT_TRUE(readingOrder({}).empty());
+}
 
 TEST(ReadingOrder, SingleBoxStartsABlockAtRelativeHeightOne) {
     const auto lines = readingOrder({box("Only line", 0.1, 0.5, 0.3, 0.013)});
@@ -53,8 +54,9 @@ TEST(ReadingOrder, SingleBoxStartsABlockAtRelativeHeightOne) {
 
 TEST(ReadingOrder, TypicalHeightIsTheUpperMiddleHeight) {
     // Heights 0.010, 0.012, 0.020, 0.030: index 2 of the sorted list, 0.020.
-    const auto lines = readingOrder({box("a", 0.1, 0.10, 0.2, 0.030), box("b", 0.1, 0.20, 0.2, 0.010),
-                                     box("c", 0.1, 0.30, 0.2, 0.020), box("d", 0.1, 0.40, 0.2, 0.012)});
+    const auto lines =
+        readingOrder({box("a", 0.1, 0.10, 0.2, 0.030), box("b", 0.1, 0.20, 0.2, 0.010),
+                      box("c", 0.1, 0.30, 0.2, 0.020), box("d", 0.1, 0.40, 0.2, 0.012)});
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_DOUBLE_EQ(lines[0].relativeHeight, 1.5);
     EXPECT_DOUBLE_EQ(lines[1].relativeHeight, 0.5);
@@ -70,8 +72,9 @@ TEST(ReadingOrder, ZeroHeightLinesDivideByTheFloor) {
 }
 
 TEST(ReadingOrder, OneColumnSortsByTopKeepingSourceOrderOfEqualTops) {
-    const auto lines = readingOrder({box("third", 0.1, 0.30, 0.5), box("first", 0.1, 0.10, 0.5),
-                                     box("second a", 0.1, 0.20, 0.2), box("second b", 0.5, 0.20, 0.2)});
+    const auto lines =
+        readingOrder({box("third", 0.1, 0.30, 0.5), box("first", 0.1, 0.10, 0.5),
+                      box("second a", 0.1, 0.20, 0.2), box("second b", 0.5, 0.20, 0.2)});
     EXPECT_EQ(textsOf(lines), (std::vector<std::string>{"first", "second a", "second b", "third"}));
 }
 
@@ -97,7 +100,8 @@ TEST(ReadingOrder, SplitNeedsThreeBoxesWhollyOnEachSide) {
     for (int i = 0; i < 6; ++i)
         boxes.push_back(box("R" + std::to_string(i), 0.6, 0.05 + i * 0.1, 0.3));
     const auto lines = readingOrder(boxes);
-    EXPECT_EQ(textsOf(lines), (std::vector<std::string>{"R0", "L0", "R1", "R2", "R3", "L1", "R4", "R5"}));
+    EXPECT_EQ(textsOf(lines),
+              (std::vector<std::string>{"R0", "L0", "R1", "R2", "R3", "L1", "R4", "R5"}));
 }
 
 TEST(ReadingOrder, ManyFullWidthLinesKeepOneColumn) {
@@ -150,10 +154,11 @@ TEST(ReadingOrder, LineBreakAndBackJumpThresholds) {
         double gap;
         bool startsBlock;
     };
-    for (const Case& c : {Case{0.017, false}, Case{0.019, true}, Case{-0.019, false},
-                          Case{-0.021, true}}) {
-        const auto lines = readingOrder({box("a", 0.1, 0.30, 0.3), box("tall", 0.1, 0.34, 0.3, 0.18),
-                                         box("b", 0.1, 0.52 + c.gap, 0.3)});
+    for (const Case& c :
+         {Case{0.017, false}, Case{0.019, true}, Case{-0.019, false}, Case{-0.021, true}}) {
+        const auto lines =
+            readingOrder({box("a", 0.1, 0.30, 0.3), box("tall", 0.1, 0.34, 0.3, 0.18),
+                          box("b", 0.1, 0.52 + c.gap, 0.3)});
         ASSERT_EQ(textsOf(lines), (std::vector<std::string>{"a", "tall", "b"}));
         EXPECT_EQ(lines[2].startsBlock, c.startsBlock) << "gap " << c.gap;
     }
@@ -164,8 +169,8 @@ TEST(ReadingOrder, IconsBeforeNumbersAreRemoved) {
         std::string in, out;
     };
     for (const Case& c : {Case{"⏱ 25 min", "25 min"}, Case{"© Food Site", "© Food Site"},
-                          Case{"®12 servings", "12 servings"}, Case{"Prep ◷  10 min, ⏲5 min", "Prep 10 min, 5 min"},
-                          Case{"⊙ ", "⊙ "}}) {
+                          Case{"®12 servings", "12 servings"},
+                          Case{"Prep ◷  10 min, ⏲5 min", "Prep 10 min, 5 min"}, Case{"⊙ ", "⊙ "}}) {
         const auto lines = readingOrder({box(c.in, 0.1, 0.1, 0.3)});
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].text, c.out);
@@ -174,10 +179,10 @@ TEST(ReadingOrder, IconsBeforeNumbersAreRemoved) {
 
 TEST(BlocksByGap, GapOfFiveTypicalHeightsStartsANewBlock) {
     const double h = 0.02;
-    const auto blocks = blocksByGap({box("c", 0.1, 0.02 + 0.02 + 4.9 * h + 0.02 + 5.1 * h, 0.3),
-                                     box("a", 0.1, 0.02, 0.3),
-                                     box("b", 0.1, 0.02 + 0.02 + 4.9 * h, 0.3)},
-                                    1, h);
+    const auto blocks =
+        blocksByGap({box("c", 0.1, 0.02 + 0.02 + 4.9 * h + 0.02 + 5.1 * h, 0.3),
+                     box("a", 0.1, 0.02, 0.3), box("b", 0.1, 0.02 + 0.02 + 4.9 * h, 0.3)},
+                    1, h);
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0].column, 1);
     ASSERT_EQ(blocks[0].boxes.size(), 2u);

@@ -3,9 +3,8 @@
 #include "support/PdfWriter.h"
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 using namespace testing_support;
@@ -32,7 +31,8 @@ double inkShare(const Bitmap& bitmap, int x0, int y0, int x1, int y1) {
 } // namespace
 
 TEST(PdfDocument, ReadsPagesMediaBoxAndTextLinesTopDown) {
-    const std::string pdf = pdfWith({textPage({"Lemon Drizzle Loaf", "2 cups flour"}), textPage({"Page two"})});
+    const std::string pdf =
+        pdfWith({textPage({"Lemon Drizzle Loaf", "2 cups flour"}), textPage({"Page two"})});
     auto document = PdfDocument::open(pdf);
     ASSERT_TRUE(document);
     EXPECT_EQ(document->pageCount(), 2);
@@ -135,7 +135,8 @@ TEST(PdfDocument, OwnerPasswordAloneDoesNotLockTheText) {
 }
 
 TEST(PdfDocument, TruncatedFilesNeverCrash) {
-    const std::string pdf = pdfWith({textPage({"Lemon Drizzle Loaf", "2 cups flour"}), textPage({"Two"})});
+    const std::string pdf =
+        pdfWith({textPage({"Lemon Drizzle Loaf", "2 cups flour"}), textPage({"Two"})});
     for (std::size_t length = 0; length < pdf.size(); length += 37) {
         auto document = PdfDocument::open(pdf.substr(0, length));
         if (!document)

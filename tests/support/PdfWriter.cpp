@@ -32,7 +32,8 @@ std::string literal(const std::string& utf8) {
         } else if ((c >> 5) == 6) {
             cp = ((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F), length = 2;
         } else if ((c >> 4) == 14) {
-            cp = ((c & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F), length = 3;
+            cp = ((c & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F),
+            length = 3;
         } else {
             cp = '?', length = 4;
         }
@@ -64,21 +65,20 @@ std::string pdfWith(const std::vector<PdfPageContent>& pages) {
         std::string resources = "/Font << /F1 3 0 R >>";
         if (page.image) {
             const PdfGreyImage& image = *page.image;
-            objects.push_back("<< /Type /XObject /Subtype /Image /Width " +
-                              std::to_string(image.width) + " /Height " +
-                              std::to_string(image.height) +
-                              " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " +
-                              std::to_string(image.pixels.size()) + " >>\nstream\n" +
-                              std::string(image.pixels.begin(), image.pixels.end()) +
-                              "\nendstream");
+            objects.push_back(
+                "<< /Type /XObject /Subtype /Image /Width " + std::to_string(image.width) +
+                " /Height " + std::to_string(image.height) +
+                " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " +
+                std::to_string(image.pixels.size()) + " >>\nstream\n" +
+                std::string(image.pixels.begin(), image.pixels.end()) + "\nendstream");
             resources += " /XObject << /Im1 " + std::to_string(objects.size()) + " 0 R >>";
             content += "q " + number(m[2] - m[0]) + " 0 0 " + number(m[3] - m[1]) + " " +
                        number(m[0]) + " " + number(m[1]) + " cm /Im1 Do Q\n";
         }
         for (const PdfText& text : page.texts)
             content += std::string("BT ") + (text.invisible ? "3 Tr " : "") + "/F1 " +
-                       number(text.size) + " Tf " + number(text.x) + " " +
-                       number(text.y) + " Td " + literal(text.text) + " Tj ET\n";
+                       number(text.size) + " Tf " + number(text.x) + " " + number(text.y) + " Td " +
+                       literal(text.text) + " Tj ET\n";
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
                           content + "\nendstream");
         const std::size_t contents = objects.size();
@@ -92,8 +92,8 @@ std::string pdfWith(const std::vector<PdfPageContent>& pages) {
         objects.push_back(dictionary + " >>");
         kids += std::to_string(objects.size()) + " 0 R ";
     }
-    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
-                 " >>";
+    objects[1] =
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
 
     std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     std::vector<std::size_t> offsets;
