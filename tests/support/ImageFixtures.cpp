@@ -1,5 +1,6 @@
 #include "ImageFixtures.h"
 
+#include "document/ImageProcessing.h"
 #include "platform/ImageCodec.h"
 
 #include <algorithm>
@@ -64,6 +65,57 @@ void appendChunk(std::string& png, const std::string& type, const std::string& d
 }
 
 } // namespace
+
+std::optional<Bitmap> bitmapWithJPEGSize(int side, std::size_t jpegBytes) {
+    const Bitmap grey = solidBitmap(side, side, 128, 128, 128);
+    // Noise for every pixel, from a fixed seed so that the search is repeatable.
+    std::vector<std::uint8_t> noise(grey.pixels.size());
+    std::uint32_t state = 12345;
+    for (auto& byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    auto withNoise = [&](std::size_t pixelCount) {
+        Bitmap bitmap = grey;
+        for (std::size_t i = 0; i < pixelCount * 4; ++i)
+            if (i % 4 != 3)
+                bitmap.pixels[i] = noise[i];
+        return bitmap;
+    };
+    auto sizeOf = [](const Bitmap& bitmap) {
+        auto jpeg = ImageProcessing::jpegData(bitmap, std::nullopt);
+        return jpeg ? jpeg->size() : 0;
+    };
+    // The JPEG grows (almost always) with the count of noisy pixels: find the most pixels that
+    // stay within the size.
+    std::size_t low = 0, high = static_cast<std::size_t>(side) * side;
+    if (sizeOf(withNoise(high)) < jpegBytes)
+        return std::nullopt;
+    while (high - low > 1) {
+        const std::size_t middle = (low + high) / 2;
+        (sizeOf(withNoise(middle)) <= jpegBytes ? low : high) = middle;
+    }
+    // Then tune single pixels after them, one value after another, until the size is exact.
+    Bitmap bitmap = withNoise(low);
+    for (std::size_t pixel = low; pixel < low + 64 && pixel < noise.size() / 4; ++pixel) {
+        std::size_t bestSize = 0;
+        std::uint8_t bestValue = 128;
+        for (int value = 0; value < 256; value += 3) {
+            for (int c = 0; c < 3; ++c)
+                bitmap.pixels[pixel * 4 + c] = static_cast<std::uint8_t>(value);
+            const std::size_t size = sizeOf(bitmap);
+            if (size == jpegBytes)
+                return bitmap;
+            if (size < jpegBytes && size > bestSize) {
+                bestSize = size;
+                bestValue = static_cast<std::uint8_t>(value);
+            }
+        }
+        for (int c = 0; c < 3; ++c)
+            bitmap.pixels[pixel * 4 + c] = bestValue;
+    }
+    return std::nullopt;
+}
 
 std::string withOrientation(const std::string& jpeg, int orientation) {
     // APP1 "Exif", a big-endian TIFF header and one IFD with the single Orientation entry.

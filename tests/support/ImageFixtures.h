@@ -4,7 +4,9 @@
 
 #include "platform/Bitmap.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace testing_support {
@@ -25,5 +27,10 @@ std::string withOrientation(const std::string& jpeg, int orientation);
 
 // A well-formed PNG that declares `width` × `height` pixels but carries almost no data.
 std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height);
+
+// A square opaque bitmap whose JPEG at the system's quality (ImageProcessing::jpegData without a
+// limit) is exactly `jpegBytes` long: noise laid pixel by pixel over grey until the size fits.
+// Nothing if no such bitmap of that side is found.
+std::optional<Bitmap> bitmapWithJPEGSize(int side, std::size_t jpegBytes);
 
 } // namespace testing_support
