@@ -1,0 +1,427 @@
+#include "share/ShareImportView.h"
+
+#include "document/ImageProcessing.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+static void initShareIcons() { Q_INIT_RESOURCE(ShareIcons); }
+
+namespace {
+
+// Spacings of the sheet, in points (device-independent pixels).
+constexpr int loadingSpacing = 12;
+constexpr int previewSpacing = 14;
+constexpr int headingSpacing = 4;
+constexpr int countsSpacing = 16;
+constexpr int pictureHeight = 180;
+constexpr qreal pictureCornerRadius = 14;
+constexpr int labelIconSpacing = 6;
+constexpr int emptyStateSymbolSize = 48;
+
+// Text styles, in pixels: the sheet's own scale, the same on every desktop.
+enum class TextStyle { headline, title, title2, subheadline, footnote, callout, body };
+
+QFont styledFont(TextStyle style) {
+    QFont font = QApplication::font();
+    auto set = [&font](int pixels, bool bold) {
+        font.setPixelSize(pixels);
+        font.setBold(bold);
+    };
+    switch (style) {
+    case TextStyle::headline:
+        set(14, true);
+        break;
+    case TextStyle::title:
+        set(20, true);
+        break;
+    case TextStyle::title2:
+        set(19, true);
+        break;
+    case TextStyle::subheadline:
+        set(12, false);
+        break;
+    case TextStyle::footnote:
+        set(11, false);
+        break;
+    case TextStyle::callout:
+        set(13, false);
+        break;
+    case TextStyle::body:
+        set(13, false);
+        break;
+    }
+    return font;
+}
+
+QColor secondaryColor(const QWidget* widget) {
+    QColor color = widget->palette().color(QPalette::WindowText);
+    color.setAlphaF(0.55f);
+    return color;
+}
+
+const QColor orange(255, 149, 0);
+
+QString colorCss(const QColor& color) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF());
+}
+
+// A symbol of the sheet, drawn from its SVG in the given colour.
+QPixmap symbol(const QString& name, int size, const QColor& color, qreal scale) {
+    QSvgRenderer renderer(QStringLiteral(":/share/icons/%1.svg").arg(name));
+    QImage image(QSize(size, size) * scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+    }
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(scale);
+    return pixmap;
+}
+
+QLabel* text(const QString& string, TextStyle style, const QColor& color, const char* name) {
+    auto* label = new QLabel(string);
+    label->setObjectName(name);
+    label->setFont(styledFont(style));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(color)));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A symbol followed by its text on one row; a long text wraps beside the symbol.
+QWidget* label(const QString& symbolName, const QString& string, TextStyle style,
+               const QColor& color, const char* name, bool wraps) {
+    auto* row = new QWidget;
+    row->setObjectName(name);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(labelIconSpacing);
+    auto* icon = new QLabel;
+    icon->setObjectName("symbol");
+    icon->setProperty("symbol", symbolName);
+    const int size = QFontMetrics(styledFont(style)).height();
+    icon->setPixmap(symbol(symbolName, size, color, row->devicePixelRatioF()));
+    icon->setFixedSize(size, size);
+    auto* words = text(string, style, color, "text");
+    words->setWordWrap(wraps);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addWidget(words, wraps ? 1 : 0);
+    return row;
+}
+
+// An indeterminate spinner: twelve spokes, the brightest one going round.
+class Spinner : public QWidget {
+public:
+    Spinner() {
+        setObjectName("spinner");
+        setFixedSize(28, 28);
+        timer_.setInterval(80);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            step_ = (step_ + 1) % spokes;
+            update();
+        });
+        timer_.start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(width() / 2.0, height() / 2.0);
+        QColor color = palette().color(QPalette::WindowText);
+        for (int i = 0; i < spokes; ++i) {
+            color.setAlphaF(0.15f + 0.75f * ((i + spokes - step_) % spokes) / (spokes - 1.0f));
+            painter.setPen(QPen(color, 2.5, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(QPointF(0, -6.5), QPointF(0, -12));
+            painter.rotate(360.0 / spokes);
+        }
+    }
+
+private:
+    static constexpr int spokes = 12;
+    QTimer timer_;
+    int step_ = 0;
+};
+
+// The preview picture: scaled to fill its area, centred, what overflows cut off, clipped to a
+// rounded rectangle.
+class Picture : public QWidget {
+public:
+    explicit Picture(QImage image) : image_(std::move(image)) {
+        setObjectName("picture");
+        setFixedHeight(pictureHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), pictureCornerRadius, pictureCornerRadius);
+        painter.setClipPath(clip);
+        const qreal scale = std::max(qreal(width()) / image_.width(),
+                                     qreal(height()) / image_.height());
+        const QSizeF shown(image_.width() * scale, image_.height() * scale);
+        const QRectF target(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2),
+                            shown);
+        painter.drawImage(target, image_);
+    }
+
+private:
+    QImage image_;
+};
+
+std::optional<QImage> previewImage(const std::optional<std::string>& data, int maxPixelSize) {
+    if (!data)
+        return std::nullopt;
+    auto bitmap = ImageProcessing::image(*data, maxPixelSize);
+    if (!bitmap || bitmap->isEmpty())
+        return std::nullopt;
+    QImage image(bitmap->pixels.data(), bitmap->width, bitmap->height, bitmap->width * 4,
+                 QImage::Format_RGBA8888);
+    return image.copy(); // owns its pixels once the bitmap is gone
+}
+
+QString qstring(const std::string& utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
+
+} // namespace
+
+ShareImportView::ShareImportView(ShareImportModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    initShareIcons();
+    setObjectName("shareImportView");
+
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+
+    // Title bar: "Cancel", the title centred between two flexible spaces, and "Save".
+    auto* titleBar = new QWidget;
+    titleBar->setObjectName("titleBar");
+    auto* bar = new QHBoxLayout(titleBar);
+    const QString plainButton =
+        QStringLiteral("QPushButton { border: none; background: transparent; padding: 2px 4px;"
+                       " color: palette(highlight); }"
+                       " QPushButton:pressed { color: palette(dark); }");
+    auto* cancel = new QPushButton(tr("Cancel"));
+    cancel->setObjectName("cancelButton");
+    cancel->setFlat(true);
+    cancel->setStyleSheet(plainButton);
+    cancel->setFont(styledFont(TextStyle::body));
+    cancel->setCursor(Qt::PointingHandCursor);
+    connect(cancel, &QPushButton::clicked, this, [this] { model_.finish(); });
+
+    auto* title = text(tr("Add to Cuvo"), TextStyle::headline,
+                       palette().color(QPalette::WindowText), "titleLabel");
+
+    save_ = new QPushButton(tr("Save"));
+    save_->setObjectName("saveButton");
+    save_->setFlat(true);
+    save_->setStyleSheet(plainButton);
+    QFont bold = styledFont(TextStyle::body);
+    bold.setBold(true);
+    save_->setFont(bold);
+    save_->setCursor(Qt::PointingHandCursor);
+    // Invisible outside the ready phase, but still taking its width so the title stays put.
+    QSizePolicy policy = save_->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    save_->setSizePolicy(policy);
+    connect(save_, &QPushButton::clicked, this, [this] {
+        if (const auto* ready = std::get_if<ShareImportModel::Ready>(&model_.phase())) {
+            RecipeDraft draft = ready->draft; // the phase (and its draft) changes during commit
+            model_.commit(draft);
+        }
+    });
+
+    bar->addWidget(cancel);
+    bar->addStretch(1);
+    bar->addWidget(title);
+    bar->addStretch(1);
+    bar->addWidget(save_);
+    layout_->addWidget(titleBar);
+
+    auto* divider = new QFrame;
+    divider->setObjectName("divider");
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(
+        QStringLiteral("color: %1;").arg(colorCss(palette().color(QPalette::Mid))));
+    layout_->addWidget(divider);
+
+    observer_ = model_.observe([this] { showPhase(); });
+    showPhase();
+}
+
+ShareImportView::~ShareImportView() { model_.removeObserver(observer_); }
+
+void ShareImportView::showPhase() {
+    const auto& phase = model_.phase();
+    if (shownPhase_ && *shownPhase_ == phase)
+        return; // another property changed; the content follows the phase only
+    shownPhase_ = phase;
+
+    save_->setVisible(std::holds_alternative<ShareImportModel::Ready>(phase));
+    save_->setEnabled(std::holds_alternative<ShareImportModel::Ready>(phase));
+
+    QWidget* content = makeContent(phase);
+    content->setObjectName("phaseContent");
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    if (content_) {
+        layout_->replaceWidget(content_, content);
+        content_->hide();
+        content_->setObjectName(QString());
+        content_->deleteLater(); // a button of the old content may be what called us
+    } else {
+        layout_->addWidget(content, 1);
+    }
+    content_ = content;
+}
+
+QWidget* ShareImportView::makeContent(const ShareImportModel::Phase& phase) {
+    if (std::holds_alternative<ShareImportModel::Loading>(phase))
+        return makeLoading();
+    if (const auto* ready = std::get_if<ShareImportModel::Ready>(&phase)) {
+        auto* scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(makePreview(ready->draft));
+        return scroll;
+    }
+    if (const auto* failed = std::get_if<ShareImportModel::Failed>(&phase))
+        return makeEmptyState("exclamationmark.triangle", tr("Couldn’t Import"),
+                              qstring(failed->message));
+    return makeEmptyState("checkmark.circle.fill", tr("Saved to Cuvo"), std::nullopt);
+}
+
+QWidget* ShareImportView::makeLoading() {
+    auto* widget = new QWidget;
+    auto* column = new QVBoxLayout(widget);
+    column->setSpacing(loadingSpacing);
+    column->addStretch(1);
+    column->addWidget(new Spinner, 0, Qt::AlignHCenter);
+    column->addWidget(text(tr("Finding the recipe…"), TextStyle::body, secondaryColor(this),
+                           "loadingText"),
+                      0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return widget;
+}
+
+QWidget* ShareImportView::makePreview(const RecipeDraft& draft) {
+    auto* preview = new QWidget;
+    preview->setObjectName("preview");
+    auto* column = new QVBoxLayout(preview);
+    column->setSpacing(previewSpacing);
+    const QColor secondary = secondaryColor(this);
+
+    // Decoded at a capped size each time the preview is built; the full picture never is.
+    if (auto image = previewImage(draft.imageData, previewPixelSize))
+        column->addWidget(new Picture(std::move(*image)));
+
+    auto* heading = new QWidget;
+    heading->setObjectName("heading");
+    auto* headingColumn = new QVBoxLayout(heading);
+    headingColumn->setContentsMargins(0, 0, 0, 0);
+    headingColumn->setSpacing(headingSpacing);
+    auto* title = text(qstring(draft.title), TextStyle::title2,
+                       palette().color(QPalette::WindowText), "draftTitle");
+    title->setWordWrap(true);
+    headingColumn->addWidget(title);
+    if (!draft.publisher.empty()) {
+        std::string byline = draft.publisher;
+        if (!draft.author.empty())
+            byline += " • " + draft.author;
+        auto* line = text(qstring(byline), TextStyle::body, secondary, "byline");
+        line->setWordWrap(true);
+        headingColumn->addWidget(line);
+    }
+    column->addWidget(heading);
+
+    auto* counts = new QWidget;
+    counts->setObjectName("counts");
+    auto* countsRow = new QHBoxLayout(counts);
+    countsRow->setContentsMargins(0, 0, 0, 0);
+    countsRow->setSpacing(countsSpacing);
+    // The number goes in place of the placeholder of the (possibly translated) text.
+    auto counted = [](QString format, std::size_t count) {
+        return format.replace(QStringLiteral("%lld"), QString::number(qulonglong(count)));
+    };
+    countsRow->addWidget(label("carrot", counted(tr("%lld ingredients"), draft.ingredients.size()),
+                               TextStyle::subheadline, secondary, "ingredientCount", false));
+    countsRow->addWidget(label("list.number", counted(tr("%lld steps"), draft.steps.size()),
+                               TextStyle::subheadline, secondary, "stepCount", false));
+    countsRow->addStretch(1);
+    column->addWidget(counts);
+
+    if (!draft.sourceURL) {
+        column->addWidget(
+            label("doc.text.viewfinder",
+                  tr("Read from your file. You can check it in Cuvo before saving."),
+                  TextStyle::footnote, secondary, "notice", true));
+    } else if (!draft.isComplete()) {
+        column->addWidget(label(
+            "info.circle",
+            tr("This page doesn’t include a complete recipe. You can fill in the rest in Cuvo."),
+            TextStyle::footnote, orange, "notice", true));
+    }
+
+    if (!draft.summary.empty()) {
+        auto* summary = text(qstring(draft.summary), TextStyle::callout,
+                             palette().color(QPalette::WindowText), "summary");
+        summary->setWordWrap(true);
+        column->addWidget(summary);
+    }
+    column->addStretch(1);
+    return preview;
+}
+
+QWidget* ShareImportView::makeEmptyState(const QString& symbolName, const QString& title,
+                                         const std::optional<QString>& description) {
+    auto* widget = new QWidget;
+    widget->setObjectName("emptyState");
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(24, 0, 24, 0);
+    column->setSpacing(8);
+    column->addStretch(1);
+    auto* icon = new QLabel;
+    icon->setObjectName("emptyStateSymbol");
+    icon->setProperty("symbol", symbolName);
+    icon->setPixmap(symbol(symbolName, emptyStateSymbolSize, secondaryColor(this),
+                           devicePixelRatioF()));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(4);
+    auto* heading = text(title, TextStyle::title, palette().color(QPalette::WindowText),
+                         "emptyStateTitle");
+    heading->setAlignment(Qt::AlignHCenter);
+    column->addWidget(heading, 0, Qt::AlignHCenter);
+    if (description) {
+        auto* words = text(*description, TextStyle::body, secondaryColor(this),
+                           "emptyStateDescription");
+        words->setAlignment(Qt::AlignHCenter);
+        words->setWordWrap(true);
+        column->addWidget(words);
+    }
+    column->addStretch(1);
+    return widget;
+}

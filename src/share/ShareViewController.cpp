@@ -1,0 +1,109 @@
+#include "share/ShareViewController.h"
+
+#include "platform/DesktopLink.h"
+#include "share/HandoffLink.h"
+#include "share/ShareImportView.h"
+
+#include <QCloseEvent>
+#include <stdexcept>
+
+namespace {
+
+// The handoff's failure. The model shows its own fixed message for it; this text is never shown.
+struct HandoffFailed : std::runtime_error {
+    HandoffFailed() : std::runtime_error("The feature is unsupported.") {}
+};
+
+// The window around the sheet. Closing it from the desktop is the same as "Cancel".
+class SheetWindow : public ShareImportView {
+public:
+    using ShareImportView::ShareImportView;
+    std::function<void()> onClose;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (onClose) {
+            auto close = std::move(onClose); // closing may come back here
+            onClose = nullptr;
+            close();
+        }
+        event->accept();
+    }
+};
+
+} // namespace
+
+ShareViewController::ShareViewController(std::optional<ExtensionContext> context,
+                                         ShareImportModel::Importers importers,
+                                         LinkOpener openLink)
+    : context_(std::move(context)), openLink_(std::move(openLink)),
+      model_(std::make_unique<ShareImportModel>(mainThread_, std::move(importers))) {}
+
+ShareViewController::~ShareViewController() {
+    delete view_.data();
+    // The model's actions point back here; nothing may call them while the controller goes.
+    model_->setFinish({});
+    model_->setSave({});
+    model_->cancelImport();
+}
+
+void ShareViewController::completeRequest() {
+    // "Cancel", closing the window and the end of a save all end the request; it ends once.
+    if (completed_ || !context_ || !context_->completeRequest)
+        return;
+    completed_ = true;
+    context_->completeRequest();
+}
+
+ShareViewController::LinkOpener ShareViewController::defaultLinkOpener() {
+    return [](const Url& link) { return DesktopLink::open(link); };
+}
+
+std::optional<Url> ShareViewController::handoffLink(const RecipeDraft& draft) const {
+    return HandoffLink::link(model_->pageURL(), draft);
+}
+
+void ShareViewController::loadView() {
+    wireActions();
+    auto* window = new SheetWindow(*model_);
+    window->setWindowTitle(tr("Add to Cuvo"));
+    window->setFixedSize(ShareImportView::width, ShareImportView::height);
+    QPointer<ShareViewController> self(this);
+    window->onClose = [self] {
+        if (self)
+            self->model_->finish();
+    };
+    view_ = window;
+    preferredContentSize_ = window->size();
+    startImport();
+}
+
+void ShareViewController::loadWithoutView() {
+    wireActions();
+    startImport();
+}
+
+void ShareViewController::wireActions() {
+    QPointer<ShareViewController> self(this);
+    model_->setFinish([self] {
+        if (self)
+            self->completeRequest();
+    });
+    model_->setSave([self](const RecipeDraft& draft) {
+        auto link = self ? self->handoffLink(draft) : HandoffLink::link(std::nullopt, draft);
+        bool opened = false;
+        if (link && self && self->openLink_)
+            opened = self->openLink_(*link);
+        else if (link)
+            opened = DesktopLink::open(*link);
+        if (!opened)
+            throw HandoffFailed();
+    });
+}
+
+void ShareViewController::startImport() {
+    std::vector<ExtensionItem> items;
+    if (context_)
+        items = context_->inputItems;
+    model_->load(std::move(items));
+}

@@ -1,0 +1,253 @@
+// The handoff through the desktop: a test handler registered for the cuvo scheme in a temporary
+// XDG data and configuration home records the link it receives.
+
+#include "ShareTestSupport.h"
+#include "document/ImageProcessing.h"
+#include "model/ImportLink.h"
+#include "platform/Base64.h"
+#include "platform/DesktopLink.h"
+#include "share/HandoffLink.h"
+#include "share/ShareViewController.h"
+#include "support/ImageFixtures.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using share_testing::runUntil;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Points the desktop lookups at a temporary home for the test's lifetime, with a handler for
+// the cuvo scheme when asked for one. The handler writes its one argument to `received`.
+class Desktop {
+public:
+    explicit Desktop(bool withHandler, int handlerExitStatus = 0) {
+        root_ = fs::temp_directory_path() /
+                ("cuvo-desktop-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "data" / "applications");
+        fs::create_directories(root_ / "config");
+        received = root_ / "received";
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS",
+                                 "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP", "DISPLAY"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        // Only the temporary home: no handler of the machine may answer.
+        setenv("XDG_DATA_DIRS", (root_ / "none").c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", (root_ / "none").c_str(), 1);
+        unsetenv("XDG_CURRENT_DESKTOP");
+        // xdg-open hands scheme links to their handler only on a display.
+        setenv("DISPLAY", ":99", 1);
+        if (!withHandler)
+            return;
+        auto handler = root_ / "cuvo-test-handler";
+        writeFile(handler, "#!/bin/sh\nprintf '%s' \"$1\" > '" + received.string() + "'\nexit " +
+                               std::to_string(handlerExitStatus) + "\n");
+        fs::permissions(handler, fs::perms::owner_all);
+        writeFile(root_ / "data" / "applications" / "cuvo-test-handler.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Cuvo test handler\nExec=" +
+                      handler.string() +
+                      " %u\nMimeType=x-scheme-handler/cuvo;\nNoDisplay=true\n");
+        writeFile(root_ / "config" / "mimeapps.list",
+                  "[Default Applications]\nx-scheme-handler/cuvo=cuvo-test-handler.desktop\n");
+    }
+    ~Desktop() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        fs::remove_all(root_);
+    }
+    std::optional<std::string> receivedLink() const {
+        if (!fs::exists(received))
+            return std::nullopt;
+        return readFile(received);
+    }
+
+    fs::path received;
+
+private:
+    static inline int counter_ = 0;
+    fs::path root_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A photo that JPEG cannot squeeze: noise, so its link is far over the argument limit.
+std::string noisyPhoto(int width, int height) {
+    Bitmap bitmap;
+    bitmap.width = width;
+    bitmap.height = height;
+    bitmap.pixels.resize(std::size_t(width) * height * 4);
+    std::mt19937 random(7);
+    for (std::size_t i = 0; i < bitmap.pixels.size(); ++i)
+        bitmap.pixels[i] = (i % 4 == 3) ? 255 : std::uint8_t(random());
+    return testing_support::jpegFile(bitmap);
+}
+
+RecipeDraft fileDraft() {
+    RecipeDraft draft;
+    draft.title = "Grandma’s Plum Cake";
+    draft.summary = "Soft, fruity & quick: 1 + 1 = 2?";
+    draft.yield = "8 slices";
+    draft.totalMinutes = 75;
+    draft.ingredients = {"500 g plums", "200 g flour", "3 eggs"};
+    draft.steps = {RecipeStep(std::string("Batter"), {"Mix.", "Rest 10 min."}),
+                   RecipeStep(std::nullopt, {"Bake at 180 °C."})};
+    return draft;
+}
+
+std::optional<RecipeDraft> draftIn(const Url& link) {
+    for (const auto& [name, value] : link.queryItems())
+        if (name == "json")
+            if (auto json = base64::decode(value))
+                return RecipeJSON::read(*json);
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(DesktopHandoff, HandlerLookupAndLaunch) {
+    {
+        Desktop desktop(false);
+        EXPECT_EQ(DesktopLink::defaultHandler("cuvo"), std::nullopt);
+        EXPECT_FALSE(DesktopLink::open(*Url::parse("cuvo://import?url=https%3A%2F%2Fa.b%2F")));
+        EXPECT_EQ(desktop.receivedLink(), std::nullopt) << "no browser or other program ran";
+    }
+    {
+        Desktop desktop(true);
+        EXPECT_EQ(DesktopLink::defaultHandler("cuvo"), "cuvo-test-handler.desktop");
+        // A link with characters that a shell or a form decoder would change.
+        auto link = *Url::fromComponents("cuvo", "import",
+                                         {{"url", "https://a.example/r?x=1&y='2' $HOME;|`id`"}});
+        EXPECT_TRUE(DesktopLink::open(link));
+        EXPECT_EQ(desktop.receivedLink(), link.absoluteString());
+    }
+    {
+        Desktop desktop(true, 3);
+        EXPECT_FALSE(DesktopLink::open(*Url::parse("cuvo://import?url=x")))
+            << "a launch that fails is a failure";
+    }
+}
+
+TEST(DesktopHandoff, ControllerSavesThroughTheDesktopAndFailsWithoutAHandler) {
+    share_testing::application();
+    struct Case {
+        const char* name;
+        bool handler;
+        std::optional<std::string> pageURL;
+        std::optional<std::string> sourceURL;
+        std::string host; // of the link received; empty when nothing is received
+    };
+    std::vector<Case> cases = {
+        {"web import opens the page's import link", true, "https://example.com/pie?x=1&y=2",
+         std::nullopt, "import"},
+        {"draft with a source address opens its import link", true, std::nullopt,
+         "https://example.com/cake", "import"},
+        {"file import carries the draft", true, std::nullopt, std::nullopt, "draft"},
+        {"no handler: the handoff fails", false, std::nullopt, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desktop desktop(c.handler);
+        int completed = 0;
+        ShareViewController controller(ExtensionContext{{}, [&] { ++completed; }},
+                                       ShareImportModel::Importers{});
+        controller.loadView();
+        EXPECT_EQ(controller.preferredContentSize(), QSize(420, 480));
+        auto& model = controller.model();
+        ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
+        EXPECT_EQ(std::get<ShareImportModel::Failed>(model.phase()).message,
+                  ShareImportModel::noPageMessage)
+            << "no items: nothing to import";
+        if (c.pageURL)
+            model.setPageURL(Url::parse(*c.pageURL));
+        auto draft = fileDraft();
+        if (c.sourceURL)
+            draft.sourceURL = Url::parse(*c.sourceURL);
+        model.setPhase(ShareImportModel::Ready{draft});
+        model.commit(draft);
+        if (c.host.empty()) {
+            ASSERT_TRUE(std::holds_alternative<ShareImportModel::Failed>(model.phase()));
+            EXPECT_EQ(std::get<ShareImportModel::Failed>(model.phase()).message,
+                      ShareImportModel::handoffMessage);
+            share_testing::runFor(900ms);
+            EXPECT_EQ(completed, 0) << "the sheet stays open";
+            continue;
+        }
+        EXPECT_TRUE(std::holds_alternative<ShareImportModel::Saved>(model.phase()));
+        auto received = desktop.receivedLink();
+        ASSERT_TRUE(received);
+        auto link = Url::parse(*received);
+        ASSERT_TRUE(link);
+        EXPECT_EQ(link->host(), c.host);
+        if (c.host == "import") {
+            EXPECT_EQ(link->queryItems().at(0).second, c.pageURL ? *c.pageURL : *c.sourceURL);
+        } else {
+            EXPECT_EQ(draftIn(*link), draft);
+        }
+        ASSERT_TRUE(runUntil([&] { return completed > 0; }, 5s));
+        EXPECT_EQ(completed, 1);
+    }
+}
+
+TEST(DesktopHandoff, DraftWithALargePhotoReachesTheHandlerWhole) {
+    share_testing::application();
+    Desktop desktop(true);
+    auto draft = fileDraft();
+    draft.imageData = noisyPhoto(2400, 1600);
+    ASSERT_GT(draft.imageData->size(), 150'000u);
+
+    // The link as the picture rule alone would make it is too long to pass to any program.
+    auto unshrunk = ImportLink::url(draft);
+    ASSERT_TRUE(unshrunk);
+    ASSERT_GE(unshrunk->absoluteString().size(), HandoffLink::argumentLimit);
+
+    ShareViewController controller(ExtensionContext{{}, [] {}}, ShareImportModel::Importers{});
+    controller.loadView();
+    auto& model = controller.model();
+    ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
+    model.setPhase(ShareImportModel::Ready{draft});
+    model.commit(draft);
+    ASSERT_TRUE(std::holds_alternative<ShareImportModel::Saved>(model.phase()));
+
+    auto received = desktop.receivedLink();
+    ASSERT_TRUE(received);
+    EXPECT_LT(received->size(), HandoffLink::argumentLimit);
+    EXPECT_EQ(*received, controller.handoffLink(draft)->absoluteString());
+    auto link = Url::parse(*received);
+    ASSERT_TRUE(link);
+    auto travelled = draftIn(*link);
+    ASSERT_TRUE(travelled) << "the whole draft arrives and reads back";
+    ASSERT_TRUE(travelled->imageData) << "with a smaller photo, not without one";
+    auto photo = ImageProcessing::image(*travelled->imageData, 10000);
+    ASSERT_TRUE(photo);
+    EXPECT_LE(std::max(photo->width, photo->height), 600);
+    EXPECT_NEAR(double(photo->width) / photo->height, 1.5, 0.02) << "proportions kept";
+    auto rest = *travelled;
+    rest.imageData = draft.imageData;
+    EXPECT_EQ(rest, draft) << "everything but the photo travels unchanged";
+}

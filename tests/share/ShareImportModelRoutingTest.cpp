@@ -1,0 +1,387 @@
+// Which shared item the model imports, and how it reports the outcome. The importers here record
+// what they are given, so each case shows the route that the model took.
+
+#include "ShareTestSupport.h"
+#include "share/MainThread.h"
+#include "share/ShareImportModel.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace std::chrono_literals;
+using share_testing::runUntil;
+using Phase = ShareImportModel::Phase;
+
+namespace {
+
+const std::string pdfBytes = "%PDF-1.4\n% a document\n";
+const std::string pngBytes = std::string("\x89PNG\r\n\x1a\n", 8) + "an image";
+
+struct Calls {
+    std::mutex mutex;
+    std::vector<std::string> log;
+    void add(std::string entry) {
+        std::lock_guard lock(mutex);
+        log.push_back(std::move(entry));
+    }
+    std::vector<std::string> all() {
+        std::lock_guard lock(mutex);
+        return log;
+    }
+};
+
+RecipeDraft draftTitled(std::string title, bool complete = true) {
+    RecipeDraft draft;
+    draft.title = std::move(title);
+    if (complete) {
+        draft.ingredients = {"1 egg"};
+        draft.steps = {RecipeStep(std::nullopt, {"Cook it."})};
+    }
+    return draft;
+}
+
+// Importers that log each call; the document importer answers with the type it was given.
+ShareImportModel::Importers recording(std::shared_ptr<Calls> calls) {
+    ShareImportModel::Importers importers;
+    importers.supportedTypes = [] { return std::vector<UTType>{UTType::pdf, UTType::image}; };
+    importers.documentDraft = [calls](const std::string& data, const UTType& type) {
+        calls->add("document " + type.identifier() + " " + std::to_string(data.size()));
+        return draftTitled("from " + type.identifier());
+    };
+    importers.parse = [calls](const std::string& html, const Url& url) {
+        calls->add("parse " + url.absoluteString() + " " + html);
+        if (html == "complete")
+            return draftTitled("parsed");
+        if (html == "incomplete")
+            return draftTitled("parsed", false);
+        throw std::runtime_error("no recipe in the HTML");
+    };
+    importers.loadImage = [calls](RecipeDraft& draft) {
+        calls->add("loadImage");
+        draft.imageData = "photo";
+    };
+    importers.fetchDraft = [calls](const Url& url) {
+        calls->add("fetch " + url.absoluteString());
+        if (url.absoluteString().find("missing") != std::string::npos)
+            throw std::runtime_error("The server answered with HTTP status 404.");
+        return draftTitled("fetched");
+    };
+    return importers;
+}
+
+ExtensionItem item(std::vector<ItemProvider> attachments) { return {std::move(attachments)}; }
+
+ItemProvider page(const std::string& url, const std::string& html) {
+    return ItemProvider::pageScriptResults(url, html);
+}
+
+ItemProvider link(const std::string& text) { return ItemProvider::url(*Url::parse(text)); }
+
+struct Route {
+    const char* name;
+    std::function<std::vector<ExtensionItem>()> items;
+    std::vector<std::string> calls;
+    Phase phase;
+    std::optional<std::string> pageURL;
+};
+
+Phase ready(std::string title, bool withPhoto = false) {
+    auto draft = draftTitled(std::move(title));
+    if (withPhoto)
+        draft.imageData = "photo";
+    return ShareImportModel::Ready{draft};
+}
+
+const ShareImportModel::Failed noPage{ShareImportModel::noPageMessage};
+
+std::vector<Route> routes() {
+    JsonObject notADictionary{{ItemProvider::javaScriptPreprocessingResultsKey, "text"}};
+    JsonObject urlNotText{{ItemProvider::javaScriptPreprocessingResultsKey,
+                           JsonObject{{"url", JsonValue(std::int64_t{42})}, {"html", "complete"}}}};
+    JsonObject htmlOnly{{ItemProvider::javaScriptPreprocessingResultsKey,
+                         JsonObject{{"html", "complete"}}}};
+    return {
+        {"no items", [] { return std::vector<ExtensionItem>{}; }, {}, noPage, std::nullopt},
+        {"items without attachments", [] { return std::vector<ExtensionItem>{item({}), item({})}; },
+         {}, noPage, std::nullopt},
+        {"a PDF wins over an image and a page, wherever it is",
+         [] {
+             return std::vector{item({ItemProvider::data(pngBytes, UTType::png),
+                                      page("https://example.com/r", "complete")}),
+                                item({ItemProvider::data(pdfBytes, UTType::pdf)})};
+         },
+         {"document com.adobe.pdf " + std::to_string(pdfBytes.size())},
+         ready("from com.adobe.pdf"), std::nullopt},
+        {"an image wins over a page, as the general image type",
+         [] {
+             return std::vector{item({page("https://example.com/r", "complete"),
+                                      ItemProvider::data(pngBytes, UTType::png)})};
+         },
+         {"document public.image " + std::to_string(pngBytes.size())}, ready("from public.image"),
+         std::nullopt},
+        {"a provider that fails is passed over for the next one",
+         [] {
+             return std::vector{item({ItemProvider::failing(UTType::pdf, "gone"),
+                                      ItemProvider::data(pngBytes, UTType::jpeg)})};
+         },
+         {"document public.image " + std::to_string(pngBytes.size())}, ready("from public.image"),
+         std::nullopt},
+        {"an unreadable file is passed over",
+         [] {
+             return std::vector{item({ItemProvider::file("/nonexistent/recipe.pdf", UTType::pdf),
+                                      link("https://example.com/r")})};
+         },
+         {"fetch https://example.com/r"}, ready("fetched"), "https://example.com/r"},
+        {"page with complete HTML: parsed, photo loaded, nothing downloaded",
+         [] { return std::vector{item({page("https://example.com/r", "complete")})}; },
+         {"parse https://example.com/r complete", "loadImage"}, ready("parsed", true),
+         "https://example.com/r"},
+        {"page whose HTML gives an incomplete draft is downloaded",
+         [] { return std::vector{item({page("https://example.com/r", "incomplete")})}; },
+         {"parse https://example.com/r incomplete", "fetch https://example.com/r"},
+         ready("fetched"), "https://example.com/r"},
+        {"page whose HTML gives no recipe is downloaded without a message",
+         [] { return std::vector{item({page("https://example.com/r", "nothing")})}; },
+         {"parse https://example.com/r nothing", "fetch https://example.com/r"}, ready("fetched"),
+         "https://example.com/r"},
+        {"download that fails shows its message",
+         [] { return std::vector{item({page("https://example.com/missing", "nothing")})}; },
+         {"parse https://example.com/missing nothing", "fetch https://example.com/missing"},
+         ShareImportModel::Failed{"The server answered with HTTP status 404."},
+         "https://example.com/missing"},
+        {"page-script results without url fall through to a URL attachment",
+         [htmlOnly] {
+             return std::vector{item({ItemProvider::propertyList(htmlOnly)}),
+                                item({link("https://example.com/other")})};
+         },
+         {"fetch https://example.com/other"}, ready("fetched"), "https://example.com/other"},
+        {"results that are not a dictionary are passed over",
+         [notADictionary] {
+             return std::vector{item({ItemProvider::propertyList(notADictionary)})};
+         },
+         {}, noPage, std::nullopt},
+        {"a url that is not text gives no address",
+         [urlNotText] { return std::vector{item({ItemProvider::propertyList(urlNotText)})}; }, {},
+         noPage, std::nullopt},
+        {"a url that does not parse gives no address",
+         [] { return std::vector{item({page("not an address", "complete")})}; }, {}, noPage,
+         std::nullopt},
+        {"a file address is not a web page",
+         [] { return std::vector{item({link("file:///etc/passwd")})}; }, {}, noPage,
+         std::nullopt},
+        {"a non-web address is passed over for a web one",
+         [] {
+             return std::vector{item({link("ftp://example.com/r")}),
+                                item({link("http://example.com/r")})};
+         },
+         {"fetch http://example.com/r"}, ready("fetched"), "http://example.com/r"},
+        {"data of an unknown kind is neither file nor page",
+         [] { return std::vector{item({ItemProvider::data("plain words", UTType::data)})}; }, {},
+         noPage, std::nullopt},
+        {"providers answering on their own threads",
+         [] {
+             auto pdf = ItemProvider::data(pdfBytes, UTType::pdf);
+             pdf.answeringOnOwnThread();
+             return std::vector{item({pdf})};
+         },
+         {"document com.adobe.pdf " + std::to_string(pdfBytes.size())},
+         ready("from com.adobe.pdf"), std::nullopt},
+        {"page-script results answering on their own thread",
+         [] {
+             auto results = page("https://example.com/r", "complete");
+             results.answeringOnOwnThread();
+             return std::vector{item({results})};
+         },
+         {"parse https://example.com/r complete", "loadImage"}, ready("parsed", true),
+         "https://example.com/r"},
+    };
+}
+
+} // namespace
+
+TEST(ShareImportModelRouting, PicksTheSharedItemAndEndsInOnePhase) {
+    QtMainThread mainThread;
+    for (const auto& route : routes()) {
+        SCOPED_TRACE(route.name);
+        auto calls = std::make_shared<Calls>();
+        ShareImportModel model(mainThread, recording(calls));
+        int phaseChanges = 0;
+        std::optional<Phase> lastPhase = model.phase();
+        model.observe([&] {
+            if (!lastPhase || !(*lastPhase == model.phase()))
+                ++phaseChanges;
+            lastPhase = model.phase();
+        });
+        model.load(route.items());
+        EXPECT_TRUE(std::holds_alternative<ShareImportModel::Loading>(model.phase()));
+        ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
+        EXPECT_EQ(calls->all(), route.calls);
+        EXPECT_EQ(model.phase().index(), route.phase.index());
+        if (const auto* ready = std::get_if<ShareImportModel::Ready>(&model.phase())) {
+            // Steps have fresh identities, so drafts are compared by what the route decides.
+            const auto& expected = std::get<ShareImportModel::Ready>(route.phase).draft;
+            EXPECT_EQ(ready->draft.title, expected.title);
+            EXPECT_EQ(ready->draft.imageData, expected.imageData);
+        }
+        if (const auto* failed = std::get_if<ShareImportModel::Failed>(&model.phase())) {
+            EXPECT_EQ(failed->message, std::get<ShareImportModel::Failed>(route.phase).message);
+        }
+        EXPECT_EQ(phaseChanges, 1) << "the phase is set once, at the end";
+        std::optional<std::string> pageURL;
+        if (model.pageURL())
+            pageURL = model.pageURL()->absoluteString();
+        EXPECT_EQ(pageURL, route.pageURL);
+    }
+}
+
+TEST(ShareImportModelRouting, UnexpectedThrowsEndInAFailedPhase) {
+    QtMainThread mainThread;
+    struct Case {
+        const char* name;
+        std::function<RecipeDraft(const Url&)> fetch;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"not an exception", [](const Url&) -> RecipeDraft { throw 42; },
+         ShareImportModel::unknownErrorMessage},
+        {"an exception without text",
+         [](const Url&) -> RecipeDraft { throw std::runtime_error(""); },
+         ShareImportModel::unknownErrorMessage},
+        {"a logic error", [](const Url&) -> RecipeDraft { throw std::out_of_range("index 7"); },
+         "index 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto importers = recording(std::make_shared<Calls>());
+        importers.fetchDraft = c.fetch;
+        ShareImportModel model(mainThread, importers);
+        model.load({item({link("https://example.com/r")})});
+        ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
+        ASSERT_TRUE(std::holds_alternative<ShareImportModel::Failed>(model.phase()));
+        EXPECT_EQ(std::get<ShareImportModel::Failed>(model.phase()).message, c.message);
+    }
+}
+
+TEST(ShareImportModelRouting, ClosingMidImportCancelsAndJoinsWithoutSettingThePhase) {
+    QtMainThread mainThread;
+    auto importers = recording(std::make_shared<Calls>());
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable condition;
+        bool cancelled = false;
+        bool entered = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    importers.fetchDraft = [gate](const Url&) -> RecipeDraft {
+        std::unique_lock lock(gate->mutex);
+        gate->entered = true;
+        gate->condition.notify_all();
+        // A transfer that only ends when it is cancelled.
+        gate->condition.wait(lock, [&] { return gate->cancelled; });
+        throw std::runtime_error("cancelled");
+    };
+    importers.cancel = [gate] {
+        std::lock_guard lock(gate->mutex);
+        gate->cancelled = true;
+        gate->condition.notify_all();
+    };
+    int notifications = 0;
+    {
+        ShareImportModel model(mainThread, importers);
+        model.load({item({link("https://example.com/slow")})});
+        {
+            std::unique_lock lock(gate->mutex);
+            ASSERT_TRUE(gate->condition.wait_for(lock, 10s, [&] { return gate->entered; }));
+        }
+        model.observe([&] { ++notifications; });
+        // The model goes away while the import waits: it must cancel and join, not terminate.
+    }
+    EXPECT_TRUE(gate->cancelled);
+    // Results posted before the model went are dropped, not delivered to a dead model.
+    share_testing::runFor(50ms);
+    EXPECT_EQ(notifications, 0);
+}
+
+TEST(ShareImportModelNotification, FollowsTheAssignmentRules) {
+    QtMainThread mainThread;
+    ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
+    int notifications = 0;
+    auto token = model.observe([&] { ++notifications; });
+
+    auto address = Url::parse("https://example.com/r?a=1&b=2");
+    model.setPageURL(address);
+    model.setPageURL(Url::parse("https://example.com/r?a=1&b=2"));
+    EXPECT_EQ(notifications, 1) << "the same address twice notifies once";
+    model.setPageURL(std::nullopt);
+    model.setPageURL(std::nullopt);
+    EXPECT_EQ(notifications, 2) << "two absent addresses are equal";
+
+    model.setPhase(ShareImportModel::Loading{});
+    model.setPhase(ShareImportModel::Loading{});
+    EXPECT_EQ(notifications, 4) << "every phase assignment notifies";
+    model.setFinish([] {});
+    model.setSave([](const RecipeDraft&) {});
+    EXPECT_EQ(notifications, 6) << "every action assignment notifies";
+
+    model.removeObserver(token);
+    model.setPhase(ShareImportModel::Saved{});
+    EXPECT_EQ(notifications, 6);
+}
+
+TEST(ShareImportModelCommit, FailedHandoffShowsTheFixedMessageAndStaysOpen) {
+    QtMainThread mainThread;
+    ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
+    int finishes = 0;
+    model.setFinish([&] { ++finishes; });
+    model.setSave([](const RecipeDraft&) { throw std::runtime_error("secret details"); });
+    auto draft = draftTitled("Soup");
+    model.setPhase(ShareImportModel::Ready{draft});
+    model.commit(draft);
+    ASSERT_TRUE(std::holds_alternative<ShareImportModel::Failed>(model.phase()));
+    EXPECT_EQ(std::get<ShareImportModel::Failed>(model.phase()).message,
+              "Couldn’t hand the recipe to Cuvo. Open Cuvo once, then try again.");
+    share_testing::runFor(1000ms);
+    EXPECT_EQ(finishes, 0);
+}
+
+TEST(ShareImportModelCommit, SavedThenFinishesAfterThePause) {
+    QtMainThread mainThread;
+    ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
+    std::vector<std::string> saved;
+    int finishes = 0;
+    std::chrono::steady_clock::time_point finishedAt;
+    model.setFinish([&] {
+        ++finishes;
+        finishedAt = std::chrono::steady_clock::now();
+    });
+    model.setSave([&](const RecipeDraft& draft) { saved.push_back(draft.title); });
+    auto draft = draftTitled("Soup");
+    model.setPhase(ShareImportModel::Ready{draft});
+    auto committedAt = std::chrono::steady_clock::now();
+    model.commit(draft);
+    EXPECT_EQ(saved, std::vector<std::string>{"Soup"});
+    EXPECT_TRUE(std::holds_alternative<ShareImportModel::Saved>(model.phase()));
+    EXPECT_EQ(finishes, 0) << "commit returns before the pause";
+    ASSERT_TRUE(runUntil([&] { return finishes > 0; }, 5s));
+    auto pause = finishedAt - committedAt;
+    EXPECT_GE(pause, 690ms);
+    EXPECT_LT(pause, 1500ms);
+    share_testing::runFor(200ms);
+    EXPECT_EQ(finishes, 1);
+}
+
+TEST(ShareImportModelCommit, GoingAwayDuringThePauseStillFinishes) {
+    QtMainThread mainThread;
+    int finishes = 0;
+    {
+        ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
+        model.setFinish([&] { ++finishes; });
+        model.commit(draftTitled("Soup"));
+    }
+    EXPECT_EQ(finishes, 1);
+    share_testing::runFor(900ms);
+    EXPECT_EQ(finishes, 1);
+}
