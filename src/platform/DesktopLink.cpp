@@ -150,8 +150,8 @@ std::string trimmed(std::string text) {
 } // namespace
 
 std::optional<std::string> defaultHandler(const std::string& scheme) {
-    auto result = run({"xdg-mime", "query", "default", "x-scheme-handler/" + scheme}, queryWait,
-                      true);
+    auto result =
+        run({"xdg-mime", "query", "default", "x-scheme-handler/" + scheme}, queryWait, true);
     if (!result.exited || !WIFEXITED(result.status) || WEXITSTATUS(result.status) != 0)
         return std::nullopt;
     auto handler = trimmed(result.output);

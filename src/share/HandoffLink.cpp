@@ -7,7 +7,9 @@ namespace HandoffLink {
 
 namespace {
 
-bool fits(const Url& link) { return link.absoluteString().size() < argumentLimit; }
+bool fits(const Url& link) {
+    return link.absoluteString().size() < argumentLimit;
+}
 
 } // namespace
 

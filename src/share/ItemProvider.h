@@ -50,8 +50,7 @@ public:
     bool hasItemConformingTo(const std::string& typeIdentifier) const;
 
     // The bytes of the item as the type with this identifier.
-    void loadDataRepresentation(const std::string& typeIdentifier,
-                                DataCompletion completion) const;
+    void loadDataRepresentation(const std::string& typeIdentifier, DataCompletion completion) const;
     // The item itself as the type with this identifier (property lists).
     void loadItem(const std::string& typeIdentifier, ItemCompletion completion) const;
     // The item as a URL object.

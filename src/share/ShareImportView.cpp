@@ -15,7 +15,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-static void initShareIcons() { Q_INIT_RESOURCE(ShareIcons); }
+static void initShareIcons() {
+    Q_INIT_RESOURCE(ShareIcons);
+}
 
 namespace {
 
@@ -178,8 +180,8 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), pictureCornerRadius, pictureCornerRadius);
         painter.setClipPath(clip);
-        const qreal scale = std::max(qreal(width()) / image_.width(),
-                                     qreal(height()) / image_.height());
+        const qreal scale =
+            std::max(qreal(width()) / image_.width(), qreal(height()) / image_.height());
         const QSizeF shown(image_.width() * scale, image_.height() * scale);
         const QRectF target(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2),
                             shown);
@@ -201,7 +203,9 @@ std::optional<QImage> previewImage(const std::optional<std::string>& data, int m
     return image.copy(); // owns its pixels once the bitmap is gone
 }
 
-QString qstring(const std::string& utf8) { return QString::fromUtf8(utf8.data(), utf8.size()); }
+QString qstring(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), utf8.size());
+}
 
 } // namespace
 
@@ -272,7 +276,9 @@ ShareImportView::ShareImportView(ShareImportModel& model, QWidget* parent)
     showPhase();
 }
 
-ShareImportView::~ShareImportView() { model_.removeObserver(observer_); }
+ShareImportView::~ShareImportView() {
+    model_.removeObserver(observer_);
+}
 
 void ShareImportView::showPhase() {
     const auto& phase = model_.phase();
@@ -321,9 +327,9 @@ QWidget* ShareImportView::makeLoading() {
     column->setSpacing(loadingSpacing);
     column->addStretch(1);
     column->addWidget(new Spinner, 0, Qt::AlignHCenter);
-    column->addWidget(text(tr("Finding the recipe…"), TextStyle::body, secondaryColor(this),
-                           "loadingText"),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        text(tr("Finding the recipe…"), TextStyle::body, secondaryColor(this), "loadingText"), 0,
+        Qt::AlignHCenter);
     column->addStretch(1);
     return widget;
 }
@@ -375,10 +381,9 @@ QWidget* ShareImportView::makePreview(const RecipeDraft& draft) {
     column->addWidget(counts);
 
     if (!draft.sourceURL) {
-        column->addWidget(
-            label("doc.text.viewfinder",
-                  tr("Read from your file. You can check it in Cuvo before saving."),
-                  TextStyle::footnote, secondary, "notice", true));
+        column->addWidget(label("doc.text.viewfinder",
+                                tr("Read from your file. You can check it in Cuvo before saving."),
+                                TextStyle::footnote, secondary, "notice", true));
     } else if (!draft.isComplete()) {
         column->addWidget(label(
             "info.circle",
@@ -407,17 +412,17 @@ QWidget* ShareImportView::makeEmptyState(const QString& symbolName, const QStrin
     auto* icon = new QLabel;
     icon->setObjectName("emptyStateSymbol");
     icon->setProperty("symbol", symbolName);
-    icon->setPixmap(symbol(symbolName, emptyStateSymbolSize, secondaryColor(this),
-                           devicePixelRatioF()));
+    icon->setPixmap(
+        symbol(symbolName, emptyStateSymbolSize, secondaryColor(this), devicePixelRatioF()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(4);
-    auto* heading = text(title, TextStyle::title, palette().color(QPalette::WindowText),
-                         "emptyStateTitle");
+    auto* heading =
+        text(title, TextStyle::title, palette().color(QPalette::WindowText), "emptyStateTitle");
     heading->setAlignment(Qt::AlignHCenter);
     column->addWidget(heading, 0, Qt::AlignHCenter);
     if (description) {
-        auto* words = text(*description, TextStyle::body, secondaryColor(this),
-                           "emptyStateDescription");
+        auto* words =
+            text(*description, TextStyle::body, secondaryColor(this), "emptyStateDescription");
         words->setAlignment(Qt::AlignHCenter);
         words->setWordWrap(true);
         column->addWidget(words);

@@ -34,8 +34,7 @@ protected:
 } // namespace
 
 ShareViewController::ShareViewController(std::optional<ExtensionContext> context,
-                                         ShareImportModel::Importers importers,
-                                         LinkOpener openLink)
+                                         ShareImportModel::Importers importers, LinkOpener openLink)
     : context_(std::move(context)), openLink_(std::move(openLink)),
       model_(std::make_unique<ShareImportModel>(mainThread_, std::move(importers))) {}
 

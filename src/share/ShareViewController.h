@@ -12,12 +12,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <QWidget>
 
 // One share request: what was shared, and how to end the request (the front end closes the sheet).
 struct ExtensionContext {
@@ -31,10 +30,10 @@ public:
     // Opens a link through the desktop; false when it could not be handed to an application.
     using LinkOpener = std::function<bool(const Url&)>;
 
-    explicit ShareViewController(std::optional<ExtensionContext> context,
-                                 ShareImportModel::Importers importers =
-                                     ShareImportModel::Importers::standard(),
-                                 LinkOpener openLink = defaultLinkOpener());
+    explicit ShareViewController(
+        std::optional<ExtensionContext> context,
+        ShareImportModel::Importers importers = ShareImportModel::Importers::standard(),
+        LinkOpener openLink = defaultLinkOpener());
     ~ShareViewController() override;
 
     static LinkOpener defaultLinkOpener();

@@ -68,8 +68,7 @@ public:
         fs::permissions(handler, fs::perms::owner_all);
         writeFile(root_ / "data" / "applications" / "cuvo-test-handler.desktop",
                   "[Desktop Entry]\nType=Application\nName=Cuvo test handler\nExec=" +
-                      handler.string() +
-                      " %u\nMimeType=x-scheme-handler/cuvo;\nNoDisplay=true\n");
+                      handler.string() + " %u\nMimeType=x-scheme-handler/cuvo;\nNoDisplay=true\n");
         writeFile(root_ / "config" / "mimeapps.list",
                   "[Default Applications]\nx-scheme-handler/cuvo=cuvo-test-handler.desktop\n");
     }

@@ -72,13 +72,17 @@ ShareImportModel::Importers recording(std::shared_ptr<Calls> calls) {
     return importers;
 }
 
-ExtensionItem item(std::vector<ItemProvider> attachments) { return {std::move(attachments)}; }
+ExtensionItem item(std::vector<ItemProvider> attachments) {
+    return {std::move(attachments)};
+}
 
 ItemProvider page(const std::string& url, const std::string& html) {
     return ItemProvider::pageScriptResults(url, html);
 }
 
-ItemProvider link(const std::string& text) { return ItemProvider::url(*Url::parse(text)); }
+ItemProvider link(const std::string& text) {
+    return ItemProvider::url(*Url::parse(text));
+}
 
 struct Route {
     const char* name;
@@ -101,12 +105,17 @@ std::vector<Route> routes() {
     JsonObject notADictionary{{ItemProvider::javaScriptPreprocessingResultsKey, "text"}};
     JsonObject urlNotText{{ItemProvider::javaScriptPreprocessingResultsKey,
                            JsonObject{{"url", JsonValue(std::int64_t{42})}, {"html", "complete"}}}};
-    JsonObject htmlOnly{{ItemProvider::javaScriptPreprocessingResultsKey,
-                         JsonObject{{"html", "complete"}}}};
+    JsonObject htmlOnly{
+        {ItemProvider::javaScriptPreprocessingResultsKey, JsonObject{{"html", "complete"}}}};
     return {
         {"no items", [] { return std::vector<ExtensionItem>{}; }, {}, noPage, std::nullopt},
-        {"items without attachments", [] { return std::vector<ExtensionItem>{item({}), item({})}; },
-         {}, noPage, std::nullopt},
+        {"items without attachments",
+         [] {
+             return std::vector<ExtensionItem>{item({}), item({})};
+         },
+         {},
+         noPage,
+         std::nullopt},
         {"a PDF wins over an image and a page, wherever it is",
          [] {
              return std::vector{item({ItemProvider::data(pngBytes, UTType::png),
@@ -114,38 +123,46 @@ std::vector<Route> routes() {
                                 item({ItemProvider::data(pdfBytes, UTType::pdf)})};
          },
          {"document com.adobe.pdf " + std::to_string(pdfBytes.size())},
-         ready("from com.adobe.pdf"), std::nullopt},
+         ready("from com.adobe.pdf"),
+         std::nullopt},
         {"an image wins over a page, as the general image type",
          [] {
              return std::vector{item({page("https://example.com/r", "complete"),
                                       ItemProvider::data(pngBytes, UTType::png)})};
          },
-         {"document public.image " + std::to_string(pngBytes.size())}, ready("from public.image"),
+         {"document public.image " + std::to_string(pngBytes.size())},
+         ready("from public.image"),
          std::nullopt},
         {"a provider that fails is passed over for the next one",
          [] {
              return std::vector{item({ItemProvider::failing(UTType::pdf, "gone"),
                                       ItemProvider::data(pngBytes, UTType::jpeg)})};
          },
-         {"document public.image " + std::to_string(pngBytes.size())}, ready("from public.image"),
+         {"document public.image " + std::to_string(pngBytes.size())},
+         ready("from public.image"),
          std::nullopt},
         {"an unreadable file is passed over",
          [] {
              return std::vector{item({ItemProvider::file("/nonexistent/recipe.pdf", UTType::pdf),
                                       link("https://example.com/r")})};
          },
-         {"fetch https://example.com/r"}, ready("fetched"), "https://example.com/r"},
+         {"fetch https://example.com/r"},
+         ready("fetched"),
+         "https://example.com/r"},
         {"page with complete HTML: parsed, photo loaded, nothing downloaded",
          [] { return std::vector{item({page("https://example.com/r", "complete")})}; },
-         {"parse https://example.com/r complete", "loadImage"}, ready("parsed", true),
+         {"parse https://example.com/r complete", "loadImage"},
+         ready("parsed", true),
          "https://example.com/r"},
         {"page whose HTML gives an incomplete draft is downloaded",
          [] { return std::vector{item({page("https://example.com/r", "incomplete")})}; },
          {"parse https://example.com/r incomplete", "fetch https://example.com/r"},
-         ready("fetched"), "https://example.com/r"},
+         ready("fetched"),
+         "https://example.com/r"},
         {"page whose HTML gives no recipe is downloaded without a message",
          [] { return std::vector{item({page("https://example.com/r", "nothing")})}; },
-         {"parse https://example.com/r nothing", "fetch https://example.com/r"}, ready("fetched"),
+         {"parse https://example.com/r nothing", "fetch https://example.com/r"},
+         ready("fetched"),
          "https://example.com/r"},
         {"download that fails shows its message",
          [] { return std::vector{item({page("https://example.com/missing", "nothing")})}; },
@@ -157,30 +174,44 @@ std::vector<Route> routes() {
              return std::vector{item({ItemProvider::propertyList(htmlOnly)}),
                                 item({link("https://example.com/other")})};
          },
-         {"fetch https://example.com/other"}, ready("fetched"), "https://example.com/other"},
+         {"fetch https://example.com/other"},
+         ready("fetched"),
+         "https://example.com/other"},
         {"results that are not a dictionary are passed over",
          [notADictionary] {
              return std::vector{item({ItemProvider::propertyList(notADictionary)})};
          },
-         {}, noPage, std::nullopt},
+         {},
+         noPage,
+         std::nullopt},
         {"a url that is not text gives no address",
-         [urlNotText] { return std::vector{item({ItemProvider::propertyList(urlNotText)})}; }, {},
-         noPage, std::nullopt},
+         [urlNotText] { return std::vector{item({ItemProvider::propertyList(urlNotText)})}; },
+         {},
+         noPage,
+         std::nullopt},
         {"a url that does not parse gives no address",
-         [] { return std::vector{item({page("not an address", "complete")})}; }, {}, noPage,
+         [] { return std::vector{item({page("not an address", "complete")})}; },
+         {},
+         noPage,
          std::nullopt},
         {"a file address is not a web page",
-         [] { return std::vector{item({link("file:///etc/passwd")})}; }, {}, noPage,
+         [] { return std::vector{item({link("file:///etc/passwd")})}; },
+         {},
+         noPage,
          std::nullopt},
         {"a non-web address is passed over for a web one",
          [] {
              return std::vector{item({link("ftp://example.com/r")}),
                                 item({link("http://example.com/r")})};
          },
-         {"fetch http://example.com/r"}, ready("fetched"), "http://example.com/r"},
+         {"fetch http://example.com/r"},
+         ready("fetched"),
+         "http://example.com/r"},
         {"data of an unknown kind is neither file nor page",
-         [] { return std::vector{item({ItemProvider::data("plain words", UTType::data)})}; }, {},
-         noPage, std::nullopt},
+         [] { return std::vector{item({ItemProvider::data("plain words", UTType::data)})}; },
+         {},
+         noPage,
+         std::nullopt},
         {"providers answering on their own threads",
          [] {
              auto pdf = ItemProvider::data(pdfBytes, UTType::pdf);
@@ -188,14 +219,16 @@ std::vector<Route> routes() {
              return std::vector{item({pdf})};
          },
          {"document com.adobe.pdf " + std::to_string(pdfBytes.size())},
-         ready("from com.adobe.pdf"), std::nullopt},
+         ready("from com.adobe.pdf"),
+         std::nullopt},
         {"page-script results answering on their own thread",
          [] {
              auto results = page("https://example.com/r", "complete");
              results.answeringOnOwnThread();
              return std::vector{item({results})};
          },
-         {"parse https://example.com/r complete", "loadImage"}, ready("parsed", true),
+         {"parse https://example.com/r complete", "loadImage"},
+         ready("parsed", true),
          "https://example.com/r"},
     };
 }

@@ -1,10 +1,11 @@
 // The sheet under the offscreen platform: what each phase shows, in which order, and what the
 // buttons do. Each phase is also grabbed as an image (share-sheet-*.png in the build tree).
 
+#include "share/ShareImportView.h"
+
 #include "ShareTestSupport.h"
 #include "share/MainThread.h"
 #include "share/ShareImportModel.h"
-#include "share/ShareImportView.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
@@ -156,7 +157,8 @@ TEST(ShareImportView, ReadyPreviewShowsPictureHeadingCountsAndSummaryInOrder) {
     const QColor corner = shot.pixelColor(topLeft + QPoint(1, 1));
     const QColor inside = shot.pixelColor(topLeft + QPoint(20, 20));
     EXPECT_NE(corner, inside);
-    EXPECT_EQ(corner, shot.pixelColor(topLeft + QPoint(-3, 1))) << "the corner shows what is behind";
+    EXPECT_EQ(corner, shot.pixelColor(topLeft + QPoint(-3, 1)))
+        << "the corner shows what is behind";
 }
 
 TEST(ShareImportView, BylineAndNoticeRules) {
@@ -175,12 +177,12 @@ TEST(ShareImportView, BylineAndNoticeRules) {
          std::nullopt},
         {"author without publisher", [](RecipeDraft& d) { d.publisher.clear(); }, std::nullopt,
          std::nullopt, std::nullopt},
-        {"publisher without author", [](RecipeDraft& d) { d.author.clear(); },
-         "The Daily Kitchen", std::nullopt, std::nullopt},
+        {"publisher without author", [](RecipeDraft& d) { d.author.clear(); }, "The Daily Kitchen",
+         std::nullopt, std::nullopt},
         {"incomplete web draft", [](RecipeDraft& d) { d.steps.clear(); },
          "The Daily Kitchen • Ana Ruiz", pageNotice, "info.circle"},
-        {"file draft", [](RecipeDraft& d) { d.sourceURL.reset(); },
-         "The Daily Kitchen • Ana Ruiz", fileNotice, "doc.text.viewfinder"},
+        {"file draft", [](RecipeDraft& d) { d.sourceURL.reset(); }, "The Daily Kitchen • Ana Ruiz",
+         fileNotice, "doc.text.viewfinder"},
         {"incomplete file draft shows only the file notice",
          [](RecipeDraft& d) {
              d.sourceURL.reset();
