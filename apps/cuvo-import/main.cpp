@@ -10,11 +10,13 @@
 // The subcommands, each defined in its own file. Add a subcommand with one line here and one row
 // in the table below.
 extern const Command pageCommand;
+extern const Command linesCommand;
 
 namespace {
 
 const Command* const commands[] = {
     &pageCommand,
+    &linesCommand,
 };
 
 void print(std::FILE* stream, const std::string& text) {

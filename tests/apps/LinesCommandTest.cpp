@@ -1,0 +1,91 @@
+#include "platform/Json.h"
+#include "support/PdfWriter.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Runs `cuvo-import lines` on a file holding `content`.
+class LinesCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        directory_ = fs::temp_directory_path() /
+                     ("cuvo-lines-test-" + std::to_string(::getpid()) + "-" +
+                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(directory_);
+    }
+    void TearDown() override { fs::remove_all(directory_); }
+
+    CommandRun run(const std::string& fileName, const std::string& content) {
+        const fs::path file = directory_ / fileName;
+        std::ofstream(file, std::ios::binary) << content;
+        const std::string command =
+            (testing_support::binaryDir() / "apps" / "cuvo-import").string() + " lines '" +
+            file.string() + "' >'" + (directory_ / "out").string() + "' 2>'" +
+            (directory_ / "err").string() + "'";
+        const int raw = std::system(command.c_str());
+        return CommandRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, fileText(directory_ / "out"),
+                          fileText(directory_ / "err")};
+    }
+
+    fs::path directory_;
+};
+
+} // namespace
+
+TEST_F(LinesCommand, PrintsThePdfLinesAsAJsonArray) {
+    using namespace testing_support;
+    const CommandRun result =
+        run("recipe.pdf", pdfWith({textPage({"Lemon Drizzle Loaf", "2 cups flour, sifted"}, 12)}));
+    ASSERT_EQ(result.status, 0) << result.err;
+    // Progress goes to a terminal only.
+    EXPECT_EQ(result.err, "");
+    const auto json = json::parse(result.out);
+    ASSERT_TRUE(json);
+    const JsonArray* lines = json->asArray();
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->size(), 2u);
+    const JsonValue& first = (*lines)[0];
+    EXPECT_EQ(*first.member("text")->asString(), "Lemon Drizzle Loaf");
+    EXPECT_EQ(*first.member("startsBlock")->asBool(), true);
+    ASSERT_TRUE(first.member("relativeHeight")->asDouble());
+    EXPECT_GT(*first.member("relativeHeight")->asDouble(), 0.5);
+    EXPECT_EQ(*(*lines)[1].member("text")->asString(), "2 cups flour, sifted");
+    EXPECT_EQ(*(*lines)[1].member("startsBlock")->asBool(), false);
+}
+
+TEST_F(LinesCommand, ADocumentWithoutTextGivesAnEmptyArray) {
+    const CommandRun result =
+        run("blank.pdf", testing_support::pdfWith({testing_support::PdfPageContent{}}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "[]\n");
+}
+
+TEST_F(LinesCommand, AFileThatIsNoDocumentFailsWithTheMessage) {
+    const CommandRun result = run("notes.txt", "Just a note, neither a PDF nor an image.");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "cuvo-import: The file couldn’t be opened because it isn’t in the correct format.\n");
+}
