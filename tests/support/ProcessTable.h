@@ -2,10 +2,16 @@
 
 // Looks for processes left behind (browsers that outlived the call that started them).
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace testing_support {
@@ -13,6 +19,7 @@ namespace testing_support {
 struct ProcessInfo {
     int pid = 0;
     char state = '?';
+    int parent = 0;
     int processGroup = 0;
     std::string commandLine; // arguments separated by blanks
 };
@@ -35,8 +42,7 @@ inline std::vector<ProcessInfo> runningProcesses() {
         if (close == std::string::npos)
             continue;
         std::istringstream rest(line.substr(close + 1));
-        int parent = 0;
-        rest >> info.state >> parent >> info.processGroup;
+        rest >> info.state >> info.parent >> info.processGroup;
         std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
         std::string arguments((std::istreambuf_iterator<char>(cmdline)), {});
         for (char& c : arguments)
@@ -59,5 +65,75 @@ inline std::vector<ProcessInfo> liveProcesses(int group, const std::string& text
             found.push_back(process);
     return found;
 }
+
+// Watches, while it exists, for browsers that this process starts (children whose command line
+// holds `marker`), and tells afterwards which of their process groups are still alive.
+//
+//     testing_support::BrowserWatch watch;
+//     ... code that starts and should end a browser ...
+//     EXPECT_TRUE(watch.leftovers().empty());
+class BrowserWatch {
+public:
+    explicit BrowserWatch(std::string marker = "--remote-debugging-pipe")
+        : marker_(std::move(marker)), thread_([this] {
+              while (!done_) {
+                  look();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          }) {}
+    ~BrowserWatch() { stop(); }
+
+    // How many browsers have been seen starting so far.
+    std::size_t browsersSeen() {
+        std::lock_guard lock(mutex_);
+        return groups_.size();
+    }
+
+    // Live processes of the browsers seen (their process groups and their profile folders).
+    std::vector<ProcessInfo> leftovers() {
+        stop();
+        std::lock_guard lock(mutex_);
+        std::vector<ProcessInfo> found;
+        for (auto& process : runningProcesses()) {
+            bool left = groups_.contains(process.processGroup);
+            for (const auto& profile : profiles_)
+                left = left || process.commandLine.find(profile) != std::string::npos;
+            if (left)
+                found.push_back(process);
+        }
+        return found;
+    }
+
+private:
+    void look() {
+        const int self = static_cast<int>(::getpid());
+        for (auto& process : runningProcesses()) {
+            if (process.parent != self || process.commandLine.find(marker_) == std::string::npos)
+                continue;
+            std::lock_guard lock(mutex_);
+            groups_.insert(process.processGroup);
+            const auto at = process.commandLine.find("--user-data-dir=");
+            if (at != std::string::npos) {
+                const auto start = at + std::string("--user-data-dir=").size();
+                profiles_.insert(process.commandLine.substr(
+                    start, process.commandLine.find(' ', start) - start));
+            }
+        }
+    }
+    void stop() {
+        if (thread_.joinable()) {
+            done_ = true;
+            thread_.join();
+            look();
+        }
+    }
+
+    std::string marker_;
+    std::mutex mutex_;
+    std::set<int> groups_;
+    std::set<std::string> profiles_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
 
 } // namespace testing_support

@@ -1,0 +1,148 @@
+#include "web/WebPageLoader.h"
+
+#include "platform/Cancellation.h"
+#include "support/LoopbackServer.h"
+#include "support/ProcessTable.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using testing_support::HttpReply;
+using testing_support::LoopbackServer;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string jsonLdBlock =
+    R"(<script type="application/ld+json">{"@type":"Recipe","name":"Soup"}</script>)";
+
+const std::string staticRecipePage =
+    "<html><head><title>Soup</title>" + jsonLdBlock + "</head><body>Soup</body></html>";
+
+// The JSON-LD block appears half a second after the page has loaded.
+const std::string scriptedRecipePage = R"(<html><head><title>Stew</title></head><body>
+<script>
+addEventListener('load', () => setTimeout(() => {
+  const block = document.createElement('script');
+  block.type = 'application/ld+json';
+  block.textContent = '{"@type":"Recipe","name":"Stew"}';
+  document.head.appendChild(block);
+}, 500));
+</script></body></html>)";
+
+int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+} // namespace
+
+TEST(WebPageLoader, ReturnsEarlyOnceTheDocumentHoldsJsonLd) {
+    LoopbackServer server;
+    server.on("/static", HttpReply::html(staticRecipePage));
+    server.on("/scripted", HttpReply::html(scriptedRecipePage));
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"/static", "\"name\":\"Soup\""}, Case{"/scripted", "Stew"}}) {
+        SCOPED_TRACE(c.path);
+        testing_support::BrowserWatch watch;
+        const auto start = Clock::now();
+        const auto page = WebPageLoader::html(server.address(c.path), 60s);
+        // Far before the deadline: the block ended the wait.
+        EXPECT_LT(secondsSince(start), 30);
+        EXPECT_NE(page.html.find("application/ld+json"), std::string::npos);
+        EXPECT_NE(page.html.find(c.expected), std::string::npos);
+        EXPECT_EQ(page.url, server.address(c.path));
+        EXPECT_EQ(watch.browsersSeen(), 1u);
+        EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the call";
+    }
+}
+
+TEST(WebPageLoader, WithoutJsonLdTheLastSnapshotIsReturnedAtTheDeadline) {
+    LoopbackServer server;
+    server.on("/plain", HttpReply::html("<html><head><title>Plain</title></head>"
+                                        "<body><script>document.title = 'Changed'</script>"
+                                        "</body></html>"));
+    const auto start = Clock::now();
+    const auto page = WebPageLoader::html(server.address("/plain"), 1500ms);
+    EXPECT_GE(secondsSince(start), 1.5);
+    // The document as the scripts left it.
+    EXPECT_NE(page.html.find("<title>Changed</title>"), std::string::npos) << page.html;
+    EXPECT_EQ(page.url, server.address("/plain"));
+}
+
+TEST(WebPageLoader, ARedirectedPageGivesTheAddressItEndedAt) {
+    LoopbackServer server;
+    server.on("/old", HttpReply::redirect("/new"));
+    server.on("/new", HttpReply::html(staticRecipePage));
+    const auto page = WebPageLoader::html(server.address("/old"), 60s);
+    EXPECT_EQ(page.url, server.address("/new"));
+    EXPECT_NE(page.html.find("Soup"), std::string::npos);
+}
+
+TEST(WebPageLoader, AFailedNavigationGivesABlankDocumentNotTheBrowsersErrorPage) {
+    const Url refused = *Url::parse("http://127.0.0.1:" + std::to_string(closedPort()) + "/x");
+    const auto page = WebPageLoader::html(refused, 1500ms);
+    EXPECT_EQ(page.html, "<html><head></head><body></body></html>");
+    EXPECT_EQ(page.url, refused);
+}
+
+TEST(WebPageLoader, APageThatNeverFinishesLoadingTimesOut) {
+    LoopbackServer server;
+    // Part of the document arrives at once; the rest never does.
+    HttpReply endless = HttpReply::trickle("<title>Partial</title><p>more ", 1000, 100ms);
+    endless.contentType = "text/html; charset=utf-8";
+    server.on("/endless", endless);
+    testing_support::BrowserWatch watch;
+    try {
+        WebPageLoader::html(server.address("/endless"), 1500ms);
+        FAIL() << "a page that never finished loading gave a snapshot";
+    } catch (const RequestTimedOut& error) {
+        EXPECT_STREQ(error.what(), "The request timed out.");
+    }
+    EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the time-out";
+}
+
+TEST(WebPageLoader, ADeadlineOfZeroOrLessTimesOutAtOnce) {
+    LoopbackServer server;
+    server.on("/recipe", HttpReply::html(staticRecipePage));
+    for (const auto timeout : {Clock::duration::zero(), -Clock::duration(1s)}) {
+        EXPECT_THROW(WebPageLoader::html(server.address("/recipe"), timeout), RequestTimedOut);
+    }
+}
+
+TEST(WebPageLoader, CancellingEndsTheLoadAndTheBrowser) {
+    LoopbackServer server;
+    server.on("/plain", HttpReply::html("<title>Plain</title>"));
+    std::atomic<bool> cancel{false};
+    Cancellation::Scope scope(cancel);
+    testing_support::BrowserWatch watch;
+    std::jthread canceller([&] {
+        // Cancel once the browser is running (or after a while, if it never starts).
+        for (int i = 0; i < 600 && watch.browsersSeen() == 0; ++i)
+            std::this_thread::sleep_for(50ms);
+        cancel = true;
+    });
+    EXPECT_THROW(WebPageLoader::html(server.address("/plain"), 60s), Cancellation::Cancelled);
+    canceller.join();
+    EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the cancellation";
+}
