@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -24,27 +24,44 @@ struct ProcessInfo {
     std::string commandLine; // arguments separated by blanks
 };
 
+// The whole content of a /proc file; empty when the process has gone meanwhile (reading the
+// file of a process that exits gives an error, which iostreams would throw).
+inline std::string readProcFile(const std::filesystem::path& path) {
+    std::string content;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return content;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return content;
+}
+
 inline std::vector<ProcessInfo> runningProcesses() {
     std::vector<ProcessInfo> processes;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    // Entries come and go while the folder is read: iterate without exceptions.
+    for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end;
+         it.increment(error)) {
+        const auto& entry = *it;
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         ProcessInfo info;
         info.pid = std::stoi(name);
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
+        const std::string line = readProcFile(entry.path() / "stat");
         // "pid (command) state ppid pgrp ...": the command may itself hold blanks and parentheses.
         const auto close = line.rfind(')');
         if (close == std::string::npos)
             continue;
         std::istringstream rest(line.substr(close + 1));
         rest >> info.state >> info.parent >> info.processGroup;
-        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-        std::string arguments((std::istreambuf_iterator<char>(cmdline)), {});
+        std::string arguments = readProcFile(entry.path() / "cmdline");
         for (char& c : arguments)
             if (c == '\0')
                 c = ' ';
