@@ -35,9 +35,8 @@ constexpr std::size_t fallbackSubheadingCharacterLimit = 41;
 constexpr std::size_t titleSearchLineCount = 8;
 constexpr std::size_t titleMinimumCharacters = 3;
 constexpr std::size_t titleMaximumCharacters = 80;
-// A title set in large type may wrap: up to this many following lines of about its height
-// (within these fractions of it) that do not start a block continue it.
-constexpr std::size_t titleContinuationLineLimit = 2;
+// A title set in large type may wrap: the following lines of about its height (within these
+// fractions of it) that do not start a block continue it.
 constexpr double titleContinuationLowestHeight = 0.85;
 constexpr double titleContinuationHighestHeight = 1.15;
 // Only a paragraph longer than this can be the summary.
@@ -325,8 +324,7 @@ void Parse::readPreamble() {
 
     // A title in large type wraps over two or three lines of about the same height.
     std::size_t afterTitle = *titleIndex + 1;
-    while (afterTitle < preamble.size() && afterTitle - *titleIndex <= titleContinuationLineLimit &&
-           continuesTitle(preamble[afterTitle], titleLine)) {
+    while (afterTitle < preamble.size() && continuesTitle(preamble[afterTitle], titleLine)) {
         const std::string continuation = text::trimmed(preamble[afterTitle].text);
         if (!continuation.empty()) {
             if (draft.title == titleLine.text)

@@ -289,10 +289,11 @@ TEST(RecipeTextParser, TitleWrappedOverSeveralLinesIsJoined) {
           block("By Jane Doe")},
          "Slow-Roasted Tomato and Garlic Galette.",
          "Jane Doe"},
-        // No more than three lines in all: a fourth is not title.
-        {{block("One", 2.0), inner("Two", 2.0), inner("Three", 2.0), inner("by Four", 2.0)},
-         "One Two Three",
-         "by Four"},
+        // Every following line of about the title's height continues it, however many there are.
+        {{block("One", 2.0), inner("Two", 2.0), inner("Three", 2.0), inner("Four", 2.0),
+          block("By Jane Doe")},
+         "One Two Three Four",
+         "Jane Doe"},
         // The parts are joined by single spaces.
         {{block(" Apple Salad ", 2.0), inner("  with Pears ", 2.0), block("By Jane Doe")},
          "Apple Salad with Pears",
