@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The three patterns, "(?i)<meta\b[^>]*>", "(?is)<title[^>]*>(.*?)<\/title>" and
 // "(?is)<script[^>]*application\/ld\+json[^>]*>(.*?)<\/script>", are literals joined by "[^>]*"
 // and a shortest body. A match of "[^>]*>" ends at the first ">" and a shortest body at the first
@@ -106,14 +110,47 @@ std::optional<Span> literalAt(std::string_view text, std::size_t position, const
     return Span{position, position + literal.text.size(), false};
 }
 
+// The first "<" at or after `from` that the byte `second` (a lower-case ASCII letter or "/") or
+// a byte outside ASCII follows; npos when there is none. Recipe pages are dense with tags, so
+// this looks at sixteen bytes at a time where it can.
+std::size_t nextCandidate(std::string_view text, std::size_t from, char second) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    auto isCandidate = [&](std::size_t i) {
+        if (bytes[i] != '<' || i + 1 >= size)
+            return false;
+        unsigned char next = bytes[i + 1];
+        return next >= 0x80 || (next | 0x20) == static_cast<unsigned char>(second);
+    };
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i opening = _mm_set1_epi8('<');
+    const __m128i secondByte = _mm_set1_epi8(second);
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    for (; i + 17 <= size; i += 16) {
+        __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+        __m128i isOpening = _mm_cmpeq_epi8(here, opening);
+        __m128i isSecond = _mm_cmpeq_epi8(_mm_or_si128(next, caseBit), secondByte);
+        auto openings = static_cast<unsigned>(_mm_movemask_epi8(isOpening));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(isOpening, isSecond))) |
+                    (openings & static_cast<unsigned>(_mm_movemask_epi8(next)));
+        if (mask)
+            return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+#endif
+    for (; i < size; ++i)
+        if (isCandidate(i))
+            return i;
+    return npos;
+}
+
 // The first match of a "<"-led literal at or after `from`.
 std::optional<Span> findLiteral(std::string_view text, std::size_t from, const Literal& literal) {
     while (from < text.size()) {
-        const void* found =
-            std::memchr(text.data() + from, literal.text.front(), text.size() - from);
-        if (!found)
+        std::size_t position = nextCandidate(text, from, literal.text[1]);
+        if (position == npos)
             return std::nullopt;
-        std::size_t position = static_cast<const char*>(found) - text.data();
         if (auto span = literalAt(text, position, literal))
             return span;
         from = position + 1;
