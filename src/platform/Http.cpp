@@ -21,6 +21,7 @@ void initialise() {
 }
 
 struct Transfer {
+    std::size_t maximumBodySize = Http::maximumBodySize;
     std::string body;
     bool tooLarge = false;
     bool cancelled = false;
@@ -29,7 +30,7 @@ struct Transfer {
 std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* context) {
     auto& transfer = *static_cast<Transfer*>(context);
     const std::size_t length = size * count;
-    if (transfer.body.size() + length > maximumBodySize) {
+    if (transfer.body.size() + length > transfer.maximumBodySize) {
         transfer.tooLarge = true;
         return 0; // ends the transfer
     }
@@ -65,7 +66,12 @@ std::string schemeOf(const std::string& address) {
 
 } // namespace
 
-Response get(const Url& url, const Headers& headers, double timeoutSeconds) {
+namespace {
+
+// One transfer: a GET, or a POST of `postBody`. A positive `totalSeconds` also bounds the whole
+// exchange, however steadily data arrives.
+Response perform(const Url& url, const Headers& headers, const std::string* postBody,
+                 double timeoutSeconds, double totalSeconds, std::size_t bodyLimit) {
     if (!url.isWebAddress())
         refuseScheme(url.scheme());
     initialise();
@@ -84,6 +90,7 @@ Response get(const Url& url, const Headers& headers, double timeoutSeconds) {
     }
 
     Transfer transfer;
+    transfer.maximumBodySize = bodyLimit;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     // Whole seconds are the finest unit of the low-speed check.
     const long stallSeconds = std::max(1L, static_cast<long>(std::ceil(timeoutSeconds)));
@@ -91,7 +98,17 @@ Response get(const Url& url, const Headers& headers, double timeoutSeconds) {
 
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, url.absoluteString().c_str());
-    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    if (postBody) {
+        curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, postBody->data());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(postBody->size()));
+    } else {
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    }
+    if (totalSeconds > 0)
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS,
+                         std::max(1L, std::lround(totalSeconds * 1000)));
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, allowedProtocols);
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, allowedProtocols);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
@@ -115,7 +132,9 @@ Response get(const Url& url, const Headers& headers, double timeoutSeconds) {
         if (transfer.tooLarge)
             throw Error(Error::Reason::tooLarge,
                         "The response is larger than " +
-                            std::to_string(maximumBodySize / (1024 * 1024)) + " MB.");
+                            (bodyLimit % (1024 * 1024) == 0
+                                 ? std::to_string(bodyLimit / (1024 * 1024)) + " MB."
+                                 : std::to_string(bodyLimit) + " bytes."));
         if (transfer.cancelled)
             throw Error(Error::Reason::cancelled, "The transfer was cancelled.");
         if (code == CURLE_UNSUPPORTED_PROTOCOL) {
@@ -136,6 +155,17 @@ Response get(const Url& url, const Headers& headers, double timeoutSeconds) {
     curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
     std::optional<Url> finalURL = effective ? Url::parse(effective) : std::nullopt;
     return Response{status, finalURL ? *finalURL : url, std::move(transfer.body)};
+}
+
+} // namespace
+
+Response get(const Url& url, const Headers& headers, double timeoutSeconds) {
+    return perform(url, headers, nullptr, timeoutSeconds, 0, maximumBodySize);
+}
+
+Response post(const Url& url, const Headers& headers, const std::string& body,
+              double timeoutSeconds, std::size_t bodyLimit) {
+    return perform(url, headers, &body, timeoutSeconds, timeoutSeconds, bodyLimit);
 }
 
 } // namespace Http

@@ -50,4 +50,11 @@ private:
 // delivering may take longer in all). Throws `Http::Error`; any status code is a response.
 Response get(const Url& url, const Headers& headers, double timeoutSeconds);
 
+// POSTs `body` to `url` with the given header fields. `timeoutSeconds` bounds the whole exchange
+// (the wait for an answer that is computed before it is sent, such as a language model's); a
+// body over `bodyLimit` bytes ends the transfer with `tooLarge`. Throws `Http::Error`; any
+// status code is a response.
+Response post(const Url& url, const Headers& headers, const std::string& body,
+              double timeoutSeconds, std::size_t bodyLimit);
+
 } // namespace Http

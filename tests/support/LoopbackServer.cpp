@@ -84,12 +84,14 @@ struct LoopbackServer::State {
 
     void handle(const httplib::Request& request, httplib::Response& response) {
         HttpRequest recorded;
+        recorded.method = request.method;
         recorded.path = request.path;
         recorded.target = request.target;
         for (const auto& [name, value] : request.headers)
             if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" &&
                 name != "LOCAL_PORT")
                 recorded.headers.emplace_back(name, value);
+        recorded.body = request.body;
         Handler handler;
         {
             std::lock_guard lock(mutex);
@@ -142,6 +144,7 @@ LoopbackServer::LoopbackServer() : state_(std::make_shared<State>()) {
         state->handle(request, response);
     };
     state->server.Get(".*", handle);
+    state->server.Post(".*", handle);
     state->port = state->server.bind_to_any_port("127.0.0.1");
     if (state->port <= 0)
         throw std::runtime_error("The loopback server could not listen on 127.0.0.1.");

@@ -12,7 +12,7 @@
 //     ... fetch it ...
 //     server.requests("/recipe")[0].header("User-Agent");
 //
-// Routes match the path exactly (the query is not part of it) and answer GET requests; an
+// Routes match the path exactly (the query is not part of it) and answer GET and POST requests; an
 // unknown path answers 404. Handlers run on the server's threads. Every request is recorded.
 // The server stops when the object is destroyed; replies that wait or stream endlessly end then.
 
@@ -30,9 +30,11 @@
 namespace testing_support {
 
 struct HttpRequest {
+    std::string method; // "GET", "POST"
     std::string path;   // without the query
     std::string target; // the path with its query, as the client sent it
     std::vector<std::pair<std::string, std::string>> headers;
+    std::string body; // what a POST sent
 
     // The value of the first header field of that name (case-insensitive); nothing if absent.
     std::optional<std::string> header(const std::string& name) const;
@@ -72,9 +74,10 @@ public:
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    // Answers GET `path` with the handler's reply (replaces an earlier route of that path).
+    // Answers GET and POST `path` with the handler's reply (replaces an earlier route of that
+    // path).
     void on(const std::string& path, Handler handler);
-    // Answers GET `path` always with the same reply.
+    // Answers GET and POST `path` always with the same reply.
     void on(const std::string& path, HttpReply reply);
 
     int port() const;

@@ -1,0 +1,136 @@
+#include "document/DishPhotoFinder.h"
+
+#include "document/ImageProcessing.h"
+#include "platform/ImageCodec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+
+namespace DishPhotoFinder {
+
+namespace {
+
+constexpr double wholePageTextCoverage = 0.03; // below it, the whole page is a candidate too
+constexpr std::size_t maximumCandidates = 6;
+constexpr double cropInset = 1.0 / 128;
+constexpr float tablewareWeight = 0.5f;
+constexpr float minimumFoodScore = 0.3f;
+constexpr int photoMaxPixelSize = 1600;
+
+const std::set<std::string, std::less<>>& foodLabels() {
+    static const std::set<std::string, std::less<>> labels{
+        "food",         "baked_goods",    "bread",        "white_bread", "cake",
+        "cake_regular", "birthday_cake",  "cheesecake",   "cupcake",     "wedding_cake",
+        "fruitcake",    "cookie",         "gingerbread",  "pancake",     "pie",
+        "dessert",      "frozen_dessert", "curry",        "meat",        "meatball",
+        "seafood",      "sushi",          "pasta",        "pizza",       "rice",
+        "salad",        "sandwich",       "soup",         "oatmeal",     "pierogi",
+        "vegetable",    "fruit",          "citrus_fruit", "cocktail",    "drink",
+        "tea_drink"};
+    return labels;
+}
+
+const std::set<std::string, std::less<>>& tablewareLabels() {
+    static const std::set<std::string, std::less<>> labels{
+        "bowl", "plate", "tableware", "utensil", "drinking_glass", "cakestand"};
+    return labels;
+}
+
+// How much the crop looks like food (or food on tableware); nothing when classification fails.
+std::optional<float> foodScore(const Bitmap& crop, const ImageClassifier& classifier) {
+    std::vector<ClassificationObservation> observations;
+    try {
+        observations = classifier.classify(crop);
+    } catch (...) {
+        return std::nullopt;
+    }
+    float food = 0;
+    float tableware = 0;
+    for (const ClassificationObservation& observation : observations) {
+        if (foodLabels().contains(observation.identifier))
+            food = std::max(food, observation.confidence);
+        if (tablewareLabels().contains(observation.identifier))
+            tableware = std::max(tableware, observation.confidence);
+    }
+    return food + tablewareWeight * tableware;
+}
+
+Rect insetAndClipped(const Rect& r) {
+    Rect inset{r.x + cropInset, r.y + cropInset, r.width - 2 * cropInset, r.height - 2 * cropInset};
+    if (!(inset.width >= 0 && inset.height >= 0))
+        return {};
+    double minX = std::max(inset.minX(), 0.0), minY = std::max(inset.minY(), 0.0);
+    double maxX = std::min(inset.maxX(), 1.0), maxY = std::min(inset.maxY(), 1.0);
+    if (!(maxX > minX && maxY > minY))
+        return {};
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+// The image cut to the normalised rectangle, taken out to whole pixels; nothing when no pixel is
+// left.
+std::optional<Bitmap> crop(const Bitmap& image, const Rect& r) {
+    if (!(r.width > 0 && r.height > 0))
+        return std::nullopt;
+    double left = std::floor(r.minX() * image.width), top = std::floor(r.minY() * image.height);
+    double right = std::ceil(r.maxX() * image.width), bottom = std::ceil(r.maxY() * image.height);
+    left = std::max(left, 0.0);
+    top = std::max(top, 0.0);
+    right = std::min(right, static_cast<double>(image.width));
+    bottom = std::min(bottom, static_cast<double>(image.height));
+    if (!(right > left && bottom > top))
+        return std::nullopt;
+    return ImageCodec::crop(image, static_cast<int>(left), static_cast<int>(top),
+                            static_cast<int>(right - left), static_cast<int>(bottom - top));
+}
+
+} // namespace
+
+std::optional<std::string> dishPhoto(const Bitmap& image, const std::vector<Rect>& textBoxes,
+                                     const ImageClassifier& classifier) {
+    if (image.isEmpty())
+        return std::nullopt;
+    std::vector<Rect> candidates = photoRegions(image, textBoxes);
+
+    double coverage = 0;
+    for (const Rect& box : textBoxes)
+        coverage += box.width * box.height;
+    if (textBoxes.empty() || coverage < wholePageTextCoverage)
+        candidates.push_back({0, 0, 1, 1});
+    else if (candidates.empty())
+        return std::nullopt;
+
+    std::optional<Bitmap> best;
+    float bestScore = 0;
+    std::optional<Rect> fallback; // where the first crop came from: cut again only if needed
+    bool classificationFailed = false;
+
+    std::size_t count = std::min(candidates.size(), maximumCandidates);
+    for (std::size_t i = 0; i < count; ++i) {
+        Rect trimmed = insetAndClipped(trimmingText(candidates[i], textBoxes));
+        std::optional<Bitmap> cropped = crop(image, trimmed);
+        if (!cropped)
+            continue;
+        if (!fallback)
+            fallback = trimmed;
+        std::optional<float> score = foodScore(*cropped, classifier);
+        if (!score) {
+            classificationFailed = true;
+            continue;
+        }
+        if ((*score >= minimumFoodScore && !best) || (best && *score > bestScore)) {
+            best = std::move(cropped);
+            bestScore = *score;
+        }
+    }
+
+    if (best)
+        return ImageProcessing::jpegData(*best, photoMaxPixelSize);
+    if (classificationFailed && fallback)
+        if (std::optional<Bitmap> cropped = crop(image, *fallback))
+            return ImageProcessing::jpegData(*cropped, photoMaxPixelSize);
+    return std::nullopt;
+}
+
+} // namespace DishPhotoFinder

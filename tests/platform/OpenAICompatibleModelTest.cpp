@@ -1,0 +1,137 @@
+#include "platform/OpenAICompatibleModel.h"
+
+#include "support/LoopbackServer.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using testing_support::HttpReply;
+using testing_support::LoopbackServer;
+
+namespace {
+
+std::string completion(const std::string& content) {
+    JsonValue envelope = JsonObject{
+        {"object", "chat.completion"},
+        {"choices", JsonArray{JsonObject{
+                        {"index", 0},
+                        {"finish_reason", "stop"},
+                        {"message", JsonObject{{"role", "assistant"}, {"content", content}}}}}}};
+    return json::write(envelope);
+}
+
+HttpReply jsonReply(std::string body, int status = 200) {
+    HttpReply reply = HttpReply::bytes(std::move(body), "application/json");
+    reply.status = status;
+    return reply;
+}
+
+GenerationSchema noteSchema() {
+    using S = GenerationSchema;
+    return S::record("Note", {{"text", "The note.", S::string()},
+                              {"count", "How many.", S::integer()},
+                              {"items", "Some items.",
+                               S::array(S::record("Item", {{"name", "A name.", S::string()}}))}});
+}
+
+} // namespace
+
+TEST(OpenAICompatibleModel, SendsOneChatCompletionWithTheSchema) {
+    LoopbackServer server;
+    server.on("/v1/chat/completions",
+              jsonReply(completion(R"({"text":"hi","count":2,"items":[]})")));
+    OpenAICompatibleModel model(server.url("/v1/"), "tiny-model");
+
+    JsonValue content = model.respond("Be brief.", "Say hi.", noteSchema(), true);
+    EXPECT_EQ(content, *json::parse(R"({"text":"hi","count":2,"items":[]})"));
+
+    std::vector<testing_support::HttpRequest> requests = server.requests("/v1/chat/completions");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    std::optional<JsonValue> body = json::parse(requests[0].body);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(*body->member("model")->asString(), "tiny-model");
+    const JsonArray& messages = *body->member("messages")->asArray();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(*messages[0].member("role")->asString(), "system");
+    EXPECT_EQ(*messages[0].member("content")->asString(), "Be brief.");
+    EXPECT_EQ(*messages[1].member("role")->asString(), "user");
+    const std::string& user = *messages[1].member("content")->asString();
+    EXPECT_EQ(user.rfind("Say hi.\n\n", 0), 0u) << user;
+    EXPECT_NE(user.find(OpenAICompatibleModel::jsonSchema(noteSchema())), std::string::npos);
+    // No sampling options are set: the server's defaults apply.
+    EXPECT_FALSE(body->member("temperature"));
+    EXPECT_FALSE(body->member("max_tokens"));
+
+    const JsonValue& format = *body->member("response_format");
+    EXPECT_EQ(*format.member("type")->asString(), "json_schema");
+    const JsonValue& schema = *format.member("json_schema")->member("schema");
+    EXPECT_EQ(*schema.member("title")->asString(), "Note");
+    EXPECT_EQ(*schema.member("properties")->member("count")->member("type")->asString(), "integer");
+    EXPECT_EQ(*schema.member("properties")->member("text")->member("description")->asString(),
+              "The note.");
+    const JsonValue& items = *schema.member("properties")->member("items");
+    EXPECT_EQ(*items.member("items")->member("title")->asString(), "Item");
+    EXPECT_EQ(*schema.member("required"), (JsonValue(JsonArray{"text", "count", "items"})));
+    EXPECT_EQ(*schema.member("additionalProperties")->asBool(), false);
+
+    // Without the schema in the prompt, the prompt goes alone; without a name, none is sent.
+    OpenAICompatibleModel unnamed(server.url("/v1"), "");
+    unnamed.respond("Be brief.", "Say hi.", noteSchema(), false);
+    std::optional<JsonValue> second = json::parse(server.requests("/v1/chat/completions")[1].body);
+    EXPECT_FALSE(second->member("model"));
+    EXPECT_EQ(*(*second->member("messages")->asArray())[1].member("content")->asString(),
+              "Say hi.");
+}
+
+TEST(OpenAICompatibleModel, JsonSchemaKeepsThePropertyOrder) {
+    std::string schema = OpenAICompatibleModel::jsonSchema(noteSchema());
+    EXPECT_LT(schema.find("\"text\""), schema.find("\"count\""));
+    EXPECT_LT(schema.find("\"count\""), schema.find("\"items\""));
+}
+
+TEST(OpenAICompatibleModel, AvailableWhenTheServerListsItsModels) {
+    LoopbackServer server;
+    server.on("/v1/models", jsonReply(R"({"object":"list","data":[]})"));
+    EXPECT_TRUE(OpenAICompatibleModel(server.url("/v1"), "").isAvailable());
+    EXPECT_FALSE(OpenAICompatibleModel(server.url("/elsewhere"), "").isAvailable()); // 404
+    EXPECT_FALSE(OpenAICompatibleModel("file:///etc", "").isAvailable());
+    EXPECT_FALSE(OpenAICompatibleModel("not an address", "").isAvailable());
+
+    std::string closedPort;
+    {
+        LoopbackServer gone;
+        closedPort = gone.url("/v1");
+    }
+    EXPECT_FALSE(OpenAICompatibleModel(closedPort, "").isAvailable());
+
+    LoopbackServer silent;
+    silent.on("/v1/models", HttpReply::silent());
+    EXPECT_FALSE(OpenAICompatibleModel(silent.url("/v1"), "", 1).isAvailable());
+}
+
+TEST(OpenAICompatibleModel, NamedOnlyByOptionOrEnvironment) {
+    unsetenv("CUVO_LANGUAGE_MODEL_URL");
+    unsetenv("CUVO_LANGUAGE_MODEL");
+    EXPECT_FALSE(namedLanguageModel());
+    EXPECT_FALSE(namedLanguageModel(std::string()));
+
+    LoopbackServer server;
+    server.on("/v1/chat/completions", jsonReply(completion(R"({"text":"","count":0,"items":[]})")));
+    setenv("CUVO_LANGUAGE_MODEL_URL", server.url("/v1").c_str(), 1);
+    setenv("CUVO_LANGUAGE_MODEL", "from-environment", 1);
+    std::shared_ptr<const LanguageModel> fromEnvironment = namedLanguageModel();
+    ASSERT_TRUE(fromEnvironment);
+    fromEnvironment->respond("", "", noteSchema(), false);
+    // The option wins over the environment.
+    namedLanguageModel(server.url("/v1"), std::string("from-option"))
+        ->respond("", "", noteSchema(), false);
+    EXPECT_FALSE(namedLanguageModel(std::string("")));
+    unsetenv("CUVO_LANGUAGE_MODEL_URL");
+    unsetenv("CUVO_LANGUAGE_MODEL");
+
+    auto requests = server.requests("/v1/chat/completions");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(*json::parse(requests[0].body)->member("model")->asString(), "from-environment");
+    EXPECT_EQ(*json::parse(requests[1].body)->member("model")->asString(), "from-option");
+}
