@@ -1,0 +1,205 @@
+#include "structuring/RecipeStructurer.h"
+
+#include "platform/Text.h"
+#include "structuring/GeneratedRecipe.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+// A model double: available or not, answering with content that the test makes.
+class CannedModel final : public LanguageModel {
+public:
+    explicit CannedModel(std::function<JsonValue()> answer, bool available = true)
+        : answer_(std::move(answer)), available_(available) {}
+
+    bool isAvailable() const override { return available_; }
+    JsonValue respond(std::string_view instructions, std::string_view prompt,
+                      const GenerationSchema& schema, bool includeSchemaInPrompt) const override {
+        ++calls;
+        lastInstructions = instructions;
+        lastPrompt = prompt;
+        lastSchemaName = schema.name;
+        lastIncludedSchema = includeSchemaInPrompt;
+        return answer_();
+    }
+
+    mutable int calls = 0;
+    mutable std::string lastInstructions, lastPrompt, lastSchemaName;
+    mutable bool lastIncludedSchema = false;
+
+private:
+    std::function<JsonValue()> answer_;
+    bool available_;
+};
+
+CannedModel answering(GeneratedRecipe recipe) {
+    return CannedModel([recipe] { return recipe.content(); });
+}
+
+std::vector<TextLine> lines(std::initializer_list<const char*> texts) {
+    std::vector<TextLine> result;
+    for (const char* text : texts)
+        result.push_back({text, true, 1.0});
+    return result;
+}
+
+} // namespace
+
+TEST(RecipeStructurer, NoModelOrAnUnavailableOneGivesNothingWithoutAsking) {
+    EXPECT_FALSE(RecipeStructurer::structure(lines({"2 cups flour"}), nullptr));
+    CannedModel unavailable([] { return GeneratedRecipe{}.content(); }, false);
+    EXPECT_FALSE(RecipeStructurer::structure(lines({"2 cups flour"}), &unavailable));
+    EXPECT_EQ(unavailable.calls, 0);
+}
+
+TEST(RecipeStructurer, SendsInstructionsPromptAndSchema) {
+    GeneratedRecipe recipe;
+    recipe.steps = {{{"Mix the flour and milk."}}};
+    CannedModel model = answering(recipe);
+    ASSERT_TRUE(
+        RecipeStructurer::structure(lines({"Pancakes", "Mix the flour and milk."}), &model));
+    EXPECT_EQ(model.lastPrompt, "Recipe text:\nPancakes\n\nMix the flour and milk.");
+    EXPECT_EQ(model.lastInstructions, RecipeStructurer::instructions);
+    EXPECT_EQ(text::characterCount(model.lastInstructions), 365u);
+    EXPECT_EQ(model.lastSchemaName, "GeneratedRecipe");
+    EXPECT_TRUE(model.lastIncludedSchema);
+}
+
+TEST(RecipeStructurer, TextIsCutTo9000Characters) {
+    struct Case {
+        std::size_t length, sent;
+    } cases[] = {{9000, 9000}, {9001, 9000}};
+    for (const Case& c : cases) {
+        // "é" written as e + combining acute: one character, three bytes.
+        std::string line;
+        for (std::size_t i = 0; i < c.length; ++i)
+            line += "e\xCC\x81";
+        std::vector<TextLine> input{{line, true, 1.0}};
+        EXPECT_EQ(text::characterCount(RecipeStructurer::prompt(input)),
+                  RecipeStructurer::promptPrefix.size() + c.sent);
+    }
+}
+
+TEST(RecipeStructurer, KeepsOnlyIngredientsFoundInShortSourceLines) {
+    struct Case {
+        const char* name;
+        std::vector<TextLine> source;
+        std::string ingredient;
+        std::optional<std::string> kept;
+    } cases[] = {
+        {"same words, other punctuation and case", lines({"• 2 cups Flour,"}), "2 cups flour",
+         "2 cups flour"},
+        {"trimmed as the model wrote it", lines({"2 cups flour"}), "  2 cups flour\t",
+         "2 cups flour"},
+        {"only in a long method sentence",
+         lines({"Whisk 2 cups flour with the milk and eggs until smooth."}), "2 cups flour",
+         std::nullopt},
+        {"not in the text", lines({"1 egg"}), "3 cups sugar", std::nullopt},
+        {"punctuation only", lines({"—"}), " — ", std::nullopt},
+        {"white space only", lines({"  "}), "   ", std::nullopt},
+        // Normalised source lines of 27 and 28 characters against the limit 2 × 10 + 8.
+        {"source line just short enough", lines({"2 cups flour, sifted twice or more"}),
+         "2 cups flour", "2 cups flour"},
+        {"source line one too long", lines({"2 cups flour, sifted thrice or more"}), "2 cups flour",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        GeneratedRecipe recipe;
+        recipe.ingredients = {c.ingredient};
+        recipe.steps = {{{"Bake."}}}; // keeps the draft when the ingredient goes
+        CannedModel model = answering(recipe);
+        std::optional<RecipeDraft> draft = RecipeStructurer::structure(c.source, &model);
+        ASSERT_TRUE(draft) << c.name;
+        if (c.kept)
+            EXPECT_EQ(draft->ingredients, std::vector<std::string>{*c.kept}) << c.name;
+        else
+            EXPECT_TRUE(draft->ingredients.empty()) << c.name;
+    }
+}
+
+TEST(RecipeStructurer, StepNumbersAndEmptyParagraphsAreRemoved) {
+    struct Case {
+        std::string paragraph;
+        std::optional<std::string> cleaned;
+    } cases[] = {
+        {"Step 2: Fold in the berries.", "Fold in the berries."},
+        {"2) Bake.", "Bake."},
+        {"10. Cool.", "Cool."},
+        {"STEP3.Serve.", "Serve."},
+        {"350 degrees", "350 degrees"},
+        {"123. Too many digits", "123. Too many digits"},
+        {"3.", std::nullopt},
+        {"   ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        GeneratedRecipe recipe;
+        recipe.steps = {{{c.paragraph, "Then rest."}}, {{"4."}}};
+        CannedModel model = answering(recipe);
+        std::optional<RecipeDraft> draft = RecipeStructurer::structure(lines({"x"}), &model);
+        ASSERT_TRUE(draft) << c.paragraph;
+        // The second step had only a number and is gone.
+        ASSERT_EQ(draft->steps.size(), 1u) << c.paragraph;
+        std::vector<std::string> expected{"Then rest."};
+        if (c.cleaned)
+            expected.insert(expected.begin(), *c.cleaned);
+        EXPECT_EQ(draft->steps[0].paragraphs, expected) << c.paragraph;
+        EXPECT_FALSE(draft->steps[0].title);
+    }
+}
+
+TEST(RecipeStructurer, FieldsOfTheAnswerBecomeTheDraft) {
+    GeneratedRecipe recipe{"Soup", "Weekly Paper", "A. Cook",    "Warming.", "4 servings",
+                           45,     {"1 onion"},    {{{"Chop."}}}};
+    CannedModel model = answering(recipe);
+    std::optional<RecipeDraft> draft = RecipeStructurer::structure(lines({"1 onion"}), &model);
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->title, "Soup");
+    EXPECT_EQ(draft->publisher, "Weekly Paper");
+    EXPECT_EQ(draft->author, "A. Cook");
+    EXPECT_EQ(draft->summary, "Warming.");
+    EXPECT_EQ(draft->yield, "4 servings");
+    EXPECT_EQ(draft->totalMinutes, 45);
+    EXPECT_FALSE(draft->prepMinutes);
+    EXPECT_FALSE(draft->cookMinutes);
+    EXPECT_FALSE(draft->sourceURL);
+    EXPECT_FALSE(draft->imageData);
+    EXPECT_EQ(draft->ingredients, std::vector<std::string>{"1 onion"});
+
+    for (std::int64_t minutes : {0, -5}) {
+        recipe.totalMinutes = minutes;
+        CannedModel noTime = answering(recipe);
+        EXPECT_FALSE(RecipeStructurer::structure(lines({"1 onion"}), &noTime)->totalMinutes);
+    }
+}
+
+TEST(RecipeStructurer, AnswersThatKeepNothingOrFailGiveNothing) {
+    // No ingredient survives and no step: nothing.
+    GeneratedRecipe invented;
+    invented.title = "Cake";
+    invented.ingredients = {"1 kg caviar"};
+    CannedModel inventing = answering(invented);
+    EXPECT_FALSE(RecipeStructurer::structure(lines({"1 egg"}), &inventing));
+
+    // Steps that all clean to nothing still count: the draft comes back without steps.
+    GeneratedRecipe numbersOnly;
+    numbersOnly.steps = {{{"1."}}, {{}}};
+    CannedModel numbering = answering(numbersOnly);
+    std::optional<RecipeDraft> draft = RecipeStructurer::structure(lines({"1 egg"}), &numbering);
+    ASSERT_TRUE(draft);
+    EXPECT_TRUE(draft->steps.empty());
+
+    CannedModel throwing([]() -> JsonValue { throw std::runtime_error("The request timed out."); });
+    EXPECT_FALSE(RecipeStructurer::structure(lines({"1 egg"}), &throwing));
+
+    JsonValue missing = GeneratedRecipe{}.content();
+    std::get<JsonObject>(missing.value).erase("steps");
+    JsonValue mistyped = GeneratedRecipe{}.content();
+    std::get<JsonObject>(mistyped.value)["totalMinutes"] = "45";
+    for (const JsonValue& content : {missing, mistyped, JsonValue("not a record")}) {
+        CannedModel wrong([content] { return content; });
+        EXPECT_FALSE(RecipeStructurer::structure(lines({"1 egg"}), &wrong));
+    }
+}
