@@ -68,3 +68,17 @@ void BM_CharacterCount(benchmark::State& state) {
 BENCHMARK(BM_CharacterCount)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+void BM_CharacterCountShortLine(benchmark::State& state) {
+    const std::string line = "2 cups cr\xC3\xA8me fra\xC3\xAE" "che, chilled";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text::characterCount(line));
+}
+BENCHMARK(BM_CharacterCountShortLine);
+
+void BM_LowercasedShortLine(benchmark::State& state) {
+    const std::string line = "2 Cups Cr\xC3\xA8me Fra\xC3\xAE" "che, Chilled";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text::lowercased(line));
+}
+BENCHMARK(BM_LowercasedShortLine);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -66,13 +67,49 @@ template <typename Boundary> bool forEachCharacterEnd(std::string_view text, Bou
     return true;
 }
 
-std::size_t countAsciiCharacters(std::string_view text) {
-    // In ASCII every byte is its own grapheme cluster, except that CR LF is one.
-    std::size_t count = text.size();
-    for (std::size_t i = 1; i < text.size(); ++i)
-        if (text[i] == '\n' && text[i - 1] == '\r')
-            --count;
+// Whether a code point always forms a grapheme cluster of its own: the break classes Other and
+// Control (and CR and LF, which only join each other). Between two such code points there is
+// always a boundary, except inside CR LF, so text made only of them needs no break iterator.
+bool standsAlone(char32_t c) {
+    if (c < 0x80)
+        return true;
+    const int32_t kind =
+        u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
+    return kind == U_GCB_OTHER || kind == U_GCB_CONTROL;
+}
+
+// The number of characters when every code point stands alone; nothing otherwise.
+std::optional<std::size_t> countStandingAlone(std::string_view text) {
+    std::size_t count = 0;
+    bool afterCR = false;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const char32_t c = nextCodePoint(text, position);
+        if (!standsAlone(c))
+            return std::nullopt;
+        if (!(afterCR && c == '\n'))
+            ++count;
+        afterCR = c == '\r';
+    }
     return count;
+}
+
+// The byte length of the first `count` characters when every code point up to the end of the
+// prefix (and the one after it) stands alone; nothing otherwise.
+std::optional<std::size_t> prefixStandingAlone(std::string_view text, std::size_t count) {
+    std::size_t taken = 0;
+    bool afterCR = false;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const std::size_t start = position;
+        const char32_t c = nextCodePoint(text, position);
+        if (!standsAlone(c))
+            return std::nullopt;
+        if (!(afterCR && c == '\n') && taken++ == count)
+            return start;
+        afterCR = c == '\r';
+    }
+    return text.size();
 }
 
 template <typename Predicate>
@@ -156,8 +193,8 @@ std::string fromBytes(std::string_view bytes) {
 }
 
 std::size_t characterCount(std::string_view text) {
-    if (isAscii(text))
-        return countAsciiCharacters(text);
+    if (auto count = countStandingAlone(text))
+        return *count;
     std::size_t count = 0;
     forEachCharacterEnd(text, [&](std::size_t) {
         ++count;
@@ -169,12 +206,8 @@ std::size_t characterCount(std::string_view text) {
 std::string characterPrefix(std::string_view text, std::size_t count) {
     if (count == 0)
         return {};
-    if (isAscii(text)) {
-        std::size_t end = 0;
-        for (std::size_t taken = 0; taken < count && end < text.size(); ++taken)
-            end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
-        return std::string(text.substr(0, end));
-    }
+    if (auto end = prefixStandingAlone(text, count))
+        return std::string(text.substr(0, *end));
     std::size_t end = 0;
     std::size_t taken = 0;
     forEachCharacterEnd(text, [&](std::size_t boundary) {

@@ -44,6 +44,12 @@ TEST(Text, CharacterCountsGraphemeClusters) {
         {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x8D\xB3", 1}, // ZWJ sequence (cook)
         {"\xED\x95\x9C\xEA\xB5\xAD", 2},                     // Hangul syllables
         {"x\xFFy", 3},                                       // an ill-formed byte counts once
+        {"cr\xC3\xA8me\r\n", 6},                             // precomposed letters
+        {"a\xC2\xAD"
+         "b",
+         3},                                         // soft hyphen stands alone
+        {"\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", 1}, // conjoining jamo L V T
+        {"\xE0\xA4\x95\xE0\xA4\xBF", 1},             // Devanagari ka + vowel sign
     };
     for (const auto& c : cases)
         EXPECT_EQ(characterCount(c.text), c.count) << c.text;
@@ -55,6 +61,15 @@ TEST(Text, CharacterPrefixKeepsClustersWhole) {
     EXPECT_EQ(characterPrefix("ab", 0), "");
     EXPECT_EQ(characterPrefix("a\r\nb", 2), "a\r\n");
     EXPECT_EQ(characterPrefix("e\xCC\x81tude", 1), "e\xCC\x81");
+    EXPECT_EQ(characterPrefix("abc\xCC\x81"
+                              "d",
+                              2),
+              "ab");
+    EXPECT_EQ(characterPrefix("abc\xCC\x81"
+                              "d",
+                              3),
+              "abc\xCC\x81"); // the mark joins the c
+    EXPECT_EQ(characterPrefix("\xC3\xA9t\xC3\xA9", 2), "\xC3\xA9t");
     EXPECT_EQ(characterPrefix("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBDok", 2),
               "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBDo");
 }
