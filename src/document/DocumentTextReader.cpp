@@ -28,9 +28,8 @@ constexpr double renderScale = 2.5;
 constexpr double maximumRenderedSide = 2500;
 // Points per inch: a page drawn at s pixels per point has a resolution of s × 72.
 constexpr double pointsPerInch = 72;
-// Images carry no trustworthy resolution; screenshots and photographed pages are read as though
-// at this one.
-constexpr int imagePixelsPerInch = 144;
+// Images carry no trustworthy resolution: text recognition estimates it from the type.
+constexpr int unknownResolution = 0;
 
 // Text recognition starts lazily, once per read: PDFs with text never pay for loading it.
 class Recognition {
@@ -158,7 +157,7 @@ Result read(std::string_view data, const UTType& type, const ProgressHandler& pr
         throw CorruptFileError();
     if (progress)
         progress(Progress{1, 1, true});
-    std::vector<Box> boxes = recognition.recognize(*image, imagePixelsPerInch);
+    std::vector<Box> boxes = recognition.recognize(*image, unknownResolution);
     Result result;
     result.lines = readingOrder(boxes);
     result.pages.push_back(PageImage{std::move(*image), rectsOf(boxes)});

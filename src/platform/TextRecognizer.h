@@ -9,7 +9,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // One line of recognised text. `rect` is normalised to the bitmap: fractions of its width and
@@ -36,14 +35,11 @@ public:
     // The text lines of `image` in the engine's order, lines of picture regions left out. Each
     // text is as the engine read it, without the engine's line terminator, and with list bullets
     // and fractions it is known to misread put back as printed. `pixelsPerInch` is the image's
-    // resolution (for a rendered page: 72 times its pixels per point). Throws
+    // resolution (for a rendered page: 72 times its pixels per point), 0 when it is not known
+    // (the engine then estimates it from the size of the type). Throws
     // TextRecognitionError when the engine fails, or when the calling thread's cancellation flag
     // (Cancellation::Scope) is set while it reads.
-    std::vector<RecognizedLine> recognize(const Bitmap& image, int pixelsPerInch);
-
-    // A line as read by the engine, with the misreadings of bullets and fractions that it is
-    // known to make replaced by what the page shows.
-    static std::string repairedReading(std::string_view reading);
+    std::vector<RecognizedLine> recognize(const Bitmap& image, int pixelsPerInch = 0);
 
 private:
     struct Impl;

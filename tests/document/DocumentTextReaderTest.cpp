@@ -1,12 +1,14 @@
 #include "document/DocumentTextReader.h"
 
 #include "document/CorruptFileError.h"
+#include "document/ImageProcessing.h"
 #include "platform/Cancellation.h"
 #include "platform/PdfDocument.h"
 #include "platform/TextRecognizer.h"
 #include "support/PdfWriter.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -237,4 +239,114 @@ TEST(DocumentTextReader, TruncatedPdfsEndInAnErrorOrAResult) {
         } catch (const CorruptFileError&) {
         }
     }
+}
+
+namespace {
+
+bool contains(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+std::size_t indexOf(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) - texts.begin();
+}
+
+// A PNG that declares `width` × `height` pixels and carries no pixel data.
+std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+    const auto crc = [](const std::string& bytes) {
+        std::uint32_t c = 0xFFFFFFFF;
+        for (unsigned char byte : bytes) {
+            c ^= byte;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+        }
+        return ~c;
+    };
+    const auto big = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    const auto chunk = [&](const std::string& type, const std::string& data) {
+        return big(data.size()) + type + data + big(crc(type + data));
+    };
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR", big(width) + big(height) + std::string("\x08\x02\x00\x00\x00", 5)) +
+           chunk("IEND", "");
+}
+
+} // namespace
+
+TEST(DocumentTextReader, ScreenshotsGiveBulletsAndFractionsAsPrinted) {
+    // The same page at one and at two pixels per point: list bullets and vulgar fractions, which
+    // the OCR engine cannot read by itself, come out as printed.
+    for (const char* name :
+         {"document/recipe-screenshot.png", "document/recipe-screenshot-2x.png"}) {
+        const auto result = DocumentTextReader::read(fileBytes(name), UTType::png);
+        const auto texts = textsOf(result.lines);
+        for (const char* line :
+             {"Lemon Drizzle Loaf", "Home Baking • By Ada Miller", "Ingredients",
+              "• 225 g butter, softened", "• 1½ cups caster sugar", "• 4 large eggs",
+              "• ½ cup milk", "• ¼ teaspoon salt", "• ¾ cup plain yogurt", "• 2 lemons, zested",
+              "Method", "1. Heat the oven to 180°C and line a loaf tin."})
+            EXPECT_TRUE(contains(texts, line)) << name << ": " << line;
+        EXPECT_EQ(texts.front(), "Lemon Drizzle Loaf") << name;
+        EXPECT_LT(indexOf(texts, "Ingredients"), indexOf(texts, "Method")) << name;
+        ASSERT_EQ(result.pages.size(), 1u);
+        EXPECT_EQ(result.pages[0].textBoxes.size(), result.lines.size());
+        EXPECT_GT(result.lines.front().relativeHeight, 1.3) << name;
+    }
+}
+
+TEST(DocumentTextReader, TwoColumnScreenshotReadsLeftColumnFirst) {
+    const auto result =
+        DocumentTextReader::read(fileBytes("document/two-column-screenshot.png"), UTType::png);
+    const auto texts = textsOf(result.lines);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Roasted Tomato Soup");
+    const std::size_t method = indexOf(texts, "Method");
+    ASSERT_LT(method, texts.size());
+    EXPECT_TRUE(result.lines[method].startsBlock);
+    // Every ingredient comes before the method, and no line mixes the two columns.
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const bool ingredient = texts[i].find("red onions") != std::string::npos;
+        const bool step = texts[i].find("Roast the") != std::string::npos;
+        EXPECT_FALSE(ingredient && step) << texts[i];
+        if (ingredient) {
+            EXPECT_LT(i, method) << texts[i];
+        }
+        if (step) {
+            EXPECT_GT(i, method) << texts[i];
+        }
+    }
+    EXPECT_TRUE(contains(texts, "• 4 cloves garlic"));
+    EXPECT_TRUE(contains(texts, "2. Blend with the stock until smooth."));
+    EXPECT_LT(indexOf(texts, "• 4 cloves garlic"), method);
+}
+
+TEST(DocumentTextReader, PhotoIsTurnedUprightByItsOrientationTag) {
+    const auto result =
+        DocumentTextReader::read(fileBytes("document/recipe-photo-rotated.jpg"), UTType::jpeg);
+    ASSERT_EQ(result.pages.size(), 1u);
+    // Stored 700 wide and 800 high; shown, and read, the other way round.
+    EXPECT_EQ(result.pages[0].image.width, 800);
+    EXPECT_EQ(result.pages[0].image.height, 700);
+    ASSERT_FALSE(result.lines.empty());
+    EXPECT_EQ(result.lines.front().text, "Lemon Drizzle Loaf");
+}
+
+TEST(DocumentTextReader, ImageWithoutTextGivesOnePageImageAndNoLines) {
+    Bitmap blank{640, 480, std::vector<std::uint8_t>(640 * 480 * 4, 255)};
+    const auto jpeg = ImageProcessing::jpegData(blank, std::nullopt);
+    ASSERT_TRUE(jpeg);
+    // Shared under some other image type: the bytes decide.
+    const auto result = DocumentTextReader::read(*jpeg, UTType::heic);
+    EXPECT_TRUE(result.lines.empty());
+    ASSERT_EQ(result.pages.size(), 1u);
+    EXPECT_EQ(result.pages[0].image.width, 640);
+    EXPECT_TRUE(result.pages[0].textBoxes.empty());
+}
+
+TEST(DocumentTextReader, HugeImageIsRefusedAsCorrupt) {
+    EXPECT_THROW(DocumentTextReader::read(pngHeaderOnly(30000, 30000), UTType::png),
+                 CorruptFileError);
 }
