@@ -137,6 +137,31 @@ std::optional<Size> headerSize(std::string_view data) {
     return Size{vips_image_get_width(header.get()), vips_image_get_height(header.get())};
 }
 
+namespace {
+
+// The JPEG decoder can scale by 1/2, 1/4 or 1/8 while decoding, which skips most of the work on
+// a large photo. The thumbnail operation only does so when a factor of two is left for its own
+// resampling; we take the largest factor that still leaves the image at least as large as asked,
+// and let the resampler do the rest.
+int jpegShrinkFactor(const Size& size, int maxPixelSize) {
+    const std::int64_t longerSide = std::max(size.width, size.height);
+    for (int factor : {8, 4, 2})
+        if (longerSide >= std::int64_t{factor} * maxPixelSize)
+            return factor;
+    return 1;
+}
+
+bool isJPEG(std::string_view data) {
+    const char* loader = vips_foreign_find_load_buffer(data.data(), data.size());
+    if (!loader) {
+        vips_error_clear();
+        return false;
+    }
+    return std::string_view(loader) == "VipsForeignLoadJpegBuffer";
+}
+
+} // namespace
+
 std::optional<Bitmap> decode(std::string_view data, int maxPixelSize) {
     if (maxPixelSize < 1)
         return std::nullopt;
@@ -144,13 +169,28 @@ std::optional<Bitmap> decode(std::string_view data, int maxPixelSize) {
     if (!size || size->width < 1 || size->height < 1 ||
         static_cast<std::int64_t>(size->width) * size->height > maximumPixelCount)
         return std::nullopt;
-    // The thumbnail operation shrinks while loading where the format allows it (JPEG, WebP,
-    // HEIC, …), applies the orientation tag, and fits the image inside the square box.
+    // The thumbnail operation fits the image inside the square box, applies the orientation tag
+    // and shrinks while loading where the format allows it (WebP, HEIC, …).
     VipsImage* out = nullptr;
-    ImagePtr thumbnail = result(vips_thumbnail_buffer(const_cast<char*>(data.data()), data.size(),
-                                                      &out, maxPixelSize, "height", maxPixelSize,
-                                                      "size", VIPS_SIZE_DOWN, nullptr),
-                                out);
+    ImagePtr thumbnail;
+    if (isJPEG(data)) {
+        const int shrink = jpegShrinkFactor(*size, maxPixelSize);
+        ImagePtr loaded =
+            result(vips_jpegload_buffer(const_cast<char*>(data.data()), data.size(), &out, "shrink",
+                                        shrink, "access", VIPS_ACCESS_SEQUENTIAL, nullptr),
+                   out);
+        if (!loaded)
+            return std::nullopt;
+        out = nullptr;
+        thumbnail = result(vips_thumbnail_image(loaded.get(), &out, maxPixelSize, "height",
+                                                maxPixelSize, "size", VIPS_SIZE_DOWN, nullptr),
+                           out);
+    } else {
+        thumbnail = result(vips_thumbnail_buffer(const_cast<char*>(data.data()), data.size(), &out,
+                                                 maxPixelSize, "height", maxPixelSize, "size",
+                                                 VIPS_SIZE_DOWN, nullptr),
+                           out);
+    }
     if (!thumbnail)
         return std::nullopt;
     return toBitmap(thumbnail.get());

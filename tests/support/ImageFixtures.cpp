@@ -26,6 +26,25 @@ Bitmap splitBitmap(int width, int height) {
     return bitmap;
 }
 
+Bitmap photoBitmap(int width, int height) {
+    Bitmap bitmap{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+    std::uint32_t state = 987654321u;
+    std::size_t at = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = static_cast<int>(state >> 27) - 16; // -16 … 15
+            const int values[3] = {x * 255 / width, y * 255 / height,
+                                   ((x / 7 + y / 5) % 64) * 3 + 40};
+            for (int c = 0; c < 3; ++c)
+                bitmap.pixels[at + c] =
+                    static_cast<std::uint8_t>(std::clamp(values[c] + grain, 0, 255));
+            bitmap.pixels[at + 3] = 255;
+            at += 4;
+        }
+    return bitmap;
+}
+
 std::string jpegFile(const Bitmap& bitmap) {
     auto bytes = ImageCodec::encodeJPEG(bitmap, 0.9);
     if (!bytes)

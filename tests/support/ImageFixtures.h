@@ -18,6 +18,10 @@ Bitmap solidBitmap(int width, int height, std::uint8_t red, std::uint8_t green, 
 // A bitmap whose left half is black and right half white: shows which way it was turned.
 Bitmap splitBitmap(int width, int height);
 
+// Something like a photo: smooth colour gradients with fine grain, so that it compresses as
+// photos do.
+Bitmap photoBitmap(int width, int height);
+
 // JPEG / PNG file bytes of a bitmap.
 std::string jpegFile(const Bitmap& bitmap);
 std::string pngFile(const Bitmap& bitmap);
