@@ -51,8 +51,12 @@ TEST(ImageProcessingDecode, CapsTheLongerSideWithoutEnlarging) {
         int maxPixelSize;
         Dimensions expected;
     };
+    const std::string largeJPEG = jpegFile(splitBitmap(6000, 4000));
     const Case cases[] = {
-        {"large JPEG", jpegFile(splitBitmap(6000, 4000)), 3000, {3000, 2000}},
+        {"large JPEG", largeJPEG, 3000, {3000, 2000}},
+        // Scaled by 1/2 and by 1/8 while decoding, then resampled to the limit.
+        {"large JPEG, limit 1600", largeJPEG, 1600, {1600, 1067}},
+        {"large JPEG, limit 700", largeJPEG, 700, {700, 467}},
         {"PNG within the limit", pngFile(splitBitmap(1200, 800)), 3000, {1200, 800}},
         {"portrait JPEG", jpegFile(splitBitmap(800, 1200)), 600, {400, 600}},
         {"limit equal to the longer side", pngFile(splitBitmap(900, 300)), 900, {900, 300}},
@@ -79,6 +83,7 @@ TEST(ImageProcessingDecode, AppliesTheOrientationTag) {
     EXPECT_LT(brightness(*clockwise, 20, 10), 60);
     EXPECT_GT(brightness(*clockwise, 20, 50), 200);
 
+    // Also when the decoder scales while decoding (1/2 here).
     auto counterClockwise = ImageProcessing::image(withOrientation(stored, 8), 30);
     ASSERT_EQ(dimensionsOf(counterClockwise), (Dimensions{20, 30}));
     EXPECT_GT(brightness(*counterClockwise, 10, 5), 200);

@@ -1,0 +1,76 @@
+#include "platform/ImageCodec.h"
+
+#include "support/ImageFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+TEST(ImageCodec, ResizesToExactlyTheAskedSize) {
+    const Bitmap source = splitBitmap(301, 199);
+    for (auto kernel : {ImageCodec::Kernel::highQuality, ImageCodec::Kernel::linear}) {
+        for (auto [width, height] : {std::pair{150, 99}, std::pair{7, 3}, std::pair{1, 1},
+                                     std::pair{301, 100}, std::pair{602, 398}}) {
+            SCOPED_TRACE(testing::Message() << width << " x " << height);
+            auto resized = ImageCodec::resize(source, width, height, kernel);
+            ASSERT_TRUE(resized);
+            EXPECT_EQ(resized->width, width);
+            EXPECT_EQ(resized->height, height);
+            EXPECT_EQ(resized->pixels.size(), static_cast<std::size_t>(width) * height * 4);
+        }
+    }
+    EXPECT_FALSE(ImageCodec::resize(source, 0, 10, ImageCodec::Kernel::linear));
+    EXPECT_FALSE(ImageCodec::resize(Bitmap{}, 10, 10, ImageCodec::Kernel::linear));
+}
+
+TEST(ImageCodec, TransparentPixelsDoNotDarkenTheirNeighboursWhenResized) {
+    // White opaque stripes between fully transparent black ones: shrunk, the colour must stay
+    // white where anything is visible.
+    Bitmap bitmap = solidBitmap(64, 64, 255, 255, 255);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; x += 2)
+            bitmap.pixels[bitmap.offset(x, y)] = bitmap.pixels[bitmap.offset(x, y) + 1] =
+                bitmap.pixels[bitmap.offset(x, y) + 2] = bitmap.pixels[bitmap.offset(x, y) + 3] = 0;
+    auto resized = ImageCodec::resize(bitmap, 16, 16, ImageCodec::Kernel::highQuality);
+    ASSERT_TRUE(resized);
+    const auto at = resized->offset(8, 8);
+    EXPECT_NEAR(resized->pixels[at + 3], 128, 20);
+    EXPECT_GT(resized->pixels[at], 240);
+}
+
+TEST(ImageCodec, CropsToTheRectangleClippedToTheBitmap) {
+    const Bitmap source = splitBitmap(100, 50); // black left, white right
+    struct Case {
+        int x, y, width, height;
+        std::optional<std::pair<int, int>> expected;
+    };
+    const Case cases[] = {
+        {10, 5, 20, 10, std::pair{20, 10}},  {-10, -10, 30, 30, std::pair{20, 20}},
+        {90, 40, 50, 50, std::pair{10, 10}}, {0, 0, 100, 50, std::pair{100, 50}},
+        {100, 0, 10, 10, std::nullopt},      {0, 0, 0, 10, std::nullopt},
+        {-20, 0, 20, 10, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height);
+        auto part = ImageCodec::crop(source, c.x, c.y, c.width, c.height);
+        ASSERT_EQ(part.has_value(), c.expected.has_value());
+        if (!part)
+            continue;
+        EXPECT_EQ(std::pair(part->width, part->height), *c.expected);
+    }
+    auto rightHalf = ImageCodec::crop(source, 50, 0, 50, 50);
+    ASSERT_TRUE(rightHalf);
+    EXPECT_EQ(rightHalf->pixels[rightHalf->offset(0, 0)], 255);
+    auto leftEdge = ImageCodec::crop(source, 49, 10, 2, 1);
+    ASSERT_TRUE(leftEdge);
+    EXPECT_EQ(leftEdge->pixels[0], 0);
+    EXPECT_EQ(leftEdge->pixels[4], 255);
+}
+
+TEST(ImageCodec, ReadsTheSizeFromTheHeaderOnly) {
+    auto size = ImageCodec::headerSize(pngHeaderOnly(100000, 100000));
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 100000);
+    EXPECT_EQ(size->height, 100000);
+    EXPECT_FALSE(ImageCodec::headerSize("GIF89a"));
+}
