@@ -1,15 +1,37 @@
-// cuvo-import page FILE --url URL: a saved web page parsed as the page at URL.
+// cuvo-import page FILE --url URL [--link]: a saved web page parsed as the page at URL; with
+// --link, the handoff link that "Save" would open for it.
 
 #include "CommandLine.h"
+#include "model/ImportLink.h"
 #include "web/RecipeImporter.h"
 
+#include <cstdio>
+#include <stdexcept>
+
 namespace {
+
+// As the sheet chooses: the page's address travels when it makes a link; the whole draft only
+// when it does not.
+Url handoffLink(const Url& pageURL, const RecipeDraft& draft) {
+    if (auto link = ImportLink::url(pageURL))
+        return *link;
+    if (auto link = ImportLink::url(draft))
+        return *link;
+    throw std::runtime_error("No link could be made for this recipe.");
+}
 
 int runPage(const Arguments& arguments) {
     const std::string& path = CommandLine::singlePositional(arguments, "FILE");
     Url pageURL = CommandLine::requiredURL(arguments, "--url");
     std::string html = CommandLine::readText(path);
-    CommandLine::printDraft(RecipeImporter::parse(html, pageURL));
+    RecipeDraft draft = RecipeImporter::parse(html, pageURL);
+    if (!arguments.has("--link")) {
+        CommandLine::printDraft(draft);
+        return CommandLine::exitSuccess;
+    }
+    const std::string line = handoffLink(pageURL, draft).absoluteString() + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
     return CommandLine::exitSuccess;
 }
 
@@ -18,13 +40,15 @@ int runPage(const Arguments& arguments) {
 extern const Command pageCommand;
 const Command pageCommand{
     .name = "page",
-    .synopsis = "FILE --url URL",
+    .synopsis = "FILE --url URL [--link]",
     .summary = "Read the recipe in a saved web page; no network request is made.",
     .details =
         "FILE holds the page's HTML (\"-\" reads standard input); URL is the page's address,\n"
         "used as the recipe's source and to resolve relative image addresses.\n"
-        "Prints the recipe draft as JSON on one line. Exit status: 0 on success, 1 when\n"
-        "the page holds no recipe or FILE cannot be read, 2 for a wrong command line.\n",
-    .options = {{"--url", "URL", "the address of the page"}},
+        "Prints the recipe draft as JSON on one line; with --link, the cuvo:// link that\n"
+        "\"Save\" would open for the page instead. Exit status: 0 on success, 1 when the page\n"
+        "holds no recipe or FILE cannot be read, 2 for a wrong command line.\n",
+    .options = {{"--url", "URL", "the address of the page"},
+                {"--link", "", "print the handoff link instead of the JSON"}},
     .run = runPage,
 };

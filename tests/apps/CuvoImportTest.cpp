@@ -1,4 +1,5 @@
 #include "model/RecipeDraft.h"
+#include "platform/Url.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
@@ -99,6 +100,31 @@ TEST_F(CuvoImport, PrintsTheDraftAsOneLineOfJSON) {
     EXPECT_TRUE(draft->isComplete());
 }
 
+TEST_F(CuvoImport, LinkPrintsTheImportLinkOfThePageAddress) {
+    for (const std::string address : {
+             "https://www.example.org/toast",
+             "https://example.org/recipe?id=12&lang=en&q=a=b+c#method",
+         }) {
+        Outcome result = run({"page", "-", "--url", address, "--link"}, recipePage);
+        EXPECT_EQ(result.status, 0) << result.err;
+        ASSERT_TRUE(result.out.ends_with("\n")) << result.out;
+        auto link = Url::parse(result.out.substr(0, result.out.size() - 1));
+        ASSERT_TRUE(link) << result.out;
+        EXPECT_EQ(link->scheme(), "cuvo");
+        EXPECT_EQ(link->host(), "import");
+        auto items = link->queryItems();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].first, "url");
+        EXPECT_EQ(items[0].second, Url::parse(address)->absoluteString());
+    }
+
+    // No recipe, nothing to save.
+    Outcome refused =
+        run({"page", "-", "--url", "https://example.org/", "--link"}, "<html></html>");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+}
+
 TEST_F(CuvoImport, ReadsStandardInputAndTheEqualsForm) {
     Outcome result = run({"page", "-", "--url=https://example.org/toast"}, recipePage);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -190,7 +216,7 @@ TEST_F(CuvoImport, HelpGoesToStandardOutput) {
         Outcome result = run(arguments);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
-        EXPECT_NE(result.out.find("page FILE --url URL"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("page FILE --url URL [--link]"), std::string::npos) << result.out;
     }
 }
 
