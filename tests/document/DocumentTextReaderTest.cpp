@@ -350,3 +350,11 @@ TEST(DocumentTextReader, HugeImageIsRefusedAsCorrupt) {
     EXPECT_THROW(DocumentTextReader::read(pngHeaderOnly(30000, 30000), UTType::png),
                  CorruptFileError);
 }
+
+TEST(DocumentTextReader, TenThousandPagesAreReadOnlyAsFarAsTheTwelfth) {
+    const std::vector<PdfPageContent> pages(
+        10000, textPage({"A page of a very long document, with enough text to be read as it is"}));
+    const auto result = DocumentTextReader::read(pdfWith(pages), UTType::pdf);
+    EXPECT_EQ(result.lines.size(), 12u);
+    EXPECT_EQ(result.pages.size(), 3u);
+}
