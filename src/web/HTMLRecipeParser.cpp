@@ -2,11 +2,11 @@
 // and the page's address for what the recipe leaves out.
 
 #include "model/RecipeImportError.h"
-#include "platform/Regex.h"
 #include "platform/Text.h"
 #include "web/HTMLText.h"
 #include "web/PageScan.h"
 #include "web/RecipeImporter.h"
+#include "web/TagAttributes.h"
 
 #include <algorithm>
 
@@ -16,14 +16,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// One attribute of a tag with a quoted value; unquoted values are not read.
-constexpr auto attributePattern = R"re(([\w:-]+)\s*=\s*(?:"([^"]*)"|'([^']*)'))re"sv;
 constexpr auto leadingHostPrefix = "www."sv;
-
-const text::Regex& attributeRegex() {
-    static const text::Regex regex(attributePattern);
-    return regex;
-}
 
 const JsonValue* member(const JsonObject& object, std::string_view key) {
     auto found = object.find(key);
@@ -72,11 +65,8 @@ std::map<std::string, std::string> metaTags(std::string_view html) {
     std::map<std::string, std::string> table;
     for (auto tag : PageScan::metaTags(html)) {
         std::map<std::string, std::string> attributes;
-        for (const auto& match : attributeRegex().allMatches(tag)) {
-            const auto& value = match.group(2) ? match.group(2) : match.group(3);
-            attributes[text::lowercased(match.group(1).value_or(std::string()))] =
-                value.value_or(std::string());
-        }
+        for (auto& attribute : TagAttributes::quoted(tag))
+            attributes[text::lowercased(attribute.name)] = std::move(attribute.value);
         const std::string* key = lookup(attributes, "property");
         if (!key)
             key = lookup(attributes, "name");

@@ -14,8 +14,6 @@ using namespace std::string_view_literals;
 
 // Break, paragraph and list-item ends: each ends a line.
 constexpr auto lineEndTagPattern = R"((?i)<br\s*/?>|</p>|</li>)"sv;
-// Any other tag, also one spanning several lines.
-constexpr auto tagPattern = R"(<[^>]+>)"sv;
 // A character reference; the semicolon is required.
 constexpr auto referencePattern = R"(&(#[0-9]+|#[xX][0-9a-fA-F]+|[a-zA-Z][a-zA-Z0-9]*);)"sv;
 // Blanks that collapse into one space.
@@ -44,10 +42,6 @@ const std::unordered_map<std::string_view, std::string_view>& namedReferences() 
 
 const text::Regex& lineEndTagRegex() {
     static const text::Regex regex(lineEndTagPattern);
-    return regex;
-}
-const text::Regex& tagRegex() {
-    static const text::Regex regex(tagPattern);
     return regex;
 }
 const text::Regex& referenceRegex() {
@@ -104,6 +98,31 @@ bool mayHaveBlankRunToCollapse(std::string_view line) {
 
 namespace HTMLText {
 
+std::string removingTags(std::string_view html) {
+    std::string text;
+    text.reserve(html.size());
+    std::size_t position = 0;
+    while (position < html.size()) {
+        std::size_t opening = html.find('<', position);
+        if (opening == std::string_view::npos)
+            break;
+        // At least one character that is not ">" must follow "<"; then the tag runs to the
+        // first ">". Without a ">" further on, no tag starts here or anywhere later.
+        if (opening + 1 < html.size() && html[opening + 1] != '>') {
+            std::size_t closing = html.find('>', opening + 2);
+            if (closing == std::string_view::npos)
+                break;
+            text.append(html, position, opening - position);
+            position = closing + 1;
+            continue;
+        }
+        text.append(html, position, opening + 1 - position);
+        position = opening + 1;
+    }
+    text.append(html.substr(std::min(position, html.size())));
+    return text;
+}
+
 std::string decodeEntities(std::string_view text) {
     if (text.find('&') == std::string_view::npos)
         return std::string(text);
@@ -118,7 +137,7 @@ std::string clean(std::string_view html) {
     // Both tag patterns begin with "<": without one there is nothing for them to do.
     if (text.find('<') != std::string::npos) {
         text = lineEndTagRegex().replacingAll(text, "\n");
-        text = tagRegex().replacingAll(text, "");
+        text = HTMLText::removingTags(text);
     }
     text = decodeEntities(text);
 

@@ -16,4 +16,8 @@ std::string clean(std::string_view html);
 // so that references encoded twice decode too. Everything else, tags included, stays as it is.
 std::string decodeEntities(std::string_view text);
 
+// The text with every match of "<[^>]+>" removed: what `clean` does to tags. A linear scan, as
+// the engine would backtrack quadratically over a long run of "<" without a ">".
+std::string removingTags(std::string_view html);
+
 } // namespace HTMLText

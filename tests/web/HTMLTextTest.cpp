@@ -1,5 +1,7 @@
 #include "web/HTMLText.h"
 
+#include "platform/Regex.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -102,6 +104,33 @@ TEST(HTMLTextHostile, LongInputsEndWithoutCrash) {
     for (int i = 0; i < 100000; ++i)
         ampersands += "&#x1F600";
     EXPECT_EQ(HTMLText::decodeEntities(ampersands), ampersands);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RemovingTags, GivesWhatThePatternGives) {
+    text::Regex tag("<[^>]+>");
+    const std::string inputs[] = {
+        "",    "<",     ">",       "<>",       "<<>>", "a<b>c",  "a<b\nc>d",       "1 < 2 > 0",
+        "<<<", "<a<b>", "x<>y<z>", "<\u00E9>", "end<", "<a>b<c", "a<b>c<d>e<>f<g", "\xC3<\xA9>",
+    };
+    for (const auto& input : inputs)
+        EXPECT_EQ(HTMLText::removingTags(input), tag.replacingAll(input, "")) << input;
+}
+
+TEST(HTMLTextHostile, BacktrackingMarkupEndsQuickly) {
+    // The engine would walk each of these in quadratic time.
+    std::string openings(2'000'000, '<');
+    EXPECT_EQ(HTMLText::clean(openings + ">x"), "x");
+    std::string breaks;
+    std::string collapsed;
+    for (int i = 0; i < 200'000; ++i) {
+        breaks += "<br    ";
+        collapsed += i == 0 ? "<br" : " <br";
+    }
+    EXPECT_EQ(HTMLText::clean(breaks), collapsed);
 }
 
 } // namespace
