@@ -11,12 +11,14 @@
 // in the table below.
 extern const Command pageCommand;
 extern const Command linesCommand;
+extern const Command fileCommand;
 
 namespace {
 
 const Command* const commands[] = {
     &pageCommand,
     &linesCommand,
+    &fileCommand,
 };
 
 void print(std::FILE* stream, const std::string& text) {

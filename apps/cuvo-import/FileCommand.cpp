@@ -1,0 +1,75 @@
+// cuvo-import file PATH: a PDF or image read into a recipe draft, as the share sheet would.
+
+#include "CommandLine.h"
+#include "model/ImportLink.h"
+#include "model/RecipeImportError.h"
+#include "platform/LanguageModel.h"
+#include "platform/UTType.h"
+#include "structuring/DocumentRecipeImporter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+int runFile(const Arguments& arguments) {
+    const std::string& path = CommandLine::singlePositional(arguments, "PATH");
+    std::string data = CommandLine::readInput(path);
+    std::string fileName = path == CommandLine::standardInput
+                               ? std::string()
+                               : std::filesystem::path(path).filename().string();
+    UTType type = UTType::ofFile(data, fileName);
+    const auto& supported = DocumentRecipeImporter::supportedTypes();
+    if (std::none_of(supported.begin(), supported.end(),
+                     [&](const UTType& candidate) { return type.conforms(candidate); }))
+        throw RecipeImportError::unsupportedFile();
+
+    DocumentRecipeImporter::Options options;
+    options.languageModel =
+        namedLanguageModel(arguments.value("--language-model"), arguments.value("--model"));
+    if (isatty(STDERR_FILENO))
+        options.progress = [](std::string_view step) {
+            std::string line =
+                std::string(CommandLine::programName) + ": " + std::string(step) + "\n";
+            std::fwrite(line.data(), 1, line.size(), stderr);
+        };
+
+    RecipeDraft draft = DocumentRecipeImporter::draft(data, type, options);
+    if (!arguments.has("--link")) {
+        CommandLine::printDraft(draft);
+        return CommandLine::exitSuccess;
+    }
+    std::optional<Url> link = ImportLink::url(draft);
+    if (!link)
+        throw std::runtime_error("The draft could not be put into a link.");
+    std::string line = link->absoluteString() + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    return CommandLine::exitSuccess;
+}
+
+} // namespace
+
+extern const Command fileCommand;
+const Command fileCommand{
+    .name = "file",
+    .synopsis = "PATH [--link] [--language-model URL] [--model NAME]",
+    .summary = "Read the recipe in a PDF, screenshot or photo.",
+    .details =
+        "PATH is a PDF or an image (\"-\" reads standard input). The text is read from the PDF,\n"
+        "or recognised where a page has none, and structured by rules; the dish photo is cut\n"
+        "from the first page that shows one. Prints the recipe draft as JSON on one line, or\n"
+        "with --link the cuvo://draft link that carries it. Progress goes to standard error\n"
+        "when that is a terminal.\n"
+        "When the rules leave the ingredients or the method empty, a language model is asked\n"
+        "as well, if one is named: --language-model (or CUVO_LANGUAGE_MODEL_URL) gives the base\n"
+        "address of an OpenAI-compatible server, such as http://127.0.0.1:8080/v1, and --model\n"
+        "(or CUVO_LANGUAGE_MODEL) the model's name where the server needs one.\n"
+        "Exit status: 0 on success, 1 when the file holds no text or cannot be read, 2 for a\n"
+        "wrong command line.\n",
+    .options = {{"--link", "", "print the draft link instead of the JSON"},
+                {"--language-model", "URL", "the language model server's base address"},
+                {"--model", "NAME", "the model to ask on that server"}},
+    .run = runFile,
+};

@@ -1,0 +1,39 @@
+// `cuvo-import file` on the example two-page recipe PDF with its dish photo, end to end: the
+// program is started, reads the PDF, structures it, finds the photo and prints the draft.
+
+#include "structuring/DocumentRecipeImporter.h"
+#include "support/TestSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::filesystem::path examplePDF = testing_support::fixturePath("../../examples/recipe.pdf");
+
+void cuvoImportFile(benchmark::State& state) {
+    std::string command = (testing_support::binaryDir() / "apps/cuvo-import").string() +
+                          " file '" + examplePDF.string() + "' > /dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("cuvo-import failed");
+}
+BENCHMARK(cuvoImportFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same import inside the process, without the program's start.
+void draftFromPDF(benchmark::State& state) {
+    std::ifstream file(examplePDF, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    std::string data = bytes.str();
+    DocumentRecipeImporter::Options options;
+    options.languageModel = nullptr;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DocumentRecipeImporter::draft(data, UTType::pdf, options));
+}
+BENCHMARK(draftFromPDF)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,97 @@
+// cuvo-import file: the example documents become drafts, as JSON or as a draft link that reads
+// back to the same draft.
+
+#include "model/RecipeDraft.h"
+#include "platform/Base64.h"
+#include "platform/Url.h"
+#include "support/TestSupport.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+};
+
+Outcome cuvoImport(const std::string& arguments) {
+    std::string command = (testing_support::binaryDir() / "apps" / "cuvo-import").string() + " " +
+                          arguments + " 2>/dev/null";
+    Outcome outcome;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return outcome;
+    char buffer[65536];
+    std::size_t read;
+    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        outcome.out.append(buffer, read);
+    int status = pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+std::string example(const std::string& name) {
+    return "'" + testing_support::fixturePath("../../examples/" + name).string() + "'";
+}
+
+// Step identities are fresh on every import: compare what the steps say.
+void expectSameRecipe(const RecipeDraft& a, const RecipeDraft& b) {
+    EXPECT_EQ(a.title, b.title);
+    EXPECT_EQ(a.ingredients, b.ingredients);
+    ASSERT_EQ(a.steps.size(), b.steps.size());
+    for (std::size_t i = 0; i < a.steps.size(); ++i)
+        EXPECT_EQ(a.steps[i].paragraphs, b.steps[i].paragraphs);
+    EXPECT_EQ(a.imageData, b.imageData);
+    EXPECT_EQ(a.yield, b.yield);
+}
+
+} // namespace
+
+TEST(CuvoImportFile, ExamplesGiveDraftsAndLinksThatReadBack) {
+    for (const char* name : {"recipe.pdf", "screenshot.png"}) {
+        Outcome json = cuvoImport("file " + example(name));
+        ASSERT_EQ(json.status, 0) << name;
+        std::optional<RecipeDraft> draft = RecipeJSON::read(json.out);
+        ASSERT_TRUE(draft) << name;
+        EXPECT_TRUE(draft->isComplete()) << name;
+        EXPECT_TRUE(draft->imageData) << name;
+
+        Outcome link = cuvoImport("file --link " + example(name));
+        ASSERT_EQ(link.status, 0) << name;
+        while (!link.out.empty() && link.out.back() == '\n')
+            link.out.pop_back();
+        std::optional<Url> url = Url::parse(link.out);
+        ASSERT_TRUE(url) << name;
+        EXPECT_EQ(url->scheme(), "cuvo");
+        EXPECT_EQ(url->host(), "draft");
+        auto items = url->queryItems();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].first, "json");
+        std::optional<std::string> carried = base64::decode(items[0].second);
+        ASSERT_TRUE(carried) << name;
+        std::optional<RecipeDraft> readBack = RecipeJSON::read(*carried);
+        ASSERT_TRUE(readBack) << name;
+        expectSameRecipe(*readBack, *draft);
+    }
+}
+
+TEST(CuvoImportFile, ErrorsAndUsage) {
+    EXPECT_EQ(cuvoImport("file").status, 2);
+    EXPECT_EQ(cuvoImport("file " + example("recipe.html")).status, 1); // not a PDF or image
+    EXPECT_EQ(cuvoImport("file /nonexistent/recipe.pdf").status, 1);
+    EXPECT_EQ(cuvoImport("file --help").status, 0);
+}
+
+TEST(CuvoImportFile, UnreachableModelServerLeavesTheRulesToIt) {
+    // Nothing listens there: the model is unavailable and the rules carry the import.
+    Outcome json = cuvoImport("file --language-model http://127.0.0.1:9/v1 --model none " +
+                              example("recipe.pdf"));
+    ASSERT_EQ(json.status, 0);
+    std::optional<RecipeDraft> draft = RecipeJSON::read(json.out);
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->title, "Tomato Basil Pasta");
+}

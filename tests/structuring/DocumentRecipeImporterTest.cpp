@@ -1,0 +1,213 @@
+#include "structuring/DocumentRecipeImporter.h"
+
+#include "document/CorruptFileError.h"
+#include "model/RecipeImportError.h"
+#include "platform/ImageCodec.h"
+#include "structuring/GeneratedRecipe.h"
+#include "structuring/SimplePdf.h"
+#include "support/ImageFixtures.h"
+#include "support/TestSupport.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+std::string example(const std::string& name) {
+    std::ifstream file(testing_support::fixturePath("../../examples/" + name), std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+DocumentRecipeImporter::Options withoutModel() {
+    DocumentRecipeImporter::Options options;
+    options.languageModel = nullptr;
+    return options;
+}
+
+// A model double that answers with a fixed record and counts the requests.
+class CannedModel final : public LanguageModel {
+public:
+    explicit CannedModel(GeneratedRecipe answer) : answer_(std::move(answer)) {}
+    bool isAvailable() const override { return true; }
+    JsonValue respond(std::string_view, std::string_view, const GenerationSchema&,
+                      bool) const override {
+        ++calls;
+        return answer_.content();
+    }
+    mutable int calls = 0;
+
+private:
+    GeneratedRecipe answer_;
+};
+
+// Records the centre colour of every crop it is asked about, and fails like the default one.
+class RecordingClassifier final : public ImageClassifier {
+public:
+    std::vector<ClassificationObservation> classify(const Bitmap& image) const override {
+        std::size_t o = image.offset(image.width / 2, image.height / 2);
+        centres.push_back({image.pixels[o], image.pixels[o + 1], image.pixels[o + 2]});
+        throw std::runtime_error("no classifier");
+    }
+    mutable std::vector<std::array<std::uint8_t, 3>> centres;
+};
+
+std::vector<std::string> paragraphsOf(const RecipeDraft& draft) {
+    std::vector<std::string> paragraphs;
+    for (const RecipeStep& step : draft.steps)
+        for (const std::string& paragraph : step.paragraphs)
+            paragraphs.push_back(paragraph);
+    return paragraphs;
+}
+
+} // namespace
+
+TEST(DocumentRecipeImporter, SupportsPDFThenImages) {
+    const std::vector<UTType>& types = DocumentRecipeImporter::supportedTypes();
+    ASSERT_EQ(types.size(), 2u);
+    EXPECT_EQ(types[0], UTType::pdf);
+    EXPECT_EQ(types[1], UTType::image);
+}
+
+TEST(DocumentRecipeImporter, ExampleDocumentsBecomeCompleteDraftsWithPhotos) {
+    struct Case {
+        const char* file;
+        UTType type;
+        const char* title;
+        std::size_t ingredients, steps;
+    } cases[] = {
+        {"recipe.pdf", UTType::pdf, "Tomato Basil Pasta", 7, 4},
+        {"screenshot.png", UTType::png, "Lemon Ricotta Pancakes", 6, 3},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> progress;
+        DocumentRecipeImporter::Options options = withoutModel();
+        options.progress = [&](std::string_view step) { progress.emplace_back(step); };
+        RecipeDraft draft = DocumentRecipeImporter::draft(example(c.file), c.type, options);
+        EXPECT_EQ(draft.title, c.title) << c.file;
+        EXPECT_EQ(draft.ingredients.size(), c.ingredients) << c.file;
+        EXPECT_EQ(draft.steps.size(), c.steps) << c.file;
+        EXPECT_TRUE(draft.isComplete()) << c.file;
+        ASSERT_TRUE(draft.imageData) << c.file;
+        std::optional<ImageCodec::Size> photo = ImageCodec::headerSize(*draft.imageData);
+        ASSERT_TRUE(photo) << c.file;
+        EXPECT_GT(photo->width, 150) << c.file;
+        EXPECT_LE(std::max(photo->width, photo->height), 1600) << c.file;
+        EXPECT_FALSE(progress.empty()) << c.file;
+    }
+}
+
+TEST(DocumentRecipeImporter, TheModelFillsOnlyWhatTheRulesLeaveEmpty) {
+    using simple_pdf::Page;
+    const std::vector<std::string> complete{
+        "Pancakes",   "Ingredients", "2 cups flour",
+        "1 cup milk", "Method",      "Whisk everything together until smooth."};
+    const std::vector<std::string> ingredientsOnly{"Pancakes", "Ingredients", "2 cups flour",
+                                                   "1 cup milk", "3 tablespoons melted butter"};
+    const std::vector<std::string> untitled{"Ingredients", "2 cups flour", "1 cup milk",
+                                            "3 tablespoons melted butter",
+                                            "1 teaspoon baking powder"};
+    GeneratedRecipe answer;
+    answer.title = "Model Pancakes";
+    answer.ingredients = {"1 cup milk"};
+    answer.steps = {{{"Fry in a hot pan."}}};
+    GeneratedRecipe untitledAnswer = answer;
+    untitledAnswer.title = "";
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::optional<GeneratedRecipe> model;
+        int calls;
+        std::string title;
+        std::size_t ingredients;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"rules find both: the model is not asked",
+         complete,
+         answer,
+         0,
+         "Pancakes",
+         2,
+         {"Whisk everything together until smooth."}},
+        {"steps from the model; title and ingredients from the rules",
+         ingredientsOnly,
+         answer,
+         1,
+         "Pancakes",
+         3,
+         {"Fry in a hot pan."}},
+        {"the model's title where the rules found none",
+         untitled,
+         answer,
+         1,
+         "Model Pancakes",
+         4,
+         {"Fry in a hot pan."}},
+        {"no title anywhere",
+         untitled,
+         untitledAnswer,
+         1,
+         "Imported Recipe",
+         4,
+         {"Fry in a hot pan."}},
+        {"no model", untitled, std::nullopt, 0, "Imported Recipe", 4, {}},
+    };
+    for (const Case& c : cases) {
+        std::shared_ptr<CannedModel> model =
+            c.model ? std::make_shared<CannedModel>(*c.model) : nullptr;
+        DocumentRecipeImporter::Options options;
+        options.languageModel = model;
+        RecipeDraft draft = DocumentRecipeImporter::draft(
+            simple_pdf::document({Page{c.lines, 20, std::nullopt}}), UTType::pdf, options);
+        EXPECT_EQ(model ? model->calls : 0, c.calls) << c.name;
+        EXPECT_EQ(draft.title, c.title) << c.name;
+        EXPECT_EQ(draft.ingredients.size(), c.ingredients) << c.name;
+        EXPECT_EQ(paragraphsOf(draft), c.steps) << c.name;
+    }
+}
+
+TEST(DocumentRecipeImporter, PhotoComesFromTheFirstPageThatHasOne) {
+    using simple_pdf::Page;
+    using simple_pdf::Photo;
+    std::string pdf = simple_pdf::document({
+        Page{{"Pancakes", "Ingredients", "2 cups flour", "1 cup milk", "Method",
+              "Whisk everything together until smooth."},
+             20,
+             std::nullopt},
+        Page{{"Serve warm with syrup and fresh berries."}, 20, Photo{60, 170, 60}},
+        Page{{"Notes on keeping the pancakes for later."}, 20, Photo{200, 60, 50}},
+    });
+    RecordingClassifier classifier;
+    DocumentRecipeImporter::Options options = withoutModel();
+    options.classifier = &classifier;
+    RecipeDraft draft = DocumentRecipeImporter::draft(pdf, UTType::pdf, options);
+    ASSERT_TRUE(draft.imageData);
+    // Page 2's photo is its first candidate (the whole page, with its one line of text, comes
+    // next); nothing of the red photo on page 3 was examined.
+    ASSERT_FALSE(classifier.centres.empty());
+    EXPECT_GT(classifier.centres[0][1], classifier.centres[0][0]);
+    for (const auto& centre : classifier.centres)
+        EXPECT_FALSE(centre[0] > 150 && centre[1] < 120) << "a crop of page 3";
+    std::optional<Bitmap> photo = ImageCodec::decode(*draft.imageData, 400);
+    ASSERT_TRUE(photo);
+    std::size_t o = photo->offset(photo->width / 2, photo->height / 2);
+    EXPECT_GT(photo->pixels[o + 1], photo->pixels[o]);
+}
+
+TEST(DocumentRecipeImporter, DocumentsWithoutTextOrUnreadableFail) {
+    std::string blank =
+        testing_support::pngFile(testing_support::solidBitmap(400, 300, 250, 250, 250));
+    try {
+        DocumentRecipeImporter::draft(blank, UTType::png, withoutModel());
+        ADD_FAILURE() << "a blank image gave a draft";
+    } catch (const RecipeImportError& error) {
+        EXPECT_EQ(error.kind(), RecipeImportError::Kind::noTextFound);
+    }
+    EXPECT_THROW(DocumentRecipeImporter::draft("%PDF-1.4 broken", UTType::pdf, withoutModel()),
+                 CorruptFileError);
+    EXPECT_THROW(DocumentRecipeImporter::draft("not an image", UTType::jpeg, withoutModel()),
+                 CorruptFileError);
+}
