@@ -8,7 +8,9 @@
 #include "platform/Json.h"
 #include "platform/Url.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,10 +19,22 @@
 
 namespace RecipeImporter {
 
+// What fetchDraft is doing, for a progress display.
+enum class FetchStep { downloading, rendering, loadingPhoto };
+
+struct FetchOptions {
+    // The system always uses these time-outs; tests pass shorter ones.
+    double downloadTimeoutSeconds = 30;
+    std::chrono::steady_clock::duration renderTimeout = std::chrono::seconds(15);
+    double photoTimeoutSeconds = 30;
+    // Told before each step; runs on the importing thread. May be empty.
+    std::function<void(FetchStep)> progress;
+};
+
 // Downloads the page, parses it, renders it off-screen when the download gives no complete
 // recipe, keeps the better draft and loads its photo. Throws the download's error when neither
-// way gives a draft.
-RecipeDraft fetchDraft(const Url& address);
+// way gives a draft, and Cancellation::Cancelled when the thread's cancellation flag is set.
+RecipeDraft fetchDraft(const Url& address, const FetchOptions& options = {});
 
 // The draft that the page's HTML gives, `pageURL` being its address (the draft's source and the
 // base of relative image addresses). Throws RecipeImportError::noRecipeFound when no title can

@@ -1,0 +1,233 @@
+#include "model/RecipeImportError.h"
+#include "platform/Cancellation.h"
+#include "platform/Http.h"
+#include "support/ImageFixtures.h"
+#include "support/LoopbackServer.h"
+#include "support/ProcessTable.h"
+#include "web/RecipeImporter.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+using namespace std::chrono_literals;
+using namespace testing_support;
+
+namespace {
+
+const std::string browserUserAgent =
+    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+    "Version/18.0 Safari/605.1.15";
+
+// Short deadlines where the deadline itself is not what a test is about.
+RecipeImporter::FetchOptions quick() {
+    RecipeImporter::FetchOptions options;
+    options.downloadTimeoutSeconds = 2;
+    options.renderTimeout = 1500ms;
+    options.photoTimeoutSeconds = 2;
+    return options;
+}
+
+std::string recipeJsonLd(const std::string& name, const std::string& image = "/photo.jpg") {
+    return R"({"@context":"https://schema.org","@type":"Recipe","name":")" + name +
+           R"(","image":")" + image +
+           R"(","recipeIngredient":["1 onion","2 cups stock"],)"
+           R"("recipeInstructions":[{"@type":"HowToStep","text":"Simmer."}]})";
+}
+
+std::string completePage(const std::string& name) {
+    return "<html><head><title>" + name + " | Site</title><script type=\"application/ld+json\">" +
+           recipeJsonLd(name) + "</script></head><body></body></html>";
+}
+
+// Only meta tags and a title: no ingredients, no steps.
+const std::string metaOnlyPage =
+    R"(<html><head><title>Meta Soup</title><meta name="description" content="A soup.">)"
+    R"(<meta property="og:title" content="Meta Soup"></head><body><p>Soup</p></body></html>)";
+
+// A title in the static HTML; the recipe data is added by a script half a second after load.
+std::string scriptedPage(const std::string& name) {
+    return "<html><head><title>" + name +
+           "</title></head><body><script>addEventListener('load', () => setTimeout(() => {"
+           "const s = document.createElement('script'); s.type = 'application/ld+json';"
+           "s.textContent = '" +
+           recipeJsonLd(name) + "'; document.head.appendChild(s);}, 500));</script></body></html>";
+}
+
+std::string photoBytes() {
+    return jpegFile(solidBitmap(64, 48, 200, 120, 40));
+}
+
+bool isJPEG(const std::optional<std::string>& bytes) {
+    return bytes && bytes->rfind("\xFF\xD8\xFF", 0) == 0;
+}
+
+} // namespace
+
+TEST(WebRecipeImporter, ACompleteStaticPageIsDownloadedOnceWithItsPhotoAndNotRendered) {
+    LoopbackServer server;
+    server.on("/soup", HttpReply::html(completePage("Soup")));
+    server.on("/photo.jpg", HttpReply::bytes(photoBytes(), "image/jpeg"));
+    BrowserWatch watch;
+    std::vector<RecipeImporter::FetchStep> steps;
+    auto options = quick();
+    options.progress = [&](RecipeImporter::FetchStep step) { steps.push_back(step); };
+
+    const RecipeDraft draft = RecipeImporter::fetchDraft(server.address("/soup"), options);
+
+    EXPECT_EQ(draft.title, "Soup");
+    EXPECT_TRUE(draft.isComplete());
+    EXPECT_EQ(draft.sourceURL, server.address("/soup"));
+    EXPECT_TRUE(isJPEG(draft.imageData));
+    ASSERT_EQ(server.requests("/soup").size(), 1u);
+    const HttpRequest request = server.requests("/soup")[0];
+    EXPECT_EQ(request.header("User-Agent"), browserUserAgent);
+    EXPECT_EQ(request.header("Accept"), "text/html,application/xhtml+xml");
+    ASSERT_EQ(server.requests("/photo.jpg").size(), 1u);
+    EXPECT_EQ(server.requests("/photo.jpg")[0].header("Referer"), server.url("/soup"));
+    EXPECT_EQ(watch.browsersSeen(), 0u) << "a complete download must not be rendered";
+    EXPECT_EQ(steps, (std::vector{RecipeImporter::FetchStep::downloading,
+                                  RecipeImporter::FetchStep::loadingPhoto}));
+}
+
+TEST(WebRecipeImporter, AnIncompleteRenderingLeavesTheDownloadedDraft) {
+    LoopbackServer server;
+    server.on("/meta", HttpReply::html(metaOnlyPage));
+    BrowserWatch watch;
+    const RecipeDraft draft = RecipeImporter::fetchDraft(server.address("/meta"), quick());
+    EXPECT_EQ(draft.title, "Meta Soup");
+    EXPECT_EQ(draft.summary, "A soup.");
+    EXPECT_TRUE(draft.ingredients.empty());
+    EXPECT_TRUE(draft.steps.empty());
+    EXPECT_EQ(watch.browsersSeen(), 1u);
+    EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the import";
+}
+
+TEST(WebRecipeImporter, RecipeDataBuiltByScriptsComesFromTheRenderedPage) {
+    LoopbackServer server;
+    server.on("/stew", HttpReply::html(scriptedPage("Stew")));
+    server.on("/photo.jpg", HttpReply::bytes(photoBytes(), "image/jpeg"));
+    BrowserWatch watch;
+    std::vector<RecipeImporter::FetchStep> steps;
+    auto options = quick();
+    options.renderTimeout = 30s; // the early return on the JSON-LD block ends the wait
+    options.progress = [&](RecipeImporter::FetchStep step) { steps.push_back(step); };
+
+    const RecipeDraft draft = RecipeImporter::fetchDraft(server.address("/stew"), options);
+
+    EXPECT_TRUE(draft.isComplete());
+    EXPECT_EQ(draft.title, "Stew");
+    EXPECT_EQ(draft.ingredients, (std::vector<std::string>{"1 onion", "2 cups stock"}));
+    EXPECT_EQ(draft.sourceURL, server.address("/stew"));
+    EXPECT_TRUE(isJPEG(draft.imageData));
+    EXPECT_EQ(steps, (std::vector{RecipeImporter::FetchStep::downloading,
+                                  RecipeImporter::FetchStep::rendering,
+                                  RecipeImporter::FetchStep::loadingPhoto}));
+    EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the import";
+}
+
+TEST(WebRecipeImporter, APageRefusedToTheDownloadIsTakenFromTheBrowser) {
+    LoopbackServer server;
+    // Refuses the download's user agent, serves the browser's (and the photo to anybody).
+    server.on("/guarded", [](const HttpRequest& request) {
+        if (request.header("User-Agent") == browserUserAgent)
+            return HttpReply::html("", 403);
+        return HttpReply::html(completePage("Guarded"));
+    });
+    server.on("/photo.jpg", HttpReply::bytes(photoBytes(), "image/jpeg"));
+    auto options = quick();
+    options.renderTimeout = 30s;
+    const RecipeDraft draft = RecipeImporter::fetchDraft(server.address("/guarded"), options);
+    EXPECT_EQ(draft.title, "Guarded");
+    EXPECT_TRUE(draft.isComplete());
+    EXPECT_TRUE(isJPEG(draft.imageData));
+}
+
+TEST(WebRecipeImporter, WhenNeitherWayGivesADraftTheDownloadErrorIsThrown) {
+    LoopbackServer server;
+    server.on("/forbidden", HttpReply::html("", 403)); // the browser shows its own error page
+    struct Case {
+        const char* path;
+        const char* message;
+    };
+    for (const Case& c : {Case{"/forbidden", "The site responded with an error (HTTP 403)."},
+                          Case{"/missing", "The site responded with an error (HTTP 404)."}}) {
+        SCOPED_TRACE(c.path);
+        BrowserWatch watch;
+        try {
+            RecipeImporter::fetchDraft(server.address(c.path), quick());
+            ADD_FAILURE() << "a draft came from an error page";
+        } catch (const RecipeImportError& error) {
+            EXPECT_EQ(error.kind(), RecipeImportError::Kind::badResponse);
+            EXPECT_STREQ(error.what(), c.message);
+        }
+        EXPECT_EQ(watch.browsersSeen(), 1u);
+        EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the import";
+    }
+}
+
+TEST(WebRecipeImporter, AHostThatRefusesConnectionsGivesTheTransferErrorNotTheErrorPage) {
+    std::string refused;
+    {
+        LoopbackServer gone; // its port is free again once it is destroyed
+        refused = gone.url("/recipe");
+    }
+    try {
+        RecipeImporter::fetchDraft(*Url::parse(refused), quick());
+        FAIL() << "a draft came from a host that refused connections";
+    } catch (const Http::Error& error) {
+        EXPECT_EQ(error.reason(), Http::Error::Reason::transfer);
+    }
+}
+
+TEST(WebRecipeImporter, APageThatNeverAnswersTimesOutOnBothWays) {
+    LoopbackServer server;
+    server.on("/silent", HttpReply::silent());
+    BrowserWatch watch;
+    try {
+        RecipeImporter::fetchDraft(server.address("/silent"), quick());
+        FAIL() << "a page that never answered gave a draft";
+    } catch (const Http::Error& error) {
+        EXPECT_EQ(error.reason(), Http::Error::Reason::timedOut);
+    }
+    EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the time-out";
+}
+
+TEST(WebRecipeImporter, ARedirectedDownloadTakesTheFinalAddressAsSource) {
+    LoopbackServer server;
+    server.on("/old", HttpReply::redirect("/new"));
+    server.on("/new", HttpReply::html(completePage("Moved")));
+    const RecipeDraft draft = RecipeImporter::fetchDraft(server.address("/old"), quick());
+    EXPECT_EQ(draft.title, "Moved");
+    EXPECT_EQ(draft.sourceURL, server.address("/new"));
+}
+
+TEST(WebRecipeImporter, ALatin1BodyIsReadAsUtf8WithReplacementCharacters) {
+    LoopbackServer server;
+    // "Crème brûlée" in Latin-1: è (E8) and û (FB) and é (E9) are not UTF-8.
+    std::string page = completePage("Cr\xE8me br\xFBl\xE9"
+                                    "e");
+    server.on("/latin1", HttpReply::bytes(page, "text/html; charset=iso-8859-1"));
+    const RecipeDraft draft = RecipeImporter::fetchDraft(server.address("/latin1"), quick());
+    EXPECT_EQ(draft.title, "Cr\uFFFDme br\uFFFDl\uFFFDe");
+}
+
+TEST(WebRecipeImporter, CancellingDuringTheRenderingEndsTheImportAndTheBrowser) {
+    LoopbackServer server;
+    server.on("/meta", HttpReply::html(metaOnlyPage));
+    std::atomic<bool> cancel{false};
+    Cancellation::Scope scope(cancel);
+    BrowserWatch watch;
+    auto options = quick();
+    options.renderTimeout = 60s;
+    std::jthread canceller([&] {
+        for (int i = 0; i < 600 && watch.browsersSeen() == 0; ++i)
+            std::this_thread::sleep_for(50ms);
+        cancel = true;
+    });
+    EXPECT_THROW(RecipeImporter::fetchDraft(server.address("/meta"), options),
+                 Cancellation::Cancelled);
+    canceller.join();
+    EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the cancellation";
+}
