@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -22,8 +23,13 @@ namespace {
 const std::string jsonLdBlock =
     R"(<script type="application/ld+json">{"@type":"Recipe","name":"Soup"}</script>)";
 
-const std::string staticRecipePage =
-    "<html><head><title>Soup</title>" + jsonLdBlock + "</head><body>Soup</body></html>";
+// Counts tenths of a second since the page started, in the document itself: a snapshot shows
+// how long after loading it was taken, however long the browser took to start.
+const std::string tickScript = "<script>let ticks = 0; setInterval(() => "
+                               "document.documentElement.dataset.ticks = ++ticks, 100);</script>";
+
+const std::string staticRecipePage = "<html><head><title>Soup</title>" + jsonLdBlock +
+                                     "</head><body>Soup" + tickScript + "</body></html>";
 
 // The JSON-LD block appears half a second after the page has loaded.
 const std::string scriptedRecipePage = R"(<html><head><title>Stew</title></head><body>
@@ -34,7 +40,14 @@ addEventListener('load', () => setTimeout(() => {
   block.textContent = '{"@type":"Recipe","name":"Stew"}';
   document.head.appendChild(block);
 }, 500));
-</script></body></html>)";
+</script>)" + tickScript + "</body></html>";
+
+// The tenths of a second counted in a snapshot; -1 when it holds no count.
+int ticksIn(const std::string& html) {
+    const std::string marker = "data-ticks=\"";
+    const auto at = html.find(marker);
+    return at == std::string::npos ? -1 : std::atoi(html.c_str() + at + marker.size());
+}
 
 int closedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -65,10 +78,11 @@ TEST(WebPageLoader, ReturnsEarlyOnceTheDocumentHoldsJsonLd) {
     for (const Case& c : {Case{"/static", "\"name\":\"Soup\""}, Case{"/scripted", "Stew"}}) {
         SCOPED_TRACE(c.path);
         testing_support::BrowserWatch watch;
-        const auto start = Clock::now();
         const auto page = WebPageLoader::html(server.address(c.path), 60s);
-        // Far before the deadline: the block ended the wait.
-        EXPECT_LT(secondsSince(start), 30);
+        // Taken at the first poll after the block appeared, not at the deadline.
+        const int ticks = ticksIn(page.html);
+        EXPECT_GE(ticks, 1) << page.html;
+        EXPECT_LT(ticks, 100) << "the snapshot was taken long after the block appeared";
         EXPECT_NE(page.html.find("application/ld+json"), std::string::npos);
         EXPECT_NE(page.html.find(c.expected), std::string::npos);
         EXPECT_EQ(page.url, server.address(c.path));
