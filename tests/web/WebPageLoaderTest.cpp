@@ -49,6 +49,9 @@ int ticksIn(const std::string& html) {
     return at == std::string::npos ? -1 : std::atoi(html.c_str() + at + marker.size());
 }
 
+// Long enough for a busy machine to take a snapshot after loading; the product waits 15 s.
+constexpr auto snapshotDeadline = 5s;
+
 int closedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -59,10 +62,6 @@ int closedPort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(fd);
     return ntohs(address.sin_port);
-}
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 } // namespace
@@ -97,8 +96,8 @@ TEST(WebPageLoader, WithoutJsonLdTheLastSnapshotIsReturnedAtTheDeadline) {
                                         "<body><script>document.title = 'Changed'</script>"
                                         "</body></html>"));
     const auto start = Clock::now();
-    const auto page = WebPageLoader::html(server.address("/plain"), 1500ms);
-    EXPECT_GE(secondsSince(start), 1.5);
+    const auto page = WebPageLoader::html(server.address("/plain"), snapshotDeadline);
+    EXPECT_GE(Clock::now() - start, snapshotDeadline);
     // The document as the scripts left it.
     EXPECT_NE(page.html.find("<title>Changed</title>"), std::string::npos) << page.html;
     EXPECT_EQ(page.url, server.address("/plain"));
@@ -115,7 +114,7 @@ TEST(WebPageLoader, ARedirectedPageGivesTheAddressItEndedAt) {
 
 TEST(WebPageLoader, AFailedNavigationGivesABlankDocumentNotTheBrowsersErrorPage) {
     const Url refused = *Url::parse("http://127.0.0.1:" + std::to_string(closedPort()) + "/x");
-    const auto page = WebPageLoader::html(refused, 1500ms);
+    const auto page = WebPageLoader::html(refused, snapshotDeadline);
     EXPECT_EQ(page.html, "<html><head></head><body></body></html>");
     EXPECT_EQ(page.url, refused);
 }
