@@ -306,10 +306,12 @@ void TextRecognizer::Impl::repairBullet(const GreyImage& image, std::vector<Word
     } else if (!looksLikeBullet(image, first.symbols.front(), line)) {
         return;
     }
-    // Marks the engine glued to the bullet are pieces of it unless they are letters or digits.
+    // Signs the engine glued to the bullet are pieces of it when they start within it; what
+    // starts beyond it (a number, a fraction) is a word of its own.
+    const int bulletRight = first.symbols.front().box.right;
     Word rest;
     for (std::size_t i = 1; i < first.symbols.size(); ++i)
-        if (isAsciiAlphanumeric(first.symbols[i].text))
+        if (first.symbols[i].box.left >= bulletRight || isAsciiAlphanumeric(first.symbols[i].text))
             rest.text += first.symbols[i].text, rest.symbols.push_back(first.symbols[i]);
     first.text = bullet;
     first.symbols.resize(1);
@@ -383,16 +385,22 @@ std::optional<std::string> TextRecognizer::Impl::fractionReading(const GreyImage
             if (fraction == vulgarFractions.end())
                 return std::nullopt;
             // A list bullet the engine took into the word, and whole digits printed before the
-            // fraction, stay.
+            // fraction (full-height marks; the engine's boxes for them are too rough to go by),
+            // stay.
             std::string reading;
-            for (std::size_t b = 0; b < n; ++b)
-                if (looksLikeBullet(image, Symbol{{}, marks[b]}, line)) {
+            std::size_t wholeDigits = 0;
+            for (std::size_t b = 0; b < n; ++b) {
+                if (looksLikeBullet(image, Symbol{{}, marks[b]}, line))
                     reading = std::string(bullet) + " ";
+                else if (!isSmall(marks[b]))
+                    ++wholeDigits;
+            }
+            for (const Symbol& symbol : word.symbols) {
+                if (wholeDigits == 0 || !isDigit(symbol.text))
                     break;
-                }
-            for (const Symbol& symbol : word.symbols)
-                if (symbol.box.right <= numerator.left + 1 && isDigit(symbol.text))
-                    reading += symbol.text;
+                reading += symbol.text;
+                --wholeDigits;
+            }
             return reading + std::string(fraction->second);
         }
         return std::nullopt;
