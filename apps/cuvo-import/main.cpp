@@ -12,6 +12,7 @@
 extern const Command pageCommand;
 extern const Command linesCommand;
 extern const Command fileCommand;
+extern const Command urlCommand;
 
 namespace {
 
@@ -19,6 +20,7 @@ const Command* const commands[] = {
     &pageCommand,
     &linesCommand,
     &fileCommand,
+    &urlCommand,
 };
 
 void print(std::FILE* stream, const std::string& text) {
