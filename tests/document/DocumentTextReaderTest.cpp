@@ -358,3 +358,34 @@ TEST(DocumentTextReader, TenThousandPagesAreReadOnlyAsFarAsTheTwelfth) {
     EXPECT_EQ(result.lines.size(), 12u);
     EXPECT_EQ(result.pages.size(), 3u);
 }
+
+TEST(DocumentTextReader, PrintedPagesGiveTheirTextInReadingOrder) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"document/recipe-page.pdf",
+         {"Lemon Drizzle Loaf", "Home Baking • By Ada Miller",
+          "A tender loaf soaked in a sharp lemon syrup.", "Serves 8   Prep 15 min   Bake 50 min",
+          "Ingredients", "225 g butter, softened", "1½ cups caster sugar", "4 large eggs",
+          "½ cup milk", "¼ teaspoon salt", "¾ cup plain yogurt", "2 lemons, zested", "Method",
+          "1. Heat the oven to 180°C and line a loaf tin.",
+          "2. Beat the butter and sugar until pale and fluffy.",
+          "3. Add the eggs one at a time, then fold in the flour.",
+          "4. Bake for 50 minutes until a skewer comes out clean."}},
+        {"document/two-column-page.pdf",
+         {"Roasted Tomato Soup", "Ingredients", "1 kg ripe tomatoes", "2 red onions",
+          "4 cloves garlic", "3 tablespoons olive oil", "1 litre vegetable stock",
+          "1 teaspoon sugar", "Method", "1. Roast the tomatoes, onions and",
+          "garlic for 40 minutes.", "2. Blend with the stock until", "smooth.",
+          "3. Season with the sugar and salt", "to taste.", "4. Simmer for 10 minutes and",
+          "serve hot."}},
+    };
+    for (const Case& c : cases) {
+        const auto result = DocumentTextReader::read(fileBytes(c.file), UTType::pdf);
+        EXPECT_EQ(textsOf(result.lines), c.lines) << c.file;
+        ASSERT_EQ(result.pages.size(), 1u) << c.file;
+        EXPECT_EQ(result.pages[0].textBoxes.size(), c.lines.size()) << c.file;
+    }
+}
