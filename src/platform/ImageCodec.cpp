@@ -255,10 +255,19 @@ std::optional<Bitmap> resize(const Bitmap& image, int width, int height, Kernel 
     const double hscale = static_cast<double>(width) / image.width;
     const double vscale = static_cast<double>(height) / image.height;
     out = nullptr;
-    current = result(
-        vips_resize(current.get(), &out, hscale, "vscale", vscale, "kernel",
-                    kernel == Kernel::linear ? VIPS_KERNEL_LINEAR : VIPS_KERNEL_LANCZOS3, nullptr),
-        out);
+    if (kernel == Kernel::linear && hscale <= 1 && vscale <= 1) {
+        // Shrinking with the linear kernel: one reduction whose kernel spans the whole shrink
+        // factor is several times cheaper than vips_resize's shrink-then-reduce, and as smooth.
+        current = result(vips_reduce(current.get(), &out, 1 / hscale, 1 / vscale, "kernel",
+                                     VIPS_KERNEL_LINEAR, nullptr),
+                         out);
+    } else {
+        current =
+            result(vips_resize(current.get(), &out, hscale, "vscale", vscale, "kernel",
+                               kernel == Kernel::linear ? VIPS_KERNEL_LINEAR : VIPS_KERNEL_LANCZOS3,
+                               nullptr),
+                   out);
+    }
     if (!current)
         return std::nullopt;
     // Rounding inside the resampler may miss the requested size by a pixel: trim or extend.
