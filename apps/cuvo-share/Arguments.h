@@ -1,0 +1,43 @@
+#pragma once
+
+// The command line of cuvo-share: each argument one shared item, and the language-model options.
+
+#include "share/ExtensionItem.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct Arguments {
+    std::vector<ExtensionItem> items;
+    std::optional<std::string> languageModelURL;
+    std::optional<std::string> modelName;
+    bool help = false;
+
+    // Throws UsageError for anything that is not a readable file, a web address, a page-script
+    // pair or a known option.
+    static Arguments parse(const std::vector<std::string>& arguments);
+};
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* usageText =
+    "usage: cuvo-share [--language-model URL] [--model NAME] ITEM...\n"
+    "\n"
+    "Shows the share sheet for the shared items and, on Save, hands the recipe to Cuvo.\n"
+    "Each ITEM is one shared item:\n"
+    "  FILE                             a PDF or an image file\n"
+    "  http://… or https://…            a web page address\n"
+    "  --page-url URL --page-html FILE  a page's address and its HTML, as the browser sends them\n"
+    "\n"
+    "  --language-model URL  an OpenAI-compatible server (e.g. http://127.0.0.1:8080/v1) that\n"
+    "                        structures text read from files\n"
+    "  --model NAME          the model that server should use\n"
+    "\n"
+    "With a display the sheet is a window; without one it is shown in the terminal (Enter: Save,\n"
+    "Escape or q: Cancel); when standard input is not a terminal either, the preview and the link\n"
+    "that Save would open are printed, and nothing is opened.\n"
+    "Exit status: 0 saved or cancelled, 1 the import or the handoff failed, 2 usage error.\n";

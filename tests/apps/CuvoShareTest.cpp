@@ -1,0 +1,229 @@
+// cuvo-share as a user runs it: usage errors, the printed preview and link without a display or
+// a terminal, and a window that ends cleanly when the process is told to stop mid-import.
+
+#include "platform/Url.h"
+#include "support/LoopbackServer.h"
+#include "support/TestSupport.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::HttpReply;
+using testing_support::LoopbackServer;
+
+extern char** environ;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+const std::string completePage = R"(<!doctype html><html><head><title>Lemon Tart</title>
+<script type="application/ld+json">{"@context":"https://schema.org","@type":"Recipe",
+"name":"Lemon Tart","author":{"@type":"Person","name":"Ana Ruiz"},
+"publisher":{"@type":"Organization","name":"The Daily Kitchen"},
+"description":"A sharp, silky lemon curd in a crisp shell.",
+"recipeIngredient":["3 lemons","150 g sugar","3 eggs"],
+"recipeInstructions":[{"@type":"HowToStep","text":"Bake the shell."},
+{"@type":"HowToStep","text":"Fill and chill."}]}</script></head><body></body></html>)";
+
+struct Outcome {
+    int status = -1;    // exit status, or 128 + signal
+    std::string output; // standard output
+    std::string errors; // standard error
+    std::chrono::milliseconds duration{};
+};
+
+class CuvoShare : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("cuvo-share-test-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path write(const std::string& name, const std::string& text) {
+        auto path = folder_ / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // Runs cuvo-share with standard input from /dev/null (not a terminal), without a display
+    // unless `environment` sets one. With `stopAfter`, SIGTERM is sent after that long.
+    Outcome run(const std::vector<std::string>& arguments,
+                std::map<std::string, std::string> environment = {},
+                std::optional<std::chrono::milliseconds> stopAfter = std::nullopt) {
+        const std::string program = (testing_support::binaryDir() / "apps" / "cuvo-share").string();
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> args;
+        for (auto& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            auto name = entry.substr(0, entry.find('='));
+            if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || environment.count(name))
+                continue;
+            env.push_back(entry);
+        }
+        for (const auto& [name, value] : environment)
+            env.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        const auto out = folder_ / "stdout", err = folder_ / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        pid_t pid = -1;
+        const auto started = std::chrono::steady_clock::now();
+        int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        Outcome outcome;
+        if (error != 0) {
+            ADD_FAILURE() << "cannot start " << program;
+            return outcome;
+        }
+        int status = 0;
+        bool stopped = false;
+        const auto deadline = started + 60s;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (stopAfter && !stopped && now - started >= *stopAfter) {
+                kill(pid, SIGTERM);
+                stopped = true;
+            }
+            if (now > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "cuvo-share did not end";
+                break;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        outcome.duration = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - started);
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        outcome.output = readFile(out);
+        outcome.errors = readFile(err);
+        return outcome;
+    }
+
+    fs::path folder_;
+};
+
+} // namespace
+
+TEST_F(CuvoShare, UsageErrorsExitTwoBeforeAnySheet) {
+    auto html = write("page.html", completePage);
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+    };
+    std::vector<Case> cases = {
+        {"unknown option", {"--bogus"}},
+        {"missing file", {(folder_ / "missing.pdf").string()}},
+        {"folder", {folder_.string()}},
+        {"other scheme", {"ftp://example.com/recipe"}},
+        {"page url without html", {"--page-url", "https://example.com/r"}},
+        {"page html without url", {"--page-html", html.string()}},
+        {"unreadable html",
+         {"--page-url", "https://example.com/r", "--page-html",
+          (folder_ / "missing.html").string()}},
+        {"option without value", {"--model"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto outcome = run(c.arguments);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_NE(outcome.errors.find("usage: cuvo-share"), std::string::npos) << outcome.errors;
+        EXPECT_EQ(outcome.output, "");
+    }
+}
+
+TEST_F(CuvoShare, PrintsThePreviewAndTheLinkWithoutOpeningIt) {
+    LoopbackServer server;
+    auto html = write("page.html", completePage);
+    const std::string page = server.url("/lemon-tart?ref=share&x=1");
+    auto outcome = run({"--page-url", page, "--page-html", html.string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    const std::string preview = "Lemon Tart\n"
+                                "The Daily Kitchen • Ana Ruiz\n"
+                                "3 ingredients   2 steps\n"
+                                "\n"
+                                "A sharp, silky lemon curd in a crisp shell.\n"
+                                "\n";
+    ASSERT_EQ(outcome.output.substr(0, preview.size()), preview) << outcome.output;
+    std::string linkLine = outcome.output.substr(preview.size());
+    ASSERT_TRUE(linkLine.ends_with("\n"));
+    auto link = Url::parse(linkLine.substr(0, linkLine.size() - 1));
+    ASSERT_TRUE(link) << linkLine;
+    EXPECT_EQ(link->scheme(), "cuvo");
+    EXPECT_EQ(link->host(), "import");
+    EXPECT_EQ(link->queryItems(),
+              (std::vector<std::pair<std::string, std::string>>{{"url", page}}));
+    EXPECT_TRUE(server.requests("/lemon-tart").empty())
+        << "the page came with the share and was not downloaded";
+}
+
+TEST_F(CuvoShare, FailedSheetsExitOne) {
+    LoopbackServer server;
+    server.on("/gone", HttpReply::html("<h1>Not here</h1>", 404));
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"nothing shared", {}, "Couldn’t find a web page to import."},
+        {"a page that is gone", {server.url("/gone")}, "404"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto outcome = run(c.arguments);
+        EXPECT_EQ(outcome.status, 1) << outcome.errors;
+        EXPECT_EQ(outcome.output.rfind("Couldn’t Import\n", 0), 0u) << outcome.output;
+        EXPECT_NE(outcome.output.find(c.message), std::string::npos) << outcome.output;
+    }
+}
+
+TEST_F(CuvoShare, WindowEndsCleanlyWhenStoppedMidImport) {
+    LoopbackServer server;
+    // A page that answers only after the test is over: the import is still waiting on it.
+    HttpReply slow = HttpReply::html(completePage);
+    slow.delay = 30s;
+    server.on("/slow", slow);
+    auto outcome =
+        run({server.url("/slow")}, {{"DISPLAY", ":99"}, {"QT_QPA_PLATFORM", "offscreen"}}, 1500ms);
+    EXPECT_EQ(outcome.status, 128 + SIGTERM) << outcome.errors;
+    EXPECT_LT(outcome.duration, 10s) << "the running transfer was cancelled";
+    EXPECT_EQ(outcome.errors.find("terminate"), std::string::npos) << outcome.errors;
+}

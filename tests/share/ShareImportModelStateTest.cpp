@@ -1,0 +1,107 @@
+// The model's state table with the system's own importers, on pages and photos served on
+// loopback and on files that the tests make.
+
+#include "ShareTestSupport.h"
+#include "share/MainThread.h"
+#include "share/ShareImportModel.h"
+#include "support/ImageFixtures.h"
+#include "support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using share_testing::runUntil;
+using testing_support::HttpReply;
+using testing_support::LoopbackServer;
+
+namespace {
+
+std::string recipePage(const std::string& photoURL, bool withSteps) {
+    return R"(<!doctype html><html><head><title>Plum Cake</title>
+<script type="application/ld+json">{"@context":"https://schema.org","@type":"Recipe",
+"name":"Plum Cake","image":")" +
+           photoURL + R"(","recipeIngredient":["500 g plums","200 g flour"])" +
+           (withSteps ? R"(,"recipeInstructions":[{"@type":"HowToStep","text":"Bake it."}])" : "") +
+           "}</script></head><body></body></html>";
+}
+
+std::string photo() {
+    return testing_support::jpegFile(testing_support::solidBitmap(64, 48, 200, 90, 40));
+}
+
+struct Row {
+    const char* name;
+    std::function<std::vector<ExtensionItem>(LoopbackServer&)> items;
+    // What the phase must be: ready with this title, or failed with a message containing this.
+    std::optional<std::string> readyTitle;
+    std::optional<std::string> failedWith;
+    bool withPhoto = false;
+    // The page downloads the web importer made.
+    std::size_t downloads = 0;
+};
+
+ExtensionItem item(ItemProvider provider) {
+    return {{std::move(provider)}};
+}
+
+} // namespace
+
+TEST(ShareImportModelStates, EveryRowOfTheStateTable) {
+    LoopbackServer server;
+    server.on("/photo.jpg", HttpReply::bytes(photo(), "image/jpeg"));
+    server.on("/complete", HttpReply::html(recipePage(server.url("/photo.jpg"), true)));
+    server.on("/gone", HttpReply::html("<h1>Gone</h1>", 404));
+
+    std::vector<Row> rows = {
+        {"a file that is not what its type says fails with the reader's message",
+         [](LoopbackServer&) {
+             return std::vector{item(ItemProvider::data("%PDF-1.7 but nothing else", UTType::pdf))};
+         },
+         std::nullopt, "", false, 0},
+        {"no file and no page address",
+         [](LoopbackServer&) { return std::vector<ExtensionItem>{}; }, std::nullopt,
+         "Couldn’t find a web page to import.", false, 0},
+        {"page with HTML whose draft is complete: ready with its photo, nothing downloaded",
+         [](LoopbackServer& s) {
+             return std::vector{item(ItemProvider::pageScriptResults(
+                 s.url("/complete"), recipePage(s.url("/photo.jpg"), true)))};
+         },
+         "Plum Cake", std::nullopt, true, 0},
+        {"page with HTML whose draft has no steps: downloaded, ready",
+         [](LoopbackServer& s) {
+             return std::vector{item(ItemProvider::pageScriptResults(
+                 s.url("/complete"), recipePage(s.url("/photo.jpg"), false)))};
+         },
+         "Plum Cake", std::nullopt, true, 1},
+        {"page address only: downloaded, ready",
+         [](LoopbackServer& s) {
+             return std::vector{item(ItemProvider::url(s.address("/complete")))};
+         },
+         "Plum Cake", std::nullopt, true, 1},
+        {"page whose download fails with 404",
+         [](LoopbackServer& s) { return std::vector{item(ItemProvider::url(s.address("/gone")))}; },
+         std::nullopt, "404", false, 0},
+    };
+
+    QtMainThread mainThread;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto before = server.requests("/complete").size();
+        ShareImportModel model(mainThread);
+        model.load(row.items(server));
+        ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }, 60s));
+        if (row.readyTitle) {
+            const auto* ready = std::get_if<ShareImportModel::Ready>(&model.phase());
+            ASSERT_NE(ready, nullptr) << std::get<ShareImportModel::Failed>(model.phase()).message;
+            EXPECT_EQ(ready->draft.title, *row.readyTitle);
+            EXPECT_EQ(ready->draft.imageData.has_value(), row.withPhoto);
+            EXPECT_TRUE(model.pageURL().has_value());
+        } else {
+            const auto* failed = std::get_if<ShareImportModel::Failed>(&model.phase());
+            ASSERT_NE(failed, nullptr);
+            EXPECT_FALSE(failed->message.empty());
+            EXPECT_NE(failed->message.find(*row.failedWith), std::string::npos) << failed->message;
+        }
+        EXPECT_EQ(server.requests("/complete").size() - before, row.downloads);
+    }
+}
