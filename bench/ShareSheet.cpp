@@ -72,8 +72,10 @@ void BM_CuvoShareStartToReady(benchmark::State& state) {
               testing_support::HttpReply::bytes(
                   testing_support::jpegFile(testing_support::solidBitmap(1200, 800, 220, 180, 40)),
                   "image/jpeg"));
+    // Argument 1: the page names a photo, which is downloaded, decoded and re-encoded before the
+    // sheet is ready; 0: it names none, which shows the sheet's own share of the time.
     std::string page = completePage;
-    page.replace(page.find("PHOTO"), 5, server.url("/photo.jpg"));
+    page.replace(page.find("PHOTO"), 5, state.range(0) ? server.url("/photo.jpg") : "");
     auto htmlPath = std::filesystem::temp_directory_path() / "bench-share-page.html";
     std::ofstream(htmlPath) << page;
     const std::string program = (testing_support::binaryDir() / "apps" / "cuvo-share").string();
@@ -116,6 +118,6 @@ void BM_CuvoShareStartToReady(benchmark::State& state) {
     }
     std::filesystem::remove(htmlPath);
 }
-BENCHMARK(BM_CuvoShareStartToReady)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CuvoShareStartToReady)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

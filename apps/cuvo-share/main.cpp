@@ -64,9 +64,9 @@ int statusOf(const ShareImportModel& model) {
 
 // Without a display or a terminal: run the import, print the preview and the link that "Save"
 // would open, and open nothing.
-int printPreview(std::vector<ExtensionItem> items) {
+int printPreview(std::vector<ExtensionItem> items, ShareImportModel::Importers importers) {
     ShareViewController controller(
-        ExtensionContext{std::move(items), [] { QCoreApplication::quit(); }});
+        ExtensionContext{std::move(items), [] { QCoreApplication::quit(); }}, std::move(importers));
     auto& model = controller.model();
     int status = succeeded;
     bool printed = false;
@@ -95,9 +95,9 @@ int printPreview(std::vector<ExtensionItem> items) {
     return caughtSignal ? 128 + caughtSignal : status;
 }
 
-int showInTerminal(std::vector<ExtensionItem> items) {
+int showInTerminal(std::vector<ExtensionItem> items, ShareImportModel::Importers importers) {
     ShareViewController controller(
-        ExtensionContext{std::move(items), [] { QCoreApplication::quit(); }});
+        ExtensionContext{std::move(items), [] { QCoreApplication::quit(); }}, std::move(importers));
     auto signalWatch = endOnSignals([&] { controller.model().finish(); });
     int status = succeeded;
     {
@@ -109,13 +109,11 @@ int showInTerminal(std::vector<ExtensionItem> items) {
     return status;
 }
 
-int showWindow(std::vector<ExtensionItem> items) {
-    ShareViewController controller(ExtensionContext{std::move(items), [] {
-                                                        // The sheet closes and the request ends
-                                                        // once the event loop has returned here.
-                                                        QTimer::singleShot(0, qApp,
-                                                                           &QCoreApplication::quit);
-                                                    }});
+int showWindow(std::vector<ExtensionItem> items, ShareImportModel::Importers importers) {
+    // The sheet closes and the request ends once the event loop has returned here.
+    auto endRequest = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
+    ShareViewController controller(ExtensionContext{std::move(items), endRequest},
+                                   std::move(importers));
     auto signalWatch = endOnSignals([&] { controller.model().finish(); });
     controller.loadView();
     controller.view()->show();
@@ -139,19 +137,16 @@ int main(int argc, char** argv) {
         std::cout << usageText;
         return succeeded;
     }
-    // The document importer reads the language-model server from these.
-    if (arguments.languageModelURL)
-        setenv("CUVO_LANGUAGE_MODEL_URL", arguments.languageModelURL->c_str(), 1);
-    if (arguments.modelName)
-        setenv("CUVO_LANGUAGE_MODEL", arguments.modelName->c_str(), 1);
+    auto importers =
+        ShareImportModel::Importers::standard(arguments.languageModelURL, arguments.modelName);
     std::signal(SIGPIPE, SIG_IGN);
 
     if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY")) {
         QApplication app(argc, argv);
-        return showWindow(std::move(arguments.items));
+        return showWindow(std::move(arguments.items), std::move(importers));
     }
     QCoreApplication app(argc, argv);
     if (isatty(STDIN_FILENO))
-        return showInTerminal(std::move(arguments.items));
-    return printPreview(std::move(arguments.items));
+        return showInTerminal(std::move(arguments.items), std::move(importers));
+    return printPreview(std::move(arguments.items), std::move(importers));
 }

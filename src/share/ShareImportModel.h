@@ -51,8 +51,10 @@ public:
         std::function<RecipeDraft(const Url& address)> fetchDraft;
         std::function<void()> cancel;
 
-        // The system's own importers.
-        static Importers standard();
+        // The system's own importers. The language-model server and model name, when given, take
+        // the place of those the environment names.
+        static Importers standard(std::optional<std::string> languageModelURL = std::nullopt,
+                                  std::optional<std::string> modelName = std::nullopt);
     };
 
     static constexpr const char* noPageMessage = "Couldn’t find a web page to import.";
