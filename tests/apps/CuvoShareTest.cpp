@@ -3,6 +3,7 @@
 
 #include "platform/Url.h"
 #include "support/LoopbackServer.h"
+#include "support/ProcessTable.h"
 #include "support/TestSupport.h"
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -71,7 +73,8 @@ protected:
     // unless `environment` sets one. With `stopAfter`, SIGTERM is sent after that long.
     Outcome run(const std::vector<std::string>& arguments,
                 std::map<std::string, std::string> environment = {},
-                std::optional<std::chrono::milliseconds> stopAfter = std::nullopt) {
+                std::optional<std::chrono::milliseconds> stopAfter = std::nullopt,
+                std::function<bool(pid_t)> stopWhen = nullptr) {
         const std::string program = (testing_support::binaryDir() / "apps" / "cuvo-share").string();
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -117,7 +120,8 @@ protected:
         const auto deadline = started + 60s;
         while (waitpid(pid, &status, WNOHANG) == 0) {
             const auto now = std::chrono::steady_clock::now();
-            if (stopAfter && !stopped && now - started >= *stopAfter) {
+            if (!stopped &&
+                ((stopAfter && now - started >= *stopAfter) || (stopWhen && stopWhen(pid)))) {
                 kill(pid, SIGTERM);
                 stopped = true;
             }
@@ -226,4 +230,43 @@ TEST_F(CuvoShare, WindowEndsCleanlyWhenStoppedMidImport) {
     EXPECT_EQ(outcome.status, 128 + SIGTERM) << outcome.errors;
     EXPECT_LT(outcome.duration, 10s) << "the running transfer was cancelled";
     EXPECT_EQ(outcome.errors.find("terminate"), std::string::npos) << outcome.errors;
+}
+
+TEST_F(CuvoShare, StoppedWhileThePageRendersLeavesNoBrowserRunning) {
+    LoopbackServer server;
+    // No recipe in the HTML, so the page is rendered; its script keeps it from finishing soon.
+    server.on("/no-recipe", HttpReply::html("<html><head><title>Soup</title></head><body>"
+                                            "<img src='/never'></body></html>"));
+    HttpReply never = HttpReply::silent();
+    server.on("/never", never);
+
+    std::set<int> groups;
+    std::set<std::string> profiles;
+    auto browserSeen = [&](pid_t sheet) {
+        for (const auto& process : testing_support::runningProcesses()) {
+            if (process.parent != sheet ||
+                process.commandLine.find("--remote-debugging-pipe") == std::string::npos)
+                continue;
+            groups.insert(process.processGroup);
+            const auto at = process.commandLine.find("--user-data-dir=");
+            if (at != std::string::npos) {
+                const auto start = at + std::string("--user-data-dir=").size();
+                profiles.insert(process.commandLine.substr(
+                    start, process.commandLine.find(' ', start) - start));
+            }
+        }
+        return !groups.empty();
+    };
+    auto outcome =
+        run({server.url("/no-recipe")}, {{"DISPLAY", ":99"}, {"QT_QPA_PLATFORM", "offscreen"}},
+            std::nullopt, browserSeen);
+    ASSERT_FALSE(groups.empty()) << "the page was rendered: " << outcome.errors;
+    EXPECT_EQ(outcome.status, 128 + SIGTERM) << outcome.errors;
+    std::this_thread::sleep_for(200ms);
+    for (int group : groups)
+        EXPECT_TRUE(testing_support::liveProcesses(group, "").empty()) << "browser left running";
+    for (const auto& profile : profiles) {
+        EXPECT_TRUE(testing_support::liveProcesses(0, profile).empty());
+        EXPECT_FALSE(fs::exists(profile)) << "profile folder left behind";
+    }
 }

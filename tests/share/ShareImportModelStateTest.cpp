@@ -6,6 +6,7 @@
 #include "share/ShareImportModel.h"
 #include "support/ImageFixtures.h"
 #include "support/LoopbackServer.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,15 @@ TEST(ShareImportModelStates, EveryRowOfTheStateTable) {
     server.on("/complete", HttpReply::html(recipePage(server.url("/photo.jpg"), true)));
     server.on("/gone", HttpReply::html("<h1>Gone</h1>", 404));
 
+    const auto examplePDF =
+        testing_support::fixturePath("").parent_path().parent_path() / "examples" / "recipe.pdf";
     std::vector<Row> rows = {
+        {"a PDF: read into a draft, no page address",
+         [examplePDF](LoopbackServer&) {
+             return std::vector{item(ItemProvider::file(examplePDF.string(), UTType::pdf)),
+                                item(ItemProvider::url(*Url::parse("https://example.com/r")))};
+         },
+         "", std::nullopt, true, 0},
         {"a file that is not what its type says fails with the reader's message",
          [](LoopbackServer&) {
              return std::vector{item(ItemProvider::data("%PDF-1.7 but nothing else", UTType::pdf))};
@@ -93,9 +102,15 @@ TEST(ShareImportModelStates, EveryRowOfTheStateTable) {
         if (row.readyTitle) {
             const auto* ready = std::get_if<ShareImportModel::Ready>(&model.phase());
             ASSERT_NE(ready, nullptr) << std::get<ShareImportModel::Failed>(model.phase()).message;
-            EXPECT_EQ(ready->draft.title, *row.readyTitle);
+            if (row.readyTitle->empty()) { // a file: whatever its title, read from the file
+                EXPECT_FALSE(ready->draft.title.empty());
+                EXPECT_FALSE(ready->draft.sourceURL.has_value());
+                EXPECT_FALSE(model.pageURL().has_value()) << "a file import looks for no page";
+            } else {
+                EXPECT_EQ(ready->draft.title, *row.readyTitle);
+                EXPECT_TRUE(model.pageURL().has_value());
+            }
             EXPECT_EQ(ready->draft.imageData.has_value(), row.withPhoto);
-            EXPECT_TRUE(model.pageURL().has_value());
         } else {
             const auto* failed = std::get_if<ShareImportModel::Failed>(&model.phase());
             ASSERT_NE(failed, nullptr);
