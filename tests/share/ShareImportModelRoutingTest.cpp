@@ -236,6 +236,7 @@ std::vector<Route> routes() {
 } // namespace
 
 TEST(ShareImportModelRouting, PicksTheSharedItemAndEndsInOnePhase) {
+    share_testing::application();
     QtMainThread mainThread;
     for (const auto& route : routes()) {
         SCOPED_TRACE(route.name);
@@ -271,6 +272,7 @@ TEST(ShareImportModelRouting, PicksTheSharedItemAndEndsInOnePhase) {
 }
 
 TEST(ShareImportModelRouting, UnexpectedThrowsEndInAFailedPhase) {
+    share_testing::application();
     QtMainThread mainThread;
     struct Case {
         const char* name;
@@ -299,6 +301,7 @@ TEST(ShareImportModelRouting, UnexpectedThrowsEndInAFailedPhase) {
 }
 
 TEST(ShareImportModelRouting, ClosingMidImportCancelsAndJoinsWithoutSettingThePhase) {
+    share_testing::application();
     QtMainThread mainThread;
     auto importers = recording(std::make_shared<Calls>());
     struct Gate {
@@ -339,6 +342,7 @@ TEST(ShareImportModelRouting, ClosingMidImportCancelsAndJoinsWithoutSettingThePh
 }
 
 TEST(ShareImportModelNotification, FollowsTheAssignmentRules) {
+    share_testing::application();
     QtMainThread mainThread;
     ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
     int notifications = 0;
@@ -365,6 +369,7 @@ TEST(ShareImportModelNotification, FollowsTheAssignmentRules) {
 }
 
 TEST(ShareImportModelCommit, FailedHandoffShowsTheFixedMessageAndStaysOpen) {
+    share_testing::application();
     QtMainThread mainThread;
     ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
     int finishes = 0;
@@ -381,6 +386,7 @@ TEST(ShareImportModelCommit, FailedHandoffShowsTheFixedMessageAndStaysOpen) {
 }
 
 TEST(ShareImportModelCommit, SavedThenFinishesAfterThePause) {
+    share_testing::application();
     QtMainThread mainThread;
     ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
     std::vector<std::string> saved;
@@ -407,6 +413,7 @@ TEST(ShareImportModelCommit, SavedThenFinishesAfterThePause) {
 }
 
 TEST(ShareImportModelCommit, GoingAwayDuringThePauseStillFinishes) {
+    share_testing::application();
     QtMainThread mainThread;
     int finishes = 0;
     {

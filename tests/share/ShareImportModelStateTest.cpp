@@ -92,6 +92,7 @@ TEST(ShareImportModelStates, EveryRowOfTheStateTable) {
          std::nullopt, "404", false, 0},
     };
 
+    share_testing::application();
     QtMainThread mainThread;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
