@@ -54,7 +54,8 @@ TEST(ShareImportModelStates, EveryRowOfTheStateTable) {
     server.on("/gone", HttpReply::html("<h1>Gone</h1>", 404));
 
     const auto examplePDF =
-        testing_support::fixturePath("").parent_path().parent_path() / "examples" / "recipe.pdf";
+        testing_support::fixturePath("x").parent_path().parent_path().parent_path() / "examples" /
+        "recipe.pdf";
     std::vector<Row> rows = {
         {"a PDF: read into a draft, no page address",
          [examplePDF](LoopbackServer&) {
