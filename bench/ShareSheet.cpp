@@ -118,6 +118,11 @@ void BM_CuvoShareStartToReady(benchmark::State& state) {
     }
     std::filesystem::remove(htmlPath);
 }
-BENCHMARK(BM_CuvoShareStartToReady)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CuvoShareStartToReady)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 } // namespace
