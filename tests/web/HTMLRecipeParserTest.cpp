@@ -177,6 +177,27 @@ TEST(Parse, RefusesPagesWithoutTitle) {
     EXPECT_TRUE(refuses(page("<title></title><title>Second</title>")));
 }
 
+TEST(Parse, HostilePagesEndWithoutCrash) {
+    const Url url = address("https://example.org/p");
+    std::string deep = std::string(10000, '[') + R"({"@type":"Recipe","name":"Deep"})" +
+                       std::string(10000, ']');
+    std::string wide = R"({"@type":"Recipe","name":"Wide","recipeIngredient":[)";
+    while (wide.size() < 8'000'000)
+        wide += R"("<b>1 cup</b> &amp; more <<<<",)";
+    wide += R"("last"]})";
+    std::string tagSoup;
+    while (tagSoup.size() < 20'000'000)
+        tagSoup += "<meta aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa <title <script application/ld+json <";
+
+    EXPECT_EQ(RecipeImporter::parse(page("<title>Fallback</title>" + script(deep)), url).title,
+              "Fallback");
+    RecipeDraft draft = RecipeImporter::parse(page(script(wide)), url);
+    EXPECT_EQ(draft.title, "Wide");
+    EXPECT_GT(draft.ingredients.size(), 200'000u);
+    EXPECT_EQ(draft.ingredients.front(), "1 cup & more <<<<");
+    EXPECT_TRUE(refuses(tagSoup));
+}
+
 TEST(MetaTags, ReadsAttributesAsTheyAreWritten) {
     auto table = RecipeImporter::metaTags(
         "<meta property=\"og:url\" content=\"https://x.example/?a=1&amp;b=2\">"
