@@ -3,7 +3,6 @@
 #include "platform/Cancellation.h"
 
 #include <algorithm>
-#include <array>
 #include <leptonica/allheaders.h>
 #include <map>
 #include <memory>
@@ -42,7 +41,11 @@ constexpr double bulletMinimumInk = 0.5;
 // Vulgar fractions: the model has no "½" and reads them as "%", "Y%", "¥%" and the like. Where a
 // word holds such a reading, its picture is searched for a small raised digit followed by a
 // small lowered one, and both are read as digits on their own.
-constexpr std::string_view fractionMisreadings[] = {"%", "¥", "Y"};
+// "Y" starts real words too ("Yield", "Yogurt"): it counts only in a word of at most
+// `shortMisreading` marks.
+constexpr std::string_view fractionMisreadings[] = {"%", "¥"};
+constexpr std::string_view shortFractionMisreading = "Y";
+constexpr std::size_t shortMisreading = 3;
 constexpr double fractionDigitMaximumHeight = 0.7; // of the tallest mark in the word
 constexpr int digitScale = 4;                      // small digits are read enlarged…
 constexpr int digitBorder = 12;                    // …with a margin of paper around them
@@ -482,9 +485,13 @@ std::vector<RecognizedLine> TextRecognizer::recognize(const Bitmap& image, int p
             impl_->repairBullet(grey, words, line.box);
             std::string text;
             for (Word& word : words) {
-                const bool suspicious = std::any_of(
-                    std::begin(fractionMisreadings), std::end(fractionMisreadings),
-                    [&](std::string_view s) { return word.text.find(s) != std::string::npos; });
+                const bool suspicious =
+                    std::any_of(std::begin(fractionMisreadings), std::end(fractionMisreadings),
+                                [&](std::string_view s) {
+                                    return word.text.find(s) != std::string::npos;
+                                }) ||
+                    (word.symbols.size() <= shortMisreading &&
+                     word.text.find(shortFractionMisreading) != std::string::npos);
                 if (suspicious)
                     if (auto fraction = impl_->fractionReading(grey, word, line.box))
                         word.text = *fraction;
