@@ -124,9 +124,35 @@ bool hasTranslucency(const Bitmap& image) {
 
 } // namespace
 
-std::optional<Size> headerSize(std::string_view data) {
-    if (data.empty() || !initialise())
+namespace {
+
+// Picture formats: what cameras, phones and screenshots write. libvips reads more (PDF, SVG, and
+// whatever ImageMagick reads), but those are documents rather than pictures, and several of
+// their readers are not meant for bytes from the web. ImageMagick is asked for BMP only.
+constexpr std::string_view pictureLoaders[] = {
+    "VipsForeignLoadJpeg", "VipsForeignLoadPng",  "VipsForeignLoadNsgif", "VipsForeignLoadGif",
+    "VipsForeignLoadWebp", "VipsForeignLoadTiff", "VipsForeignLoadHeif",  "VipsForeignLoadJxl",
+};
+constexpr std::string_view bmpLoader = "VipsForeignLoadMagick";
+constexpr std::string_view jpegLoader = "VipsForeignLoadJpeg";
+
+// The name of the libvips reader for the bytes, when they are a picture format we accept.
+std::optional<std::string_view> pictureLoader(std::string_view data) {
+    const char* found = vips_foreign_find_load_buffer(data.data(), data.size());
+    if (!found) {
+        vips_error_clear();
         return std::nullopt;
+    }
+    const std::string_view loader = found;
+    for (std::string_view accepted : pictureLoaders)
+        if (loader.starts_with(accepted))
+            return loader;
+    if (loader.starts_with(bmpLoader) && data.starts_with("BM"))
+        return loader;
+    return std::nullopt;
+}
+
+std::optional<Size> headerSizeOfPicture(std::string_view data) {
     // Opening from a buffer reads the header only; pixels are decoded on demand.
     ImagePtr header(vips_image_new_from_buffer(data.data(), data.size(), "", "access",
                                                VIPS_ACCESS_SEQUENTIAL, nullptr));
@@ -135,6 +161,14 @@ std::optional<Size> headerSize(std::string_view data) {
         return std::nullopt;
     }
     return Size{vips_image_get_width(header.get()), vips_image_get_height(header.get())};
+}
+
+} // namespace
+
+std::optional<Size> headerSize(std::string_view data) {
+    if (data.empty() || !initialise() || !pictureLoader(data))
+        return std::nullopt;
+    return headerSizeOfPicture(data);
 }
 
 namespace {
@@ -151,21 +185,15 @@ int jpegShrinkFactor(const Size& size, int maxPixelSize) {
     return 1;
 }
 
-bool isJPEG(std::string_view data) {
-    const char* loader = vips_foreign_find_load_buffer(data.data(), data.size());
-    if (!loader) {
-        vips_error_clear();
-        return false;
-    }
-    return std::string_view(loader) == "VipsForeignLoadJpegBuffer";
-}
-
 } // namespace
 
 std::optional<Bitmap> decode(std::string_view data, int maxPixelSize) {
-    if (maxPixelSize < 1)
+    if (maxPixelSize < 1 || data.empty() || !initialise())
         return std::nullopt;
-    std::optional<Size> size = headerSize(data);
+    std::optional<std::string_view> loader = pictureLoader(data);
+    if (!loader)
+        return std::nullopt;
+    std::optional<Size> size = headerSizeOfPicture(data);
     if (!size || size->width < 1 || size->height < 1 ||
         static_cast<std::int64_t>(size->width) * size->height > maximumPixelCount)
         return std::nullopt;
@@ -173,7 +201,7 @@ std::optional<Bitmap> decode(std::string_view data, int maxPixelSize) {
     // and shrinks while loading where the format allows it (WebP, HEIC, …).
     VipsImage* out = nullptr;
     ImagePtr thumbnail;
-    if (isJPEG(data)) {
+    if (loader->starts_with(jpegLoader)) {
         const int shrink = jpegShrinkFactor(*size, maxPixelSize);
         ImagePtr loaded =
             result(vips_jpegload_buffer(const_cast<char*>(data.data()), data.size(), &out, "shrink",

@@ -26,8 +26,11 @@ struct Size {
     int height = 0;
 };
 
+// The picture formats read: JPEG, PNG, GIF, WebP, TIFF, HEIC/AVIF and JPEG XL where libvips
+// has them, and BMP. Documents that libvips could also render (PDF, SVG, …) are not pictures.
+
 // The stored size of the file's first image, read from its header only (before any orientation
-// tag is applied). Nothing when the bytes are not an image that the decoder reads.
+// tag is applied). Nothing when the bytes are not a picture that the decoder reads.
 std::optional<Size> headerSize(std::string_view data);
 
 // The file's first image, turned upright by its orientation tag, with its longer side at most

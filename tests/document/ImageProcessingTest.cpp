@@ -2,8 +2,11 @@
 
 #include "platform/ImageCodec.h"
 #include "support/ImageFixtures.h"
+#include "support/TestSupport.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -113,6 +116,13 @@ TEST(ImageProcessingDecode, GivesNothingForWhatItCannotOrMustNotDecode) {
         {"no bytes", "", 100},
         {"text", "<html><body>Not found</body></html>", 100},
         {"a PNG signature only", png.substr(0, 8), 100},
+        // Documents, not pictures, though libvips could render them.
+        {"SVG",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+         "<rect width=\"10\" height=\"10\" fill=\"red\"/></svg>",
+         100},
+        {"a PDF", "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n", 100},
+        {"PPM", std::string("P6\n2 2\n255\n") + std::string(12, '\x40'), 100},
         {"a header declaring 100000 x 100000 pixels", pngHeaderOnly(100000, 100000), 100},
         {"a header declaring just over 100 million pixels", pngHeaderOnly(10001, 10000), 100},
         {"a limit of zero", png, 0},
@@ -173,4 +183,27 @@ TEST(ImageProcessingEncode, GivesNothingForAnEmptyOrMalformedBitmap) {
     Bitmap shortPixels{10, 10, std::vector<std::uint8_t>(12, 0)};
     EXPECT_FALSE(ImageProcessing::jpegData(shortPixels, std::nullopt));
     EXPECT_FALSE(ImageProcessing::jpegData(shortPixels, 5));
+}
+
+TEST(ImageProcessingDecode, ReadsThePictureFormats) {
+    // 12 × 8, black on the left, white on the right; small files made for these tests.
+    for (const char* name : {"split.gif", "split.webp", "split.tiff", "split.heic", "split.avif"}) {
+        SCOPED_TRACE(name);
+        std::ifstream file(fixturePath(std::string("images/") + name), std::ios::binary);
+        const std::string data{std::istreambuf_iterator<char>(file), {}};
+        ASSERT_FALSE(data.empty());
+        auto image = ImageProcessing::image(data, 100);
+        ASSERT_EQ(dimensionsOf(image), (Dimensions{12, 8}));
+        EXPECT_LT(brightness(*image, 1, 4), 40);
+        EXPECT_GT(brightness(*image, 10, 4), 215);
+    }
+}
+
+TEST(ImageProcessingDecode, TakesOnlyTheFirstFrame) {
+    // Two 12 × 8 frames: black, then white.
+    std::ifstream file(fixturePath("images/two-frames.gif"), std::ios::binary);
+    const std::string data{std::istreambuf_iterator<char>(file), {}};
+    auto image = ImageProcessing::image(data, 100);
+    ASSERT_EQ(dimensionsOf(image), (Dimensions{12, 8}));
+    EXPECT_LT(brightness(*image, 6, 4), 40);
 }

@@ -74,3 +74,27 @@ TEST(ImageCodec, ReadsTheSizeFromTheHeaderOnly) {
     EXPECT_EQ(size->height, 100000);
     EXPECT_FALSE(ImageCodec::headerSize("GIF89a"));
 }
+
+TEST(ImageCodec, ReadsBMP) {
+    // A 3 × 2 24-bit BMP, rows bottom-up, blue-green-red, each row padded to 4 bytes.
+    auto little = [](std::uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        return out;
+    };
+    const std::string row = std::string("\x00\x00\xFF", 3) + std::string("\x00\x00\xFF", 3) +
+                            std::string("\xFF\x00\x00", 3) + std::string(3, '\0');
+    const std::string pixels = row + row;
+    const std::string bmp = "BM" + little(54 + pixels.size(), 4) + little(0, 4) + little(54, 4) +
+                            little(40, 4) + little(3, 4) + little(2, 4) + little(1, 2) +
+                            little(24, 2) + little(0, 4) + little(pixels.size(), 4) +
+                            little(2835, 4) + little(2835, 4) + little(0, 4) + little(0, 4) +
+                            pixels;
+    auto image = ImageCodec::decode(bmp, 100);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 3);
+    EXPECT_EQ(image->height, 2);
+    EXPECT_EQ(image->pixels[0], 255);                       // red
+    EXPECT_EQ(image->pixels[image->offset(2, 0) + 2], 255); // blue
+}
