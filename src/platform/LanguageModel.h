@@ -22,14 +22,12 @@ struct GenerationSchema {
     std::vector<Property> properties;                 // records only, in order
     std::shared_ptr<const GenerationSchema> elements; // arrays only
 
-    static GenerationSchema string() { return {}; }
-    static GenerationSchema integer() { return {Kind::integer, {}, {}, {}}; }
-    static GenerationSchema array(GenerationSchema elements) {
-        return {Kind::array, {}, {}, std::make_shared<const GenerationSchema>(std::move(elements))};
-    }
-    static GenerationSchema record(std::string name, std::vector<Property> properties) {
-        return {Kind::record, std::move(name), std::move(properties), {}};
-    }
+    // Defined below, where Property is complete: a vector of an incomplete type may be declared
+    // but not made.
+    static GenerationSchema string();
+    static GenerationSchema integer();
+    static GenerationSchema array(GenerationSchema elements);
+    static GenerationSchema record(std::string name, std::vector<Property> properties);
 };
 
 struct GenerationSchema::Property {
@@ -37,6 +35,20 @@ struct GenerationSchema::Property {
     std::string description;
     GenerationSchema type;
 };
+
+inline GenerationSchema GenerationSchema::string() {
+    return {};
+}
+inline GenerationSchema GenerationSchema::integer() {
+    return {Kind::integer, {}, {}, {}};
+}
+inline GenerationSchema GenerationSchema::array(GenerationSchema elements) {
+    return {Kind::array, {}, {}, std::make_shared<const GenerationSchema>(std::move(elements))};
+}
+inline GenerationSchema GenerationSchema::record(std::string name,
+                                                 std::vector<Property> properties) {
+    return {Kind::record, std::move(name), std::move(properties), {}};
+}
 
 class LanguageModel {
 public:
