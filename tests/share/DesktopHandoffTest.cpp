@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -81,9 +82,14 @@ public:
         }
         fs::remove_all(root_);
     }
-    std::optional<std::string> receivedLink() const {
+    // The link the handler wrote. A handler that is slow to start (a busy machine) is waited for.
+    std::optional<std::string> receivedLink(std::chrono::seconds wait = 20s) const {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        while (!fs::exists(received) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
         if (!fs::exists(received))
             return std::nullopt;
+        std::this_thread::sleep_for(50ms); // the handler may still be writing
         return readFile(received);
     }
 
@@ -134,7 +140,7 @@ TEST(DesktopHandoff, HandlerLookupAndLaunch) {
         Desktop desktop(false);
         EXPECT_EQ(DesktopLink::defaultHandler("cuvo"), std::nullopt);
         EXPECT_FALSE(DesktopLink::open(*Url::parse("cuvo://import?url=https%3A%2F%2Fa.b%2F")));
-        EXPECT_EQ(desktop.receivedLink(), std::nullopt) << "no browser or other program ran";
+        EXPECT_EQ(desktop.receivedLink(1s), std::nullopt) << "no browser or other program ran";
     }
     {
         Desktop desktop(true);

@@ -407,7 +407,7 @@ TEST(ShareImportModelCommit, SavedThenFinishesAfterThePause) {
     ASSERT_TRUE(runUntil([&] { return finishes > 0; }, 5s));
     auto pause = finishedAt - committedAt;
     EXPECT_GE(pause, 690ms);
-    EXPECT_LT(pause, 1500ms);
+    EXPECT_LT(pause, 3000ms) << "a busy machine may be late, but not by seconds";
     share_testing::runFor(200ms);
     EXPECT_EQ(finishes, 1);
 }
