@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <poll.h>
@@ -59,6 +60,18 @@ constexpr std::size_t maximumMessageSize = 256u << 20;
 constexpr int maximumJsonDepth = 64;
 // Chromium shows its own error page at addresses of this scheme.
 constexpr std::string_view errorPageScheme = "chrome-error:";
+
+// Where Debian installs the browser: the binary, then its launcher script.
+const char* const browserLocations[] = {"/usr/lib/chromium/chromium", "/usr/bin/chromium"};
+
+std::string browserExecutable(const ChromiumBrowser::Options& options) {
+    if (!options.executable.empty())
+        return options.executable;
+    for (const char* location : browserLocations)
+        if (::access(location, X_OK) == 0)
+            return location;
+    return browserLocations[std::size(browserLocations) - 1];
+}
 
 std::once_flag ignoreSigpipeOnce;
 
@@ -198,7 +211,8 @@ void ChromiumBrowser::Session::launch(const Options& options) {
     profile = profileTemplate;
 
     // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
-    std::vector<std::string> arguments{options.executable};
+    const std::string executable = browserExecutable(options);
+    std::vector<std::string> arguments{executable};
     for (const char* flag : browserFlags)
         arguments.emplace_back(flag);
     arguments.push_back("--window-size=" + std::to_string(options.width) + "," +
@@ -276,7 +290,7 @@ void ChromiumBrowser::Session::launch(const Options& options) {
     } while (got < 0 && errno == EINTR);
     ::close(execFailure[0]);
     if (got == sizeof execError)
-        throw BrowserError("Chromium could not be started (" + options.executable + ": " +
+        throw BrowserError("Chromium could not be started (" + executable + ": " +
                            systemMessage(execError) + ").");
 
     ::fcntl(toBrowser, F_SETFL, O_NONBLOCK);

@@ -28,7 +28,9 @@ public:
 };
 
 struct ChromiumBrowserOptions {
-    std::string executable = "/usr/bin/chromium";
+    // Empty: Debian's browser binary itself when it is there (its launcher script only adds
+    // desktop defaults and costs start-up time), else the launcher /usr/bin/chromium.
+    std::string executable;
     int width = 1024;
     int height = 768;
     // How long the browser may take to start and open its page (long: a busy machine is slow
