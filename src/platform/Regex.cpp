@@ -28,15 +28,15 @@ public:
         int32_t units = 0;
         int64_t nextCheckpoint = checkpointInterval;
         for (int32_t i = 0; i < length;) {
+            if (units >= nextCheckpoint) {
+                checkpoints_.push_back({units, static_cast<std::size_t>(i)});
+                nextCheckpoint = units + checkpointInterval;
+            }
             if (bytes[i] < 0x80) {
                 buffer[units++] = bytes[i++];
                 continue;
             }
             ascii_ = false;
-            if (units >= nextCheckpoint) {
-                checkpoints_.push_back({units, static_cast<std::size_t>(i)});
-                nextCheckpoint = units + checkpointInterval;
-            }
             UChar32 c;
             U8_NEXT_OR_FFFD(bytes, i, length, c);
             U16_APPEND_UNSAFE(buffer, units, c);

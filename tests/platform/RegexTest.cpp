@@ -128,6 +128,9 @@ TEST(Regex, OffsetsStayExactFarIntoLargeNonAsciiText) {
     // The ill-formed byte matches as one character; the match holds the text's own bytes.
     EXPECT_EQ(last->group(2), "\xFF ");
     // A group captured in a lookbehind lies before the match.
+    // One non-ASCII character, then a long ASCII stretch.
+    const std::string stretch = "\xC3\xA9" + std::string(100000, 'a') + "[end]";
+    EXPECT_EQ(text::Regex("\\[end\\]").firstMatch(stretch)->begin, stretch.size() - 5);
     auto lookbehind = text::Regex("(?<=(\xF0\x9F\x8D\xB0) )\\[2999\\]").firstMatch(text);
     ASSERT_TRUE(lookbehind);
     EXPECT_EQ(lookbehind->group(1), "\xF0\x9F\x8D\xB0");
