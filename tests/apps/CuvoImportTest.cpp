@@ -20,12 +20,7 @@ struct Outcome {
     std::string err;
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
+using testing_support::readFile;
 
 std::string quoted(const std::string& word) {
     std::string result = "'";

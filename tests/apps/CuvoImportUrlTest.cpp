@@ -32,12 +32,7 @@ struct Outcome {
     std::string err;
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
+using testing_support::readFile;
 
 // Runs the built cuvo-import with `arguments`; standard error goes to a file, or to a terminal
 // (a pseudo-terminal that the test reads) when `onTerminal`.

@@ -29,12 +29,7 @@ extern char** environ;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testing_support::readFile;
 
 const std::string completePage = R"(<!doctype html><html><head><title>Lemon Tart</title>
 <script type="application/ld+json">{"@context":"https://schema.org","@type":"Recipe",

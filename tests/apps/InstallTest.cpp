@@ -16,12 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
+using testing_support::readFile;
 
 // Runs a command through the shell (all arguments are the test's own paths) and gives its output.
 std::string commandOutput(const std::string& command, int* status = nullptr) {

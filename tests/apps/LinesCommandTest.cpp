@@ -20,10 +20,7 @@ struct CommandRun {
 };
 
 std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return testing_support::readFile(path);
 }
 
 // Runs `cuvo-import lines` on a file holding `content`.

@@ -30,12 +30,7 @@ std::string frame(std::string_view message) {
            std::string(message);
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
+using testing_support::readFile;
 
 struct HostRun {
     int exitStatus = -1;
@@ -62,8 +57,7 @@ protected:
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         host_ = folder_ / "cuvo-native-host";
-        fs::copy_file(testing_support::binaryDir() / "apps/cuvo-native-host",
-                      host_);
+        fs::copy_file(testing_support::binaryDir() / "apps/cuvo-native-host", host_);
         record_ = folder_ / "record";
     }
     void TearDown() override { fs::remove_all(folder_); }

@@ -18,10 +18,7 @@ using namespace testing_support;
 namespace {
 
 std::string fileBytes(const std::string& name) {
-    std::ifstream in(fixturePath(name), std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return readFile(fixturePath(name));
 }
 
 std::vector<std::string> textsOf(const std::vector<TextLine>& lines) {

@@ -12,10 +12,7 @@ using namespace testing_support;
 namespace {
 
 std::string fileBytes(const std::string& name) {
-    std::ifstream in(fixturePath(name), std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return readFile(fixturePath(name));
 }
 
 // Share of pixels in a bitmap region that are clearly darker than the paper.

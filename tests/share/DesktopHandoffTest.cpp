@@ -9,6 +9,7 @@
 #include "share/HandoffLink.h"
 #include "share/ShareViewController.h"
 #include "support/ImageFixtures.h"
+#include "support/TestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,12 +26,7 @@ using share_testing::runUntil;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testing_support::readFile;
 
 void writeFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());

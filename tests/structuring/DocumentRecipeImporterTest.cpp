@@ -15,10 +15,7 @@
 namespace {
 
 std::string example(const std::string& name) {
-    std::ifstream file(testing_support::fixturePath("../../examples/" + name), std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return testing_support::readFile(testing_support::fixturePath("../../examples/" + name));
 }
 
 DocumentRecipeImporter::Options withoutModel() {
