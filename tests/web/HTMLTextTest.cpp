@@ -14,6 +14,11 @@ struct Case {
     std::string expected;
 };
 
+// A case prints as its input, so that failures and test lists read well.
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << testing::PrintToString(c.input);
+}
+
 class CleanTest : public testing::TestWithParam<Case> {};
 
 TEST_P(CleanTest, GivesPlainLines) {
