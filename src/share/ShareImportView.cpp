@@ -293,7 +293,8 @@ void ShareImportView::showPhase() {
     content->setObjectName("phaseContent");
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     if (content_) {
-        layout_->replaceWidget(content_, content);
+        // The layout hands back the old content's item, which is ours to delete.
+        delete layout_->replaceWidget(content_, content);
         content_->hide();
         content_->setObjectName(QString());
         content_->deleteLater(); // a button of the old content may be what called us
