@@ -259,9 +259,10 @@ TEST_F(CuvoShare, StoppedWhileThePageRendersLeavesNoBrowserRunning) {
     EXPECT_EQ(outcome.status, 128 + SIGTERM) << outcome.errors;
     std::this_thread::sleep_for(200ms);
     for (int group : groups)
-        EXPECT_TRUE(testing_support::liveProcesses(group, "").empty()) << "browser left running";
+        EXPECT_TRUE(testing_support::leftoverProcesses(group, "").empty())
+            << "browser left running";
     for (const auto& profile : profiles) {
-        EXPECT_TRUE(testing_support::liveProcesses(0, profile).empty());
+        EXPECT_TRUE(testing_support::leftoverProcesses(0, profile).empty());
         EXPECT_FALSE(fs::exists(profile)) << "profile folder left behind";
     }
 }

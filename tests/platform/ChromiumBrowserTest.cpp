@@ -45,7 +45,7 @@ const JsonValue* element(const std::optional<JsonValue>& value, std::size_t inde
 }
 
 void expectGone(int group, const std::filesystem::path& profile) {
-    EXPECT_TRUE(testing_support::liveProcesses(group, profile.string()).empty())
+    EXPECT_TRUE(testing_support::leftoverProcesses(group, profile.string()).empty())
         << "a browser process outlived its session";
     EXPECT_FALSE(std::filesystem::exists(profile)) << "the temporary profile was left behind";
 }
@@ -186,6 +186,6 @@ TEST(ChromiumBrowser, ABrowserThatNeverAnswersIsEndedAtTheStartLimit) {
                      "Chromium did not answer in time (Target.createBrowserContext).");
     }
     EXPECT_LT(Clock::now() - start, 5s);
-    EXPECT_TRUE(testing_support::liveProcesses(0, script.string()).empty());
+    EXPECT_TRUE(testing_support::leftoverProcesses(0, script.string()).empty());
     std::filesystem::remove(script);
 }

@@ -83,6 +83,27 @@ inline std::vector<ProcessInfo> liveProcesses(int group, const std::string& text
     return found;
 }
 
+// A killed process is ended, but it takes the kernel a moment to tear it down: this long at most.
+inline constexpr std::chrono::seconds exitLimit{3};
+
+// What `look` finds once the processes it reports have had their moment to exit: empty as soon
+// as nothing is left, otherwise what is still there after the limit.
+template <typename Look> std::vector<ProcessInfo> remainingAfterExit(Look look) {
+    const auto end = std::chrono::steady_clock::now() + exitLimit;
+    auto found = look();
+    while (!found.empty() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        found = look();
+    }
+    return found;
+}
+
+// The processes of process group `group`, or whose command line contains `text`, that outlive
+// their end.
+inline std::vector<ProcessInfo> leftoverProcesses(int group, const std::string& text) {
+    return remainingAfterExit([&] { return liveProcesses(group, text); });
+}
+
 // Watches, while it exists, for browsers that this process starts (children whose command line
 // holds `marker`), and tells afterwards which of their process groups are still alive.
 //
@@ -106,19 +127,22 @@ public:
         return groups_.size();
     }
 
-    // Live processes of the browsers seen (their process groups and their profile folders).
+    // Live processes of the browsers seen (their process groups and their profile folders), once
+    // they have had their moment to exit.
     std::vector<ProcessInfo> leftovers() {
         stop();
         std::lock_guard lock(mutex_);
-        std::vector<ProcessInfo> found;
-        for (auto& process : runningProcesses()) {
-            bool left = groups_.contains(process.processGroup);
-            for (const auto& profile : profiles_)
-                left = left || process.commandLine.find(profile) != std::string::npos;
-            if (left)
-                found.push_back(process);
-        }
-        return found;
+        return remainingAfterExit([&] {
+            std::vector<ProcessInfo> found;
+            for (auto& process : runningProcesses()) {
+                bool left = groups_.contains(process.processGroup);
+                for (const auto& profile : profiles_)
+                    left = left || process.commandLine.find(profile) != std::string::npos;
+                if (left)
+                    found.push_back(process);
+            }
+            return found;
+        });
     }
 
 private:
