@@ -52,7 +52,9 @@ int truncated(double value) {
     return static_cast<int>(std::trunc(std::clamp(value, -1e6, 1e6)));
 }
 
-Grid dilated(const Grid& grid, int columns, int rows) {
+// A cell and its four neighbours (those outside the grid count as empty): dilation keeps a cell
+// when any of them is set, erosion only when all of them are.
+Grid morphed(const Grid& grid, int columns, int rows, bool needsAll) {
     Grid out(grid.size(), false);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
@@ -60,24 +62,23 @@ Grid dilated(const Grid& grid, int columns, int rows) {
                 return cc >= 0 && cc < columns && rr >= 0 && rr < rows &&
                        grid[static_cast<std::size_t>(rr) * columns + cc];
             };
+            const bool neighbourhood[] = {at(c, r), at(c - 1, r), at(c + 1, r), at(c, r - 1),
+                                          at(c, r + 1)};
             out[static_cast<std::size_t>(r) * columns + c] =
-                at(c, r) || at(c - 1, r) || at(c + 1, r) || at(c, r - 1) || at(c, r + 1);
+                needsAll ? std::all_of(std::begin(neighbourhood), std::end(neighbourhood),
+                                       [](bool set) { return set; })
+                         : std::any_of(std::begin(neighbourhood), std::end(neighbourhood),
+                                       [](bool set) { return set; });
         }
     return out;
 }
 
+Grid dilated(const Grid& grid, int columns, int rows) {
+    return morphed(grid, columns, rows, false);
+}
+
 Grid eroded(const Grid& grid, int columns, int rows) {
-    Grid out(grid.size(), false);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            auto at = [&](int cc, int rr) {
-                return cc >= 0 && cc < columns && rr >= 0 && rr < rows &&
-                       grid[static_cast<std::size_t>(rr) * columns + cc];
-            };
-            out[static_cast<std::size_t>(r) * columns + c] =
-                at(c, r) && at(c - 1, r) && at(c + 1, r) && at(c, r - 1) && at(c, r + 1);
-        }
-    return out;
+    return morphed(grid, columns, rows, true);
 }
 
 // The analysis bitmap: the whole image stretched to 256 × 4R in sRGB with medium-quality

@@ -1,6 +1,7 @@
 #include "platform/ChromiumBrowser.h"
 
 #include "platform/Cancellation.h"
+#include "support/LoopbackServer.h"
 #include "support/ProcessTable.h"
 
 #include <arpa/inet.h>
@@ -16,19 +17,6 @@ using namespace std::chrono_literals;
 using Clock = ChromiumBrowser::Clock;
 
 namespace {
-
-// A loopback port on which nothing listens: connections to it are refused.
-int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // Waits (bounded) until the page has finished loading.
 void waitForLoad(ChromiumBrowser& browser, Clock::duration limit = 15s) {
@@ -87,7 +75,8 @@ TEST(ChromiumBrowser, LoadsAPageInAViewportOf1024By768AndEvaluatesScripts) {
 
 TEST(ChromiumBrowser, AFailedNavigationLeavesABlankDocumentAndNoAddress) {
     ChromiumBrowser browser;
-    browser.navigate("http://127.0.0.1:" + std::to_string(closedPort()) + "/recipe");
+    browser.navigate("http://127.0.0.1:" + std::to_string(testing_support::closedPort()) +
+                     "/recipe");
     waitForLoad(browser);
     // Chromium's own error page must not show through, even some time after the failure.
     browser.waitUntil(Clock::now() + 300ms);

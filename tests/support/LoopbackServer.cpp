@@ -1,12 +1,16 @@
 #include "LoopbackServer.h"
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
 #include <httplib.h>
 #include <mutex>
+#include <netinet/in.h>
 #include <stdexcept>
 #include <strings.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace testing_support {
 
@@ -201,6 +205,18 @@ std::vector<HttpRequest> LoopbackServer::requests(const std::string& path) const
         if (request.path == path)
             matching.push_back(request);
     return matching;
+}
+
+int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
 }
 
 } // namespace testing_support

@@ -95,4 +95,7 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// A loopback port on which nothing listens: connections to it are refused.
+int closedPort();
+
 } // namespace testing_support

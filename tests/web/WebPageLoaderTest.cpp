@@ -52,18 +52,6 @@ int ticksIn(const std::string& html) {
 // Long enough for a busy machine to take a snapshot after loading; the product waits 15 s.
 constexpr auto snapshotDeadline = 5s;
 
-int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 } // namespace
 
 TEST(WebPageLoader, ReturnsEarlyOnceTheDocumentHoldsJsonLd) {
@@ -113,7 +101,8 @@ TEST(WebPageLoader, ARedirectedPageGivesTheAddressItEndedAt) {
 }
 
 TEST(WebPageLoader, AFailedNavigationGivesABlankDocumentNotTheBrowsersErrorPage) {
-    const Url refused = *Url::parse("http://127.0.0.1:" + std::to_string(closedPort()) + "/x");
+    const Url refused =
+        *Url::parse("http://127.0.0.1:" + std::to_string(testing_support::closedPort()) + "/x");
     const auto page = WebPageLoader::html(refused, snapshotDeadline);
     EXPECT_EQ(page.html, "<html><head></head><body></body></html>");
     EXPECT_EQ(page.url, refused);
