@@ -2,12 +2,14 @@
 // images), and text recognition of one scanned page of 1530 × 1980 pixels (a US Letter page
 // drawn at 2.5 pixels per point).
 
-#include "document/DocumentTextReader.h"
-#include "platform/PdfDocument.h"
-#include "platform/TextRecognizer.h"
+#include "cuvo/document/DocumentTextReader.h"
+#include "cuvo/platform/PdfDocument.h"
+#include "cuvo/platform/TextRecognizer.h"
 #include "support/PdfWriter.h"
 
 #include <benchmark/benchmark.h>
+
+using namespace cuvo;
 
 using namespace testing_support;
 
@@ -34,15 +36,15 @@ std::string twelvePagePdf() {
 }
 
 // A page as a scanner or a PDF without text gives it: the recipe drawn at 2.5 pixels per point.
-Bitmap scannedPage() {
-    auto document = PdfDocument::open(pdfWith({textPage(recipeLines(1), 11)}));
+platform::Bitmap scannedPage() {
+    auto document = platform::PdfDocument::open(pdfWith({textPage(recipeLines(1), 11)}));
     return *document->page(0)->rendered(2.5, 1530, 1980);
 }
 
 void BM_TwelvePageTextPdf(benchmark::State& state) {
     const std::string pdf = twelvePagePdf();
     for (auto _ : state) {
-        auto result = DocumentTextReader::read(pdf, UTType::pdf);
+        auto result = document::DocumentTextReader::read(pdf, platform::UTType::pdf);
         benchmark::DoNotOptimize(result);
         if (result.pages.size() != 3 || result.lines.size() != 12 * recipeLines(1).size())
             state.SkipWithError("unexpected result");
@@ -51,8 +53,8 @@ void BM_TwelvePageTextPdf(benchmark::State& state) {
 BENCHMARK(BM_TwelvePageTextPdf)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_RecognizeScannedPage(benchmark::State& state) {
-    const Bitmap page = scannedPage();
-    TextRecognizer recognizer;
+    const platform::Bitmap page = scannedPage();
+    platform::TextRecognizer recognizer;
     for (auto _ : state) {
         auto lines = recognizer.recognize(page, 180);
         benchmark::DoNotOptimize(lines);
@@ -64,7 +66,7 @@ BENCHMARK(BM_RecognizeScannedPage)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 void BM_StartRecognizer(benchmark::State& state) {
     for (auto _ : state) {
-        TextRecognizer recognizer;
+        platform::TextRecognizer recognizer;
         benchmark::DoNotOptimize(recognizer);
     }
 }

@@ -1,10 +1,12 @@
 // HTMLText::decodeEntities and clean on the texts that recipe parsing hands them: most carry no
 // "&" and must cost no regex work; some carry a few references.
 
-#include "web/HTMLText.h"
+#include "cuvo/web/HTMLText.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
+
+using namespace cuvo;
 
 namespace {
 
@@ -15,13 +17,13 @@ const std::string referencedText = "Heat to 180&deg;C &ndash; don&#8217;t let it
 
 void BM_DecodeWithoutAmpersand(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(HTMLText::decodeEntities(plainText));
+        benchmark::DoNotOptimize(web::HTMLText::decodeEntities(plainText));
 }
 BENCHMARK(BM_DecodeWithoutAmpersand);
 
 void BM_DecodeWithReferences(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(HTMLText::decodeEntities(referencedText));
+        benchmark::DoNotOptimize(web::HTMLText::decodeEntities(referencedText));
 }
 BENCHMARK(BM_DecodeWithReferences);
 
@@ -30,14 +32,14 @@ void BM_DecodeLongText(benchmark::State& state) {
     while (text.size() < 100'000)
         text += referencedText + " ";
     for (auto _ : state)
-        benchmark::DoNotOptimize(HTMLText::decodeEntities(text));
+        benchmark::DoNotOptimize(web::HTMLText::decodeEntities(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_DecodeLongText)->Unit(benchmark::kMicrosecond);
 
 void BM_CleanPlainText(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(HTMLText::clean(plainText));
+        benchmark::DoNotOptimize(web::HTMLText::clean(plainText));
 }
 BENCHMARK(BM_CleanPlainText);
 
@@ -45,7 +47,7 @@ void BM_CleanMarkup(benchmark::State& state) {
     const std::string markup =
         "<p>" + referencedText + "</p><ul><li>One</li><li>Two\t\tthree</li></ul>";
     for (auto _ : state)
-        benchmark::DoNotOptimize(HTMLText::clean(markup));
+        benchmark::DoNotOptimize(web::HTMLText::clean(markup));
 }
 BENCHMARK(BM_CleanMarkup);
 

@@ -4,11 +4,13 @@
 // The CPU column counts the whole process (the server and the image decoder run on threads of
 // their own): on a busy machine it is the better guide to the time on an idle one.
 
+#include "cuvo/web/RecipeImporter.h"
 #include "support/ImageFixtures.h"
 #include "support/LoopbackServer.h"
-#include "web/RecipeImporter.h"
 
 #include <benchmark/benchmark.h>
+
+using namespace cuvo;
 
 namespace {
 
@@ -26,9 +28,9 @@ void fetchCompleteStaticPage(benchmark::State& state) {
     LoopbackServer server;
     server.on("/soup", HttpReply::html(page));
     server.on("/photo.jpg", HttpReply::bytes(photo, "image/jpeg"));
-    const Url address = server.address("/soup");
+    const platform::Url address = server.address("/soup");
     for (auto _ : state) {
-        RecipeDraft draft = RecipeImporter::fetchDraft(address);
+        model::RecipeDraft draft = web::RecipeImporter::fetchDraft(address);
         if (!draft.isComplete() || !draft.imageData)
             state.SkipWithError("no complete draft with its photo");
         benchmark::DoNotOptimize(draft);

@@ -1,11 +1,14 @@
 // Loading a recipe photo of about 1 MB from a loopback server: download, decode at 1600 pixels,
 // re-encode as JPEG (goal: under 40 ms).
 
-#include "model/RecipeDraft.h"
+#include "cuvo/model/RecipeDraft.h"
+#include "cuvo/web/RecipeImageLoader.h"
 #include "support/ImageFixtures.h"
 #include "support/LoopbackServer.h"
 
 #include <benchmark/benchmark.h>
+
+using namespace cuvo;
 
 namespace {
 
@@ -14,12 +17,12 @@ void loadPhoto(benchmark::State& state) {
     const std::string photo = jpegFile(photoBitmap(2000, 1500));
     LoopbackServer server;
     server.on("/photo.jpg", HttpReply::bytes(photo, "image/jpeg"));
-    RecipeDraft draft;
+    model::RecipeDraft draft;
     draft.sourceURL = server.address("/recipe");
     draft.imageURL = server.address("/photo.jpg");
     for (auto _ : state) {
-        RecipeDraft copy = draft;
-        copy.loadImage();
+        model::RecipeDraft copy = draft;
+        web::RecipeImageLoader::loadImage(copy);
         if (!copy.imageData || copy.imageData->rfind("\xFF\xD8", 0) != 0)
             state.SkipWithError("no photo");
         benchmark::DoNotOptimize(copy);

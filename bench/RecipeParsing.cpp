@@ -2,11 +2,13 @@
 // dozens of meta tags, styles and scripts, a long body of markup with inline scripts, and one
 // JSON-LD recipe among the page's other structured data near the end.
 
-#include "platform/Url.h"
-#include "web/RecipeImporter.h"
+#include "cuvo/platform/Url.h"
+#include "cuvo/web/RecipeImporter.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
+
+using namespace cuvo;
 
 namespace {
 
@@ -103,9 +105,9 @@ const std::string& page() {
 }
 
 void BM_ParseRecipePage(benchmark::State& state) {
-    const Url pageURL = *Url::parse("https://www.example.org/recipes/stew");
+    const platform::Url pageURL = *platform::Url::parse("https://www.example.org/recipes/stew");
     for (auto _ : state)
-        benchmark::DoNotOptimize(RecipeImporter::parse(page(), pageURL));
+        benchmark::DoNotOptimize(web::RecipeImporter::parse(page(), pageURL));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page().size()));
     state.counters["page_bytes"] = static_cast<double>(page().size());
 }
@@ -117,19 +119,19 @@ BENCHMARK(BM_ParseRecipePage)
 // The page-wide searches alone.
 void BM_MetaTags(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(RecipeImporter::metaTags(page()));
+        benchmark::DoNotOptimize(web::RecipeImporter::metaTags(page()));
 }
 BENCHMARK(BM_MetaTags)->Unit(benchmark::kMicrosecond);
 
 void BM_PageTitle(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(RecipeImporter::pageTitle(page()));
+        benchmark::DoNotOptimize(web::RecipeImporter::pageTitle(page()));
 }
 BENCHMARK(BM_PageTitle)->Unit(benchmark::kMicrosecond);
 
 void BM_JsonLDObjects(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(RecipeImporter::detail::jsonLDObjects(page()));
+        benchmark::DoNotOptimize(web::RecipeImporter::detail::jsonLDObjects(page()));
 }
 BENCHMARK(BM_JsonLDObjects)->Unit(benchmark::kMicrosecond);
 

@@ -1,18 +1,20 @@
 // The rule-based parser on a long document: 2,000 lines of a cookbook's text (goal: under 5 ms).
 
-#include "structuring/RecipeTextParser.h"
+#include "cuvo/structuring/RecipeTextParser.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
+
+using namespace cuvo;
 
 namespace {
 
 // Recipe after recipe, as a long cookbook PDF reads: title, byline, summary, status-bar and
 // button clutter, yield and times, ingredients with continuation lines, numbered and plain
 // method paragraphs, notes.
-std::vector<TextLine> cookbookLines(std::size_t count) {
-    const std::vector<TextLine> recipe = {
+std::vector<document::TextLine> cookbookLines(std::size_t count) {
+    const std::vector<document::TextLine> recipe = {
         {"9:41", true, 0.8},
         {"Jump to Recipe", true, 1.0},
         {"Brussels Sprouts and Apple Salad with", true, 2.2},
@@ -54,7 +56,7 @@ std::vector<TextLine> cookbookLines(std::size_t count) {
         {"", true, 1.0},
         {"Print", true, 1.0},
     };
-    std::vector<TextLine> lines;
+    std::vector<document::TextLine> lines;
     lines.reserve(count);
     while (lines.size() < count)
         lines.push_back(recipe[lines.size() % recipe.size()]);
@@ -64,7 +66,7 @@ std::vector<TextLine> cookbookLines(std::size_t count) {
 void BM_ParseTwoThousandLines(benchmark::State& state) {
     const auto lines = cookbookLines(2000);
     for (auto _ : state)
-        benchmark::DoNotOptimize(RecipeTextParser::parse(lines));
+        benchmark::DoNotOptimize(structuring::RecipeTextParser::parse(lines));
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
 }
 BENCHMARK(BM_ParseTwoThousandLines)->Unit(benchmark::kMillisecond);
@@ -72,7 +74,7 @@ BENCHMARK(BM_ParseTwoThousandLines)->Unit(benchmark::kMillisecond);
 void BM_ParagraphsFromTwoThousandLines(benchmark::State& state) {
     const auto lines = cookbookLines(2000);
     for (auto _ : state)
-        benchmark::DoNotOptimize(RecipeTextParser::paragraphs(lines));
+        benchmark::DoNotOptimize(structuring::RecipeTextParser::paragraphs(lines));
 }
 BENCHMARK(BM_ParagraphsFromTwoThousandLines)->Unit(benchmark::kMillisecond);
 

@@ -3,12 +3,14 @@
 // return comes near one second after loading starts; Chromium's start-up (and its end, which
 // every call also pays) is measured apart.
 
-#include "platform/ChromiumBrowser.h"
+#include "cuvo/platform/ChromiumBrowser.h"
+#include "cuvo/web/RecipeImporter.h"
+#include "cuvo/web/WebPageLoader.h"
 #include "support/LoopbackServer.h"
-#include "web/RecipeImporter.h"
-#include "web/WebPageLoader.h"
 
 #include <benchmark/benchmark.h>
+
+using namespace cuvo;
 
 namespace {
 
@@ -25,7 +27,7 @@ addEventListener('load', () => setTimeout(() => {
 // Starting a private browser with its page, and ending its whole process group.
 void chromiumStartAndEnd(benchmark::State& state) {
     for (auto _ : state) {
-        ChromiumBrowser browser;
+        platform::ChromiumBrowser browser;
         benchmark::DoNotOptimize(browser.processGroup());
     }
 }
@@ -35,7 +37,7 @@ void renderScriptBuiltPage(benchmark::State& state) {
     testing_support::LoopbackServer server;
     server.on("/stew", testing_support::HttpReply::html(scriptedPage));
     for (auto _ : state) {
-        auto page = WebPageLoader::html(server.address("/stew"), std::chrono::seconds(15));
+        auto page = web::WebPageLoader::html(server.address("/stew"), std::chrono::seconds(15));
         if (page.html.find("application/ld+json") == std::string::npos)
             state.SkipWithError("the rendered page holds no JSON-LD");
         benchmark::DoNotOptimize(page);
@@ -47,7 +49,7 @@ void fetchScriptBuiltPage(benchmark::State& state) {
     testing_support::LoopbackServer server;
     server.on("/stew", testing_support::HttpReply::html(scriptedPage));
     for (auto _ : state) {
-        RecipeDraft draft = RecipeImporter::fetchDraft(server.address("/stew"));
+        model::RecipeDraft draft = web::RecipeImporter::fetchDraft(server.address("/stew"));
         if (!draft.isComplete())
             state.SkipWithError("the rendered draft is not complete");
         benchmark::DoNotOptimize(draft);

@@ -2,7 +2,7 @@
 // cuvo-share from its start to the ready phase for page-script results of a complete page served
 // on loopback (printed mode: the process ends as soon as the phase is ready).
 
-#include "share/ShareViewController.h"
+#include "cuvo/share/ShareViewController.h"
 #include "support/ImageFixtures.h"
 #include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
@@ -15,6 +15,8 @@
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
+
+using namespace cuvo;
 
 extern char** environ;
 
@@ -45,7 +47,8 @@ void BM_SheetFirstPaint(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        ShareViewController controller(ExtensionContext{{}, [] {}}, ShareImportModel::Importers{});
+        share::ShareViewController controller(share::ExtensionContext{{}, [] {}},
+                                              share::ShareImportModel::Importers{});
         controller.loadView();
         FirstPaint watcher;
         controller.view()->installEventFilter(&watcher);

@@ -1,7 +1,7 @@
 // `cuvo-import file` on the example two-page recipe PDF with its dish photo, end to end: the
 // program is started, reads the PDF, structures it, finds the photo and prints the draft.
 
-#include "structuring/DocumentRecipeImporter.h"
+#include "cuvo/structuring/DocumentRecipeImporter.h"
 #include "support/TestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -10,13 +10,15 @@
 #include <sstream>
 #include <string>
 
+using namespace cuvo;
+
 namespace {
 
 const std::filesystem::path examplePDF = testing_support::fixturePath("../../examples/recipe.pdf");
 
 void cuvoImportFile(benchmark::State& state) {
-    std::string command = (testing_support::binaryDir() / "apps/cuvo-import").string() +
-                          " file '" + examplePDF.string() + "' > /dev/null";
+    std::string command = (testing_support::binaryDir() / "apps/cuvo-import").string() + " file '" +
+                          examplePDF.string() + "' > /dev/null";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("cuvo-import failed");
@@ -29,10 +31,11 @@ void draftFromPDF(benchmark::State& state) {
     std::stringstream bytes;
     bytes << file.rdbuf();
     std::string data = bytes.str();
-    DocumentRecipeImporter::Options options;
+    structuring::DocumentRecipeImporter::Options options;
     options.languageModel = nullptr;
     for (auto _ : state)
-        benchmark::DoNotOptimize(DocumentRecipeImporter::draft(data, UTType::pdf, options));
+        benchmark::DoNotOptimize(
+            structuring::DocumentRecipeImporter::draft(data, platform::UTType::pdf, options));
 }
 BENCHMARK(draftFromPDF)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,10 @@
 // Reading JSON as large JSON-LD blocks come: a recipe with thousands of reviews, about 1 MB.
 
-#include "platform/Json.h"
+#include "cuvo/platform/Json.h"
 
 #include <benchmark/benchmark.h>
+
+using namespace cuvo;
 
 namespace {
 
@@ -27,7 +29,7 @@ const std::string& document() {
 
 void BM_ParseLargeDocument(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(json::parse(document()));
+        benchmark::DoNotOptimize(platform::Json::parse(document()));
     state.SetBytesProcessed(state.iterations() * document().size());
 }
 BENCHMARK(BM_ParseLargeDocument)->Unit(benchmark::kMillisecond);
@@ -35,7 +37,7 @@ BENCHMARK(BM_ParseLargeDocument)->Unit(benchmark::kMillisecond);
 void BM_RefuseDeepNesting(benchmark::State& state) {
     const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
     for (auto _ : state)
-        benchmark::DoNotOptimize(json::parse(deep));
+        benchmark::DoNotOptimize(platform::Json::parse(deep));
 }
 BENCHMARK(BM_RefuseDeepNesting)->Unit(benchmark::kMicrosecond);
 

@@ -1,16 +1,18 @@
 // Photo regions and the dish photo on a 1530 × 1980 page (a page rendered at 180 dpi): a photo
 // among lines of text, each line with its text box.
 
-#include "document/DishPhotoFinder.h"
+#include "cuvo/document/DishPhotoFinder.h"
 #include "document/PageDrawing.h"
 
 #include <benchmark/benchmark.h>
 
+using namespace cuvo;
+
 namespace {
 
 struct Page {
-    Bitmap image;
-    std::vector<Rect> boxes;
+    platform::Bitmap image;
+    std::vector<platform::Rect> boxes;
 };
 
 const Page& page() {
@@ -33,14 +35,15 @@ const Page& page() {
 
 void photoRegions(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(DishPhotoFinder::photoRegions(page().image, page().boxes));
+        benchmark::DoNotOptimize(
+            document::DishPhotoFinder::photoRegions(page().image, page().boxes));
 }
 BENCHMARK(photoRegions)->Unit(benchmark::kMillisecond);
 
 // With the default classifier, which fails: the first candidate is cropped and encoded.
 void dishPhoto(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(DishPhotoFinder::dishPhoto(page().image, page().boxes));
+        benchmark::DoNotOptimize(document::DishPhotoFinder::dishPhoto(page().image, page().boxes));
 }
 BENCHMARK(dishPhoto)->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,13 @@
 // Regular expressions over a large page: searching with and without a match, and collecting all
 // matches, as the page parsers do.
 
-#include "platform/Regex.h"
+#include "cuvo/platform/Regex.h"
 
-#include "platform/Text.h"
+#include "cuvo/platform/Text.h"
 
 #include <benchmark/benchmark.h>
+
+using namespace cuvo;
 
 namespace {
 
@@ -30,7 +32,7 @@ const std::string& page() {
 }
 
 void BM_FindNearEnd(benchmark::State& state) {
-    const text::Regex regex("(?is)<script[^>]*application/ld\\+json[^>]*>(.*?)</script>");
+    const platform::Regex regex("(?is)<script[^>]*application/ld\\+json[^>]*>(.*?)</script>");
     for (auto _ : state)
         benchmark::DoNotOptimize(regex.firstMatch(page()));
     state.SetBytesProcessed(state.iterations() * page().size());
@@ -38,7 +40,7 @@ void BM_FindNearEnd(benchmark::State& state) {
 BENCHMARK(BM_FindNearEnd)->Unit(benchmark::kMillisecond);
 
 void BM_NoMatch(benchmark::State& state) {
-    const text::Regex regex("(?i)<link[^>]+rel=\"canonical\"");
+    const platform::Regex regex("(?i)<link[^>]+rel=\"canonical\"");
     for (auto _ : state)
         benchmark::DoNotOptimize(regex.isFound(page()));
     state.SetBytesProcessed(state.iterations() * page().size());
@@ -46,7 +48,7 @@ void BM_NoMatch(benchmark::State& state) {
 BENCHMARK(BM_NoMatch)->Unit(benchmark::kMillisecond);
 
 void BM_AllMetaTags(benchmark::State& state) {
-    const text::Regex regex("(?i)<meta\\s[^>]*>");
+    const platform::Regex regex("(?i)<meta\\s[^>]*>");
     for (auto _ : state)
         benchmark::DoNotOptimize(regex.allMatches(page()));
     state.SetBytesProcessed(state.iterations() * page().size());
@@ -54,7 +56,7 @@ void BM_AllMetaTags(benchmark::State& state) {
 BENCHMARK(BM_AllMetaTags)->Unit(benchmark::kMillisecond);
 
 void BM_SmallTexts(benchmark::State& state) {
-    const text::Regex regex("^(\\d+)\\s*(?:g|kg|ml|l)\\b");
+    const platform::Regex regex("^(\\d+)\\s*(?:g|kg|ml|l)\\b");
     for (auto _ : state)
         benchmark::DoNotOptimize(regex.firstMatch("250 g flour, sifted"));
 }
@@ -62,7 +64,7 @@ BENCHMARK(BM_SmallTexts);
 
 void BM_CharacterCount(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(text::characterCount(page()));
+        benchmark::DoNotOptimize(platform::Text::characterCount(page()));
     state.SetBytesProcessed(state.iterations() * page().size());
 }
 BENCHMARK(BM_CharacterCount)->Unit(benchmark::kMillisecond);
@@ -70,15 +72,17 @@ BENCHMARK(BM_CharacterCount)->Unit(benchmark::kMillisecond);
 } // namespace
 
 void BM_CharacterCountShortLine(benchmark::State& state) {
-    const std::string line = "2 cups cr\xC3\xA8me fra\xC3\xAE" "che, chilled";
+    const std::string line = "2 cups cr\xC3\xA8me fra\xC3\xAE"
+                             "che, chilled";
     for (auto _ : state)
-        benchmark::DoNotOptimize(text::characterCount(line));
+        benchmark::DoNotOptimize(platform::Text::characterCount(line));
 }
 BENCHMARK(BM_CharacterCountShortLine);
 
 void BM_LowercasedShortLine(benchmark::State& state) {
-    const std::string line = "2 Cups Cr\xC3\xA8me Fra\xC3\xAE" "che, Chilled";
+    const std::string line = "2 Cups Cr\xC3\xA8me Fra\xC3\xAE"
+                             "che, Chilled";
     for (auto _ : state)
-        benchmark::DoNotOptimize(text::lowercased(line));
+        benchmark::DoNotOptimize(platform::Text::lowercased(line));
 }
 BENCHMARK(BM_LowercasedShortLine);

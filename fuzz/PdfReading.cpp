@@ -2,13 +2,15 @@
 // boxes, text lines, drawing, reading order), short of text recognition, which is too slow to
 // fuzz and reads only bitmaps that the drawing made.
 
-#include "document/ReadingOrder.h"
-#include "platform/PdfDocument.h"
+#include "cuvo/document/ReadingOrder.h"
+#include "cuvo/platform/PdfDocument.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+using namespace cuvo;
 
 namespace {
 constexpr int maximumPages = 12;
@@ -17,7 +19,8 @@ constexpr double maximumSide = 200;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto document = PdfDocument::open(std::string_view(reinterpret_cast<const char*>(data), size));
+    auto document =
+        platform::PdfDocument::open(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!document)
         return 0;
     const int pages = std::min(document->pageCount(), maximumPages);
@@ -25,17 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto page = document->page(i);
         if (!page)
             continue;
-        const Rect media = page->mediaBox();
-        std::vector<DocumentTextReader::Box> boxes;
-        for (PdfTextLine& line : page->textLines()) {
+        const platform::Rect media = page->mediaBox();
+        std::vector<document::DocumentTextReader::Box> boxes;
+        for (platform::PdfTextLine& line : page->textLines()) {
             if (media.width > 0 && media.height > 0)
                 boxes.push_back(
-                    {std::move(line.text),
-                     Rect{(line.bounds.x - media.x) / media.width,
-                          (line.bounds.y - media.y) / media.height, line.bounds.width / media.width,
-                          line.bounds.height / media.height}});
+                    {std::move(line.text), platform::Rect{(line.bounds.x - media.x) / media.width,
+                                                          (line.bounds.y - media.y) / media.height,
+                                                          line.bounds.width / media.width,
+                                                          line.bounds.height / media.height}});
         }
-        DocumentTextReader::readingOrder(boxes);
+        document::DocumentTextReader::readingOrder(boxes);
         const double longer = std::max(media.width, media.height);
         if (longer > 0) {
             const double scale = std::min(maximumSide / longer, 2.5);

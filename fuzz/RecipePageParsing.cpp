@@ -1,23 +1,28 @@
 // Any bytes as a web page: RecipeImporter::parse either gives a draft or refuses the page, and
-// never crashes or hangs. The bytes are read as callers read pages: ill-formed UTF-8 becomes U+FFFD.
+// never crashes or hangs. The bytes are read as callers read pages: ill-formed UTF-8 becomes
+// U+FFFD.
 
-#include "model/RecipeImportError.h"
-#include "platform/Text.h"
-#include "platform/Url.h"
-#include "web/RecipeImporter.h"
+#include "cuvo/model/RecipeImportError.h"
+#include "cuvo/platform/Text.h"
+#include "cuvo/platform/Url.h"
+#include "cuvo/web/RecipeImporter.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+using namespace cuvo;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const Url pageURL = *Url::parse("https://www.example.org/recipes/page");
-    std::string html = text::fromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    static const platform::Url pageURL =
+        *platform::Url::parse("https://www.example.org/recipes/page");
+    std::string html =
+        platform::Text::fromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
     try {
-        RecipeDraft draft = RecipeImporter::parse(html, pageURL);
+        model::RecipeDraft draft = web::RecipeImporter::parse(html, pageURL);
         // The draft must also survive its JSON form.
-        (void)RecipeJSON::write(draft);
-    } catch (const RecipeImportError&) {
+        (void)model::RecipeJSON::write(draft);
+    } catch (const model::RecipeImportError&) {
     }
     return 0;
 }

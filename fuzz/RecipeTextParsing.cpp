@@ -1,7 +1,7 @@
 // The rule-based parser on text lines made from arbitrary bytes: one line per input line, whose
 // first byte gives the layout signals (bit 0 starts a block, the rest the relative height).
 
-#include "structuring/RecipeTextParser.h"
+#include "cuvo/structuring/RecipeTextParser.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
+using namespace cuvo;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::vector<TextLine> lines;
+    std::vector<document::TextLine> lines;
     std::size_t start = 0;
     while (start < input.size()) {
         std::size_t end = input.find('\n', start);
@@ -27,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lines.push_back({std::string(line.substr(1)), (signals & 1) != 0, (signals >> 1) / 16.0});
     }
 
-    const RecipeDraft draft = RecipeTextParser::parse(lines);
+    const model::RecipeDraft draft = structuring::RecipeTextParser::parse(lines);
     // What the parser promises about its result.
     for (const auto& ingredient : draft.ingredients)
         if (ingredient.empty())
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     if (draft.sourceURL || draft.imageURL || draft.imageData)
         std::abort();
-    for (const auto& paragraph : RecipeTextParser::paragraphs(lines))
+    for (const auto& paragraph : structuring::RecipeTextParser::paragraphs(lines))
         if (paragraph.empty())
             std::abort();
     return 0;

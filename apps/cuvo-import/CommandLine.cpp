@@ -1,12 +1,14 @@
 #include "CommandLine.h"
 
-#include "platform/Text.h"
+#include "cuvo/platform/Text.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+using namespace cuvo;
 
 std::optional<std::string> Arguments::value(std::string_view option) const {
     auto found = options.find(option);
@@ -102,11 +104,11 @@ const std::string& singlePositional(const Arguments& arguments, std::string_view
     return arguments.positionals.front();
 }
 
-Url requiredURL(const Arguments& arguments, std::string_view option) {
+platform::Url requiredURL(const Arguments& arguments, std::string_view option) {
     auto text = arguments.value(option);
     if (!text)
         throw UsageError("missing " + std::string(option));
-    auto url = Url::parse(*text);
+    auto url = platform::Url::parse(*text);
     if (!url)
         throw UsageError("not a URL: '" + *text + "'");
     return *url;
@@ -143,11 +145,11 @@ std::string readInput(const std::string& path) {
 }
 
 std::string readText(const std::string& path) {
-    return text::fromBytes(readInput(path));
+    return platform::Text::fromBytes(readInput(path));
 }
 
-void printDraft(const RecipeDraft& draft) {
-    std::string line = RecipeJSON::write(draft) + "\n";
+void printDraft(const model::RecipeDraft& draft) {
+    std::string line = model::RecipeJSON::write(draft) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
 }

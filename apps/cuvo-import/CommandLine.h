@@ -3,8 +3,8 @@
 // What cuvo-import's subcommands share: their description, option parsing, input reading and
 // output. A subcommand is one file that defines a `Command` and one row in main.cpp's table.
 
-#include "model/RecipeDraft.h"
-#include "platform/Url.h"
+#include "cuvo/model/RecipeDraft.h"
+#include "cuvo/platform/Url.h"
 
 #include <map>
 #include <optional>
@@ -67,7 +67,7 @@ std::string help(const Command& command);
 // The one positional argument; throws UsageError naming `what` when there is none or more.
 const std::string& singlePositional(const Arguments& arguments, std::string_view what);
 // The value of a required option that holds an absolute URL; throws UsageError otherwise.
-Url requiredURL(const Arguments& arguments, std::string_view option);
+cuvo::platform::Url requiredURL(const Arguments& arguments, std::string_view option);
 
 // The bytes of a file, or of standard input for "-". Throws std::runtime_error with the system's
 // reason when it cannot be read.
@@ -76,6 +76,6 @@ std::string readInput(const std::string& path);
 std::string readText(const std::string& path);
 
 // The draft's JSON form on one line, ended by a line feed, on standard output.
-void printDraft(const RecipeDraft& draft);
+void printDraft(const cuvo::model::RecipeDraft& draft);
 
 } // namespace CommandLine

@@ -1,16 +1,19 @@
 // cuvo-import file PATH: a PDF or image read into a recipe draft, as the share sheet would.
 
 #include "CommandLine.h"
-#include "model/ImportLink.h"
-#include "model/RecipeImportError.h"
-#include "platform/LanguageModel.h"
-#include "platform/UTType.h"
-#include "structuring/DocumentRecipeImporter.h"
+#include "cuvo/document/ImageProcessing.h"
+#include "cuvo/model/ImportLink.h"
+#include "cuvo/model/RecipeImportError.h"
+#include "cuvo/platform/LanguageModel.h"
+#include "cuvo/platform/UTType.h"
+#include "cuvo/structuring/DocumentRecipeImporter.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
+
+using namespace cuvo;
 
 namespace {
 
@@ -20,15 +23,15 @@ int runFile(const Arguments& arguments) {
     std::string fileName = path == CommandLine::standardInput
                                ? std::string()
                                : std::filesystem::path(path).filename().string();
-    UTType type = UTType::ofFile(data, fileName);
-    const auto& supported = DocumentRecipeImporter::supportedTypes();
+    platform::UTType type = platform::UTType::ofFile(data, fileName);
+    const auto& supported = structuring::DocumentRecipeImporter::supportedTypes();
     if (std::none_of(supported.begin(), supported.end(),
-                     [&](const UTType& candidate) { return type.conforms(candidate); }))
-        throw RecipeImportError::unsupportedFile();
+                     [&](const platform::UTType& candidate) { return type.conforms(candidate); }))
+        throw model::RecipeImportError::unsupportedFile();
 
-    DocumentRecipeImporter::Options options;
-    options.languageModel =
-        namedLanguageModel(arguments.value("--language-model"), arguments.value("--model"));
+    structuring::DocumentRecipeImporter::Options options;
+    options.languageModel = platform::namedLanguageModel(arguments.value("--language-model"),
+                                                         arguments.value("--model"));
     if (isatty(STDERR_FILENO))
         options.progress = [](std::string_view step) {
             std::string line =
@@ -36,12 +39,13 @@ int runFile(const Arguments& arguments) {
             std::fwrite(line.data(), 1, line.size(), stderr);
         };
 
-    RecipeDraft draft = DocumentRecipeImporter::draft(data, type, options);
+    model::RecipeDraft draft = structuring::DocumentRecipeImporter::draft(data, type, options);
     if (!arguments.has("--link")) {
         CommandLine::printDraft(draft);
         return CommandLine::exitSuccess;
     }
-    std::optional<Url> link = ImportLink::url(draft);
+    std::optional<platform::Url> link =
+        model::ImportLink::url(draft, document::ImageProcessing::reencodedJpeg);
     if (!link)
         throw std::runtime_error("The draft could not be put into a link.");
     std::string line = link->absoluteString() + "\n";

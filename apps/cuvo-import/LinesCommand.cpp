@@ -1,16 +1,18 @@
 // cuvo-import lines FILE: the text lines that a PDF or an image gives, as the importer sees them.
 
 #include "CommandLine.h"
-#include "document/DocumentTextReader.h"
-#include "platform/Json.h"
-#include "platform/UTType.h"
+#include "cuvo/document/DocumentTextReader.h"
+#include "cuvo/platform/Json.h"
+#include "cuvo/platform/UTType.h"
 
 #include <cstdio>
 #include <unistd.h>
 
+using namespace cuvo;
+
 namespace {
 
-void showProgress(const DocumentTextReader::Progress& progress) {
+void showProgress(const document::DocumentTextReader::Progress& progress) {
     std::string text = std::string(CommandLine::programName) + ": page " +
                        std::to_string(progress.page) + " of " + std::to_string(progress.pageCount) +
                        (progress.recognizingText ? ", recognising text" : "") + "\n";
@@ -20,21 +22,23 @@ void showProgress(const DocumentTextReader::Progress& progress) {
 int runLines(const Arguments& arguments) {
     const std::string& path = CommandLine::singlePositional(arguments, "FILE");
     const std::string data = CommandLine::readInput(path);
-    const UTType type =
-        UTType::ofFile(data, path == CommandLine::standardInput ? std::string_view{} : path);
-    DocumentTextReader::ProgressHandler progress;
+    const platform::UTType type = platform::UTType::ofFile(
+        data, path == CommandLine::standardInput ? std::string_view{} : path);
+    document::DocumentTextReader::ProgressHandler progress;
     if (isatty(STDERR_FILENO))
         progress = showProgress;
-    const DocumentTextReader::Result result = DocumentTextReader::read(data, type, progress);
+    const document::DocumentTextReader::Result result =
+        document::DocumentTextReader::read(data, type, progress);
 
     // One line of output per text line keeps long documents readable; it is still one array.
     std::string out = "[";
     for (std::size_t i = 0; i < result.lines.size(); ++i) {
-        const TextLine& line = result.lines[i];
-        JsonObject object{{"text", line.text},
-                          {"startsBlock", line.startsBlock},
-                          {"relativeHeight", line.relativeHeight}};
-        out += (i == 0 ? "\n" : ",\n") + json::write(JsonValue(std::move(object)));
+        const document::TextLine& line = result.lines[i];
+        platform::JsonObject object{{"text", line.text},
+                                    {"startsBlock", line.startsBlock},
+                                    {"relativeHeight", line.relativeHeight}};
+        out +=
+            (i == 0 ? "\n" : ",\n") + platform::Json::write(platform::JsonValue(std::move(object)));
     }
     out += result.lines.empty() ? "]\n" : "\n]\n";
     std::fwrite(out.data(), 1, out.size(), stdout);

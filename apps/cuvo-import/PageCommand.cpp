@@ -2,29 +2,32 @@
 // --link, the handoff link that "Save" would open for it.
 
 #include "CommandLine.h"
-#include "model/ImportLink.h"
-#include "web/RecipeImporter.h"
+#include "cuvo/document/ImageProcessing.h"
+#include "cuvo/model/ImportLink.h"
+#include "cuvo/web/RecipeImporter.h"
 
 #include <cstdio>
 #include <stdexcept>
+
+using namespace cuvo;
 
 namespace {
 
 // As the sheet chooses: the page's address travels when it makes a link; the whole draft only
 // when it does not.
-Url handoffLink(const Url& pageURL, const RecipeDraft& draft) {
-    if (auto link = ImportLink::url(pageURL))
+platform::Url handoffLink(const platform::Url& pageURL, const model::RecipeDraft& draft) {
+    if (auto link = model::ImportLink::url(pageURL))
         return *link;
-    if (auto link = ImportLink::url(draft))
+    if (auto link = model::ImportLink::url(draft, document::ImageProcessing::reencodedJpeg))
         return *link;
     throw std::runtime_error("No link could be made for this recipe.");
 }
 
 int runPage(const Arguments& arguments) {
     const std::string& path = CommandLine::singlePositional(arguments, "FILE");
-    Url pageURL = CommandLine::requiredURL(arguments, "--url");
+    platform::Url pageURL = CommandLine::requiredURL(arguments, "--url");
     std::string html = CommandLine::readText(path);
-    RecipeDraft draft = RecipeImporter::parse(html, pageURL);
+    model::RecipeDraft draft = web::RecipeImporter::parse(html, pageURL);
     if (!arguments.has("--link")) {
         CommandLine::printDraft(draft);
         return CommandLine::exitSuccess;

@@ -2,28 +2,30 @@
 // downloaded, rendered off-screen when the page builds its recipe with scripts, with its photo.
 
 #include "CommandLine.h"
-#include "model/ImportLink.h"
-#include "web/RecipeImporter.h"
+#include "cuvo/model/ImportLink.h"
+#include "cuvo/web/RecipeImporter.h"
 
 #include <cstdio>
 #include <stdexcept>
 #include <unistd.h>
 
+using namespace cuvo;
+
 namespace {
 
-const char* stepDescription(RecipeImporter::FetchStep step) {
+const char* stepDescription(web::RecipeImporter::FetchStep step) {
     switch (step) {
-    case RecipeImporter::FetchStep::downloading:
+    case web::RecipeImporter::FetchStep::downloading:
         return "downloading";
-    case RecipeImporter::FetchStep::rendering:
+    case web::RecipeImporter::FetchStep::rendering:
         return "rendering the page";
-    case RecipeImporter::FetchStep::loadingPhoto:
+    case web::RecipeImporter::FetchStep::loadingPhoto:
         return "loading the photo";
     }
     return "";
 }
 
-void showProgress(RecipeImporter::FetchStep step) {
+void showProgress(web::RecipeImporter::FetchStep step) {
     const std::string line =
         std::string(CommandLine::programName) + ": " + stepDescription(step) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
@@ -31,20 +33,20 @@ void showProgress(RecipeImporter::FetchStep step) {
 
 int runUrl(const Arguments& arguments) {
     const std::string& text = CommandLine::singlePositional(arguments, "URL");
-    const std::optional<Url> address = Url::parse(text);
+    const std::optional<platform::Url> address = platform::Url::parse(text);
     if (!address)
         throw UsageError("'" + text + "' is not an absolute URL");
 
-    RecipeImporter::FetchOptions options;
+    web::RecipeImporter::FetchOptions options;
     if (::isatty(STDERR_FILENO))
         options.progress = showProgress;
-    const RecipeDraft draft = RecipeImporter::fetchDraft(*address, options);
+    const model::RecipeDraft draft = web::RecipeImporter::fetchDraft(*address, options);
     if (!arguments.has("--link")) {
         CommandLine::printDraft(draft);
         return CommandLine::exitSuccess;
     }
     // "Save" hands over the address that was shared; the app imports the page itself.
-    const std::optional<Url> link = ImportLink::url(*address);
+    const std::optional<platform::Url> link = model::ImportLink::url(*address);
     if (!link)
         throw std::runtime_error("No link could be made for this address.");
     const std::string line = link->absoluteString() + "\n";

@@ -1,13 +1,15 @@
 #include "PageMessage.h"
 
-#include "platform/Json.h"
+#include "cuvo/platform/Json.h"
+
+using namespace cuvo;
 
 std::optional<PageMessage> pageMessage(std::string_view json) {
-    const auto value = json::parse(json);
+    const auto value = platform::Json::parse(json);
     if (!value)
         return std::nullopt;
-    const JsonValue* url = value->member("url");
-    const JsonValue* html = value->member("html");
+    const platform::JsonValue* url = value->member("url");
+    const platform::JsonValue* html = value->member("html");
     if (!url || !html || !url->asString() || !html->asString())
         return std::nullopt;
     return PageMessage{*url->asString(), *html->asString()};

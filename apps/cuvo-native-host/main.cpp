@@ -4,14 +4,16 @@
 
 #include "PageMessage.h"
 #include "SheetLauncher.h"
-#include "platform/Json.h"
-#include "platform/NativeMessaging.h"
+#include "cuvo/platform/Json.h"
+#include "cuvo/platform/NativeMessaging.h"
 
 #include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 #include <unistd.h>
+
+using namespace cuvo;
 
 namespace {
 
@@ -27,10 +29,10 @@ std::filesystem::path sheetProgram() {
 }
 
 std::string answer(bool started, const std::string& error = {}) {
-    JsonObject object{{"started", started}};
+    platform::JsonObject object{{"started", started}};
     if (!error.empty())
         object.emplace("error", error);
-    return json::write(object);
+    return platform::Json::write(object);
 }
 
 } // namespace
@@ -40,7 +42,7 @@ int main() {
     std::string reply;
     int status = 0;
     try {
-        const std::string message = NativeMessaging::readMessage(STDIN_FILENO);
+        const std::string message = platform::NativeMessaging::readMessage(STDIN_FILENO);
         const auto page = pageMessage(message);
         if (!page) {
             reply =
@@ -55,7 +57,7 @@ int main() {
         status = 1;
     }
     try {
-        NativeMessaging::writeMessage(STDOUT_FILENO, reply);
+        platform::NativeMessaging::writeMessage(STDOUT_FILENO, reply);
     } catch (const std::exception& error) {
         std::cerr << "cuvo-native-host: " << error.what() << '\n';
         return 1;

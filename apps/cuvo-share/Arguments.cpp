@@ -1,11 +1,13 @@
 #include "Arguments.h"
 
-#include "platform/UTType.h"
-#include "platform/Url.h"
+#include "cuvo/platform/UTType.h"
+#include "cuvo/platform/Url.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+using namespace cuvo;
 
 namespace {
 
@@ -45,7 +47,7 @@ std::optional<std::string> readAll(const std::string& path) {
 bool isWebAddress(const std::string& argument) {
     if (!argument.starts_with("http://") && !argument.starts_with("https://"))
         return false;
-    auto url = Url::parse(argument);
+    auto url = platform::Url::parse(argument);
     return url && url->isWebAddress();
 }
 
@@ -80,16 +82,17 @@ Arguments Arguments::parse(const std::vector<std::string>& arguments) {
                 throw UsageError("cannot read the page's HTML: " + htmlPath);
             // Passed on as the browser sends it; the sheet itself decides what the address is
             // worth.
-            result.items.push_back({{ItemProvider::pageScriptResults(url, *html)}});
+            result.items.push_back({{share::ItemProvider::pageScriptResults(url, *html)}});
         } else if (argument == "--page-html") {
             throw UsageError("--page-html FILE must follow --page-url URL");
         } else if (argument.starts_with("--")) {
             throw UsageError("unknown option: " + argument);
         } else if (isWebAddress(argument)) {
-            result.items.push_back({{ItemProvider::url(*Url::parse(argument))}});
+            result.items.push_back({{share::ItemProvider::url(*platform::Url::parse(argument))}});
         } else if (auto start = readStart(argument, typeSniffBytes)) {
-            auto type = UTType::ofFile(*start, std::filesystem::path(argument).filename().string());
-            result.items.push_back({{ItemProvider::file(argument, type)}});
+            auto type = platform::UTType::ofFile(
+                *start, std::filesystem::path(argument).filename().string());
+            result.items.push_back({{share::ItemProvider::file(argument, type)}});
         } else {
             throw UsageError("not a readable file or a web address: " + argument);
         }

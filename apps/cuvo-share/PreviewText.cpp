@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+using namespace cuvo;
+
 namespace {
 
 // The sheet's own texts, looked up as the window looks them up.
@@ -20,16 +22,16 @@ std::string counted(const char* key, std::size_t count) {
 
 namespace PreviewText {
 
-std::string content(const ShareImportModel::Phase& phase) {
+std::string content(const share::ShareImportModel::Phase& phase) {
     std::string out;
-    if (std::holds_alternative<ShareImportModel::Loading>(phase))
+    if (std::holds_alternative<share::ShareImportModel::Loading>(phase))
         return text("Finding the recipe…") + "\n";
-    if (const auto* failed = std::get_if<ShareImportModel::Failed>(&phase))
+    if (const auto* failed = std::get_if<share::ShareImportModel::Failed>(&phase))
         return text("Couldn’t Import") + "\n" + failed->message + "\n";
-    if (std::holds_alternative<ShareImportModel::Saved>(phase))
+    if (std::holds_alternative<share::ShareImportModel::Saved>(phase))
         return text("Saved to Cuvo") + "\n";
 
-    const auto& draft = std::get<ShareImportModel::Ready>(phase).draft;
+    const auto& draft = std::get<share::ShareImportModel::Ready>(phase).draft;
     if (draft.imageData)
         out += "[" + text("Photo") + "]\n";
     out += draft.title + "\n";

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+using namespace cuvo;
+
 namespace {
 
 constexpr char escape = 0x1b;
@@ -18,7 +20,7 @@ std::string sheetText(const char* key) {
 
 } // namespace
 
-TerminalSheet::TerminalSheet(ShareImportModel& model) : model_(model) {
+TerminalSheet::TerminalSheet(share::ShareImportModel& model) : model_(model) {
     if (tcgetattr(STDIN_FILENO, &saved_) == 0) {
         termios raw = saved_;
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
@@ -44,7 +46,7 @@ void TerminalSheet::draw() {
     if (shown_ && *shown_ == phase)
         return;
     shown_ = phase;
-    const bool ready = std::holds_alternative<ShareImportModel::Ready>(phase);
+    const bool ready = std::holds_alternative<share::ShareImportModel::Ready>(phase);
     std::string out = "\n" + sheetText("Cancel") + " (Esc)    " + sheetText("Add to Cuvo");
     if (ready)
         out += "    " + sheetText("Save") + " (Enter)";
@@ -76,8 +78,8 @@ void TerminalSheet::readKeys() {
             return;
         }
         if (key == '\r' || key == '\n') {
-            if (const auto* ready = std::get_if<ShareImportModel::Ready>(&model_.phase())) {
-                RecipeDraft draft = ready->draft;
+            if (const auto* ready = std::get_if<share::ShareImportModel::Ready>(&model_.phase())) {
+                model::RecipeDraft draft = ready->draft;
                 model_.commit(draft);
             }
             return;

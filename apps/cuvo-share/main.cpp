@@ -4,7 +4,7 @@
 #include "Arguments.h"
 #include "PreviewText.h"
 #include "TerminalSheet.h"
-#include "share/ShareViewController.h"
+#include "cuvo/share/ShareViewController.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -16,6 +16,8 @@
 #include <iostream>
 #include <sys/socket.h>
 #include <unistd.h>
+
+using namespace cuvo;
 
 namespace {
 
@@ -55,31 +57,33 @@ std::unique_ptr<QSocketNotifier> endOnSignals(std::function<void()> cancel) {
     return notifier;
 }
 
-int statusOf(const ShareImportModel& model) {
+int statusOf(const share::ShareImportModel& model) {
     if (caughtSignal)
         return 128 + caughtSignal;
-    return std::holds_alternative<ShareImportModel::Failed>(model.phase()) ? sheetFailed
-                                                                           : succeeded;
+    return std::holds_alternative<share::ShareImportModel::Failed>(model.phase()) ? sheetFailed
+                                                                                  : succeeded;
 }
 
 // Without a display or a terminal: run the import, print the preview and the link that "Save"
 // would open, and open nothing.
-int printPreview(std::vector<ExtensionItem> items, ShareImportModel::Importers importers) {
-    ShareViewController controller(
-        ExtensionContext{std::move(items), [] { QCoreApplication::quit(); }}, std::move(importers));
+int printPreview(std::vector<share::ExtensionItem> items,
+                 share::ShareImportModel::Importers importers) {
+    share::ShareViewController controller(
+        share::ExtensionContext{std::move(items), [] { QCoreApplication::quit(); }},
+        std::move(importers));
     auto& model = controller.model();
     int status = succeeded;
     bool printed = false;
     model.observe([&] {
-        if (printed || std::holds_alternative<ShareImportModel::Loading>(model.phase()))
+        if (printed || std::holds_alternative<share::ShareImportModel::Loading>(model.phase()))
             return;
         printed = true;
         std::string out = PreviewText::content(model.phase());
-        if (const auto* ready = std::get_if<ShareImportModel::Ready>(&model.phase())) {
+        if (const auto* ready = std::get_if<share::ShareImportModel::Ready>(&model.phase())) {
             if (auto link = controller.handoffLink(ready->draft)) {
                 out += "\n" + link->absoluteString() + "\n";
             } else {
-                std::cerr << "cuvo-share: " << ShareImportModel::handoffMessage << "\n";
+                std::cerr << "cuvo-share: " << share::ShareImportModel::handoffMessage << "\n";
                 status = sheetFailed;
             }
         } else {
@@ -95,9 +99,11 @@ int printPreview(std::vector<ExtensionItem> items, ShareImportModel::Importers i
     return caughtSignal ? 128 + caughtSignal : status;
 }
 
-int showInTerminal(std::vector<ExtensionItem> items, ShareImportModel::Importers importers) {
-    ShareViewController controller(
-        ExtensionContext{std::move(items), [] { QCoreApplication::quit(); }}, std::move(importers));
+int showInTerminal(std::vector<share::ExtensionItem> items,
+                   share::ShareImportModel::Importers importers) {
+    share::ShareViewController controller(
+        share::ExtensionContext{std::move(items), [] { QCoreApplication::quit(); }},
+        std::move(importers));
     auto signalWatch = endOnSignals([&] { controller.model().finish(); });
     int status = succeeded;
     {
@@ -109,11 +115,12 @@ int showInTerminal(std::vector<ExtensionItem> items, ShareImportModel::Importers
     return status;
 }
 
-int showWindow(std::vector<ExtensionItem> items, ShareImportModel::Importers importers) {
+int showWindow(std::vector<share::ExtensionItem> items,
+               share::ShareImportModel::Importers importers) {
     // The sheet closes and the request ends once the event loop has returned here.
     auto endRequest = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
-    ShareViewController controller(ExtensionContext{std::move(items), endRequest},
-                                   std::move(importers));
+    share::ShareViewController controller(share::ExtensionContext{std::move(items), endRequest},
+                                          std::move(importers));
     auto signalWatch = endOnSignals([&] { controller.model().finish(); });
     controller.loadView();
     controller.view()->show();
@@ -137,8 +144,8 @@ int main(int argc, char** argv) {
         std::cout << usageText;
         return succeeded;
     }
-    auto importers =
-        ShareImportModel::Importers::standard(arguments.languageModelURL, arguments.modelName);
+    auto importers = share::ShareImportModel::Importers::standard(arguments.languageModelURL,
+                                                                  arguments.modelName);
     std::signal(SIGPIPE, SIG_IGN);
 
     if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY")) {

@@ -1,12 +1,14 @@
-#include "document/DishPhotoFinder.h"
+#include "cuvo/document/DishPhotoFinder.h"
 
-#include "document/ImageProcessing.h"
-#include "platform/ImageCodec.h"
+#include "cuvo/document/ImageProcessing.h"
+#include "cuvo/platform/ImageCodec.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
+
+namespace cuvo::document {
 
 namespace DishPhotoFinder {
 
@@ -39,8 +41,9 @@ const std::set<std::string, std::less<>>& tablewareLabels() {
 }
 
 // How much the crop looks like food (or food on tableware); nothing when classification fails.
-std::optional<float> foodScore(const Bitmap& crop, const ImageClassifier& classifier) {
-    std::vector<ClassificationObservation> observations;
+std::optional<float> foodScore(const platform::Bitmap& crop,
+                               const platform::ImageClassifier& classifier) {
+    std::vector<platform::ClassificationObservation> observations;
     try {
         observations = classifier.classify(crop);
     } catch (...) {
@@ -48,7 +51,7 @@ std::optional<float> foodScore(const Bitmap& crop, const ImageClassifier& classi
     }
     float food = 0;
     float tableware = 0;
-    for (const ClassificationObservation& observation : observations) {
+    for (const platform::ClassificationObservation& observation : observations) {
         if (foodLabels().contains(observation.identifier))
             food = std::max(food, observation.confidence);
         if (tablewareLabels().contains(observation.identifier))
@@ -57,8 +60,9 @@ std::optional<float> foodScore(const Bitmap& crop, const ImageClassifier& classi
     return food + tablewareWeight * tableware;
 }
 
-Rect insetAndClipped(const Rect& r) {
-    Rect inset{r.x + cropInset, r.y + cropInset, r.width - 2 * cropInset, r.height - 2 * cropInset};
+platform::Rect insetAndClipped(const platform::Rect& r) {
+    platform::Rect inset{r.x + cropInset, r.y + cropInset, r.width - 2 * cropInset,
+                         r.height - 2 * cropInset};
     if (!(inset.width >= 0 && inset.height >= 0))
         return {};
     double minX = std::max(inset.minX(), 0.0), minY = std::max(inset.minY(), 0.0);
@@ -70,7 +74,7 @@ Rect insetAndClipped(const Rect& r) {
 
 // The image cut to the normalised rectangle, taken out to whole pixels; nothing when no pixel is
 // left.
-std::optional<Bitmap> crop(const Bitmap& image, const Rect& r) {
+std::optional<platform::Bitmap> crop(const platform::Bitmap& image, const platform::Rect& r) {
     if (!(r.width > 0 && r.height > 0))
         return std::nullopt;
     double left = std::floor(r.minX() * image.width), top = std::floor(r.minY() * image.height);
@@ -81,35 +85,38 @@ std::optional<Bitmap> crop(const Bitmap& image, const Rect& r) {
     bottom = std::min(bottom, static_cast<double>(image.height));
     if (!(right > left && bottom > top))
         return std::nullopt;
-    return ImageCodec::crop(image, static_cast<int>(left), static_cast<int>(top),
-                            static_cast<int>(right - left), static_cast<int>(bottom - top));
+    return platform::ImageCodec::crop(image, static_cast<int>(left), static_cast<int>(top),
+                                      static_cast<int>(right - left),
+                                      static_cast<int>(bottom - top));
 }
 
 } // namespace
 
-std::optional<std::string> dishPhoto(const Bitmap& image, const std::vector<Rect>& textBoxes,
-                                     const ImageClassifier& classifier) {
+std::optional<std::string> dishPhoto(const platform::Bitmap& image,
+                                     const std::vector<platform::Rect>& textBoxes,
+                                     const platform::ImageClassifier& classifier) {
     if (image.isEmpty())
         return std::nullopt;
-    std::vector<Rect> candidates = photoRegions(image, textBoxes);
+    std::vector<platform::Rect> candidates = photoRegions(image, textBoxes);
 
     double coverage = 0;
-    for (const Rect& box : textBoxes)
+    for (const platform::Rect& box : textBoxes)
         coverage += box.width * box.height;
     if (textBoxes.empty() || coverage < wholePageTextCoverage)
         candidates.push_back({0, 0, 1, 1});
     else if (candidates.empty())
         return std::nullopt;
 
-    std::optional<Bitmap> best;
+    std::optional<platform::Bitmap> best;
     float bestScore = 0;
-    std::optional<Rect> fallback; // where the first crop came from: cut again only if needed
+    std::optional<platform::Rect>
+        fallback; // where the first crop came from: cut again only if needed
     bool classificationFailed = false;
 
     std::size_t count = std::min(candidates.size(), maximumCandidates);
     for (std::size_t i = 0; i < count; ++i) {
-        Rect trimmed = insetAndClipped(trimmingText(candidates[i], textBoxes));
-        std::optional<Bitmap> cropped = crop(image, trimmed);
+        platform::Rect trimmed = insetAndClipped(trimmingText(candidates[i], textBoxes));
+        std::optional<platform::Bitmap> cropped = crop(image, trimmed);
         if (!cropped)
             continue;
         if (!fallback)
@@ -128,9 +135,11 @@ std::optional<std::string> dishPhoto(const Bitmap& image, const std::vector<Rect
     if (best)
         return ImageProcessing::jpegData(*best, photoMaxPixelSize);
     if (classificationFailed && fallback)
-        if (std::optional<Bitmap> cropped = crop(image, *fallback))
+        if (std::optional<platform::Bitmap> cropped = crop(image, *fallback))
             return ImageProcessing::jpegData(*cropped, photoMaxPixelSize);
     return std::nullopt;
 }
 
 } // namespace DishPhotoFinder
+
+} // namespace cuvo::document

@@ -1,15 +1,17 @@
-#include "document/DocumentTextReader.h"
+#include "cuvo/document/DocumentTextReader.h"
 
-#include "document/CorruptFileError.h"
-#include "document/ImageProcessing.h"
-#include "document/ReadingOrder.h"
-#include "platform/PdfDocument.h"
-#include "platform/Text.h"
-#include "platform/TextRecognizer.h"
+#include "cuvo/document/CorruptFileError.h"
+#include "cuvo/document/ImageProcessing.h"
+#include "cuvo/document/ReadingOrder.h"
+#include "cuvo/platform/PdfDocument.h"
+#include "cuvo/platform/Text.h"
+#include "cuvo/platform/TextRecognizer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+
+namespace cuvo::document {
 
 namespace DocumentTextReader {
 namespace {
@@ -34,13 +36,13 @@ constexpr int unknownResolution = 0;
 // Text recognition starts lazily, once per read: PDFs with text never pay for loading it.
 class Recognition {
 public:
-    std::vector<Box> recognize(const Bitmap& image, int pixelsPerInch) {
+    std::vector<Box> recognize(const platform::Bitmap& image, int pixelsPerInch) {
         if (!recognizer_)
             recognizer_.emplace();
         std::vector<Box> boxes;
-        for (RecognizedLine& line : recognizer_->recognize(image, pixelsPerInch)) {
+        for (platform::RecognizedLine& line : recognizer_->recognize(image, pixelsPerInch)) {
             // Spaces and tabs only: a newline inside the reading stays.
-            std::string text = text::trimmed(line.text);
+            std::string text = platform::Text::trimmed(line.text);
             if (text.empty())
                 continue;
             boxes.push_back(Box{std::move(text), line.rect});
@@ -49,11 +51,11 @@ public:
     }
 
 private:
-    std::optional<TextRecognizer> recognizer_;
+    std::optional<platform::TextRecognizer> recognizer_;
 };
 
-std::vector<Rect> rectsOf(const std::vector<Box>& boxes) {
-    std::vector<Rect> rects;
+std::vector<platform::Rect> rectsOf(const std::vector<Box>& boxes) {
+    std::vector<platform::Rect> rects;
     rects.reserve(boxes.size());
     for (const Box& box : boxes)
         rects.push_back(box.rect);
@@ -66,8 +68,8 @@ void append(std::vector<TextLine>& lines, std::vector<TextLine> more) {
 }
 
 // The page's media box drawn onto white: 2.5 pixels per point, the longer side at most 2500.
-std::optional<Bitmap> render(const PdfPage& page) {
-    const Rect box = page.mediaBox();
+std::optional<platform::Bitmap> render(const platform::PdfPage& page) {
+    const platform::Rect box = page.mediaBox();
     double scale = renderScale;
     const double longerSide = std::max(box.width, box.height);
     if (longerSide > 1)
@@ -79,26 +81,27 @@ std::optional<Bitmap> render(const PdfPage& page) {
     return page.rendered(scale, static_cast<int>(width), static_cast<int>(height));
 }
 
-int pixelsPerInchOf(const PdfPage& page, const Bitmap& image) {
-    const Rect box = page.mediaBox();
+int pixelsPerInchOf(const platform::PdfPage& page, const platform::Bitmap& image) {
+    const platform::Rect box = page.mediaBox();
     const double scale = box.width > 0 ? image.width / box.width : renderScale;
     return static_cast<int>(std::lround(scale * pointsPerInch));
 }
 
 // The page's text lines as boxes in normalised page coordinates, relative to the media box.
-std::vector<Box> textBoxes(const PdfPage& page) {
-    const Rect media = page.mediaBox();
+std::vector<Box> textBoxes(const platform::PdfPage& page) {
+    const platform::Rect media = page.mediaBox();
     if (!(media.width > 0) || !(media.height > 0))
         return {};
     std::vector<Box> boxes;
-    for (PdfTextLine& line : page.textLines()) {
-        std::string text = text::trimmedIncludingNewlines(line.text);
+    for (platform::PdfTextLine& line : page.textLines()) {
+        std::string text = platform::Text::trimmedIncludingNewlines(line.text);
         if (text.empty())
             continue;
-        const Rect& l = line.bounds;
-        boxes.push_back(Box{std::move(text), Rect{(l.minX() - media.minX()) / media.width,
-                                                  (l.minY() - media.minY()) / media.height,
-                                                  l.width / media.width, l.height / media.height}});
+        const platform::Rect& l = line.bounds;
+        boxes.push_back(
+            Box{std::move(text), platform::Rect{(l.minX() - media.minX()) / media.width,
+                                                (l.minY() - media.minY()) / media.height,
+                                                l.width / media.width, l.height / media.height}});
     }
     return boxes;
 }
@@ -106,25 +109,25 @@ std::vector<Box> textBoxes(const PdfPage& page) {
 std::size_t characterCount(const std::vector<Box>& boxes) {
     std::size_t count = 0;
     for (const Box& box : boxes)
-        count += text::characterCount(box.text);
+        count += platform::Text::characterCount(box.text);
     return count;
 }
 
 Result readPDF(std::string_view data, Recognition& recognition, const ProgressHandler& progress) {
-    std::optional<PdfDocument> document = PdfDocument::open(data);
+    std::optional<platform::PdfDocument> document = platform::PdfDocument::open(data);
     if (!document)
         throw CorruptFileError();
     Result result;
     const int pageCount = std::min(document->pageCount(), maximumPages);
     for (int i = 0; i < pageCount; ++i) {
-        std::optional<PdfPage> page = document->page(i);
+        std::optional<platform::PdfPage> page = document->page(i);
         if (!page)
             continue;
         std::vector<Box> boxes = textBoxes(*page);
         if (characterCount(boxes) <= scannedPageCharacters) {
             if (progress)
                 progress(Progress{i + 1, pageCount, true});
-            std::optional<Bitmap> image = render(*page);
+            std::optional<platform::Bitmap> image = render(*page);
             if (!image)
                 continue;
             std::vector<Box> recognized =
@@ -137,7 +140,7 @@ Result readPDF(std::string_view data, Recognition& recognition, const ProgressHa
                 progress(Progress{i + 1, pageCount, false});
             append(result.lines, readingOrder(boxes));
             if (i <= lastPageWithImage) {
-                if (std::optional<Bitmap> image = render(*page))
+                if (std::optional<platform::Bitmap> image = render(*page))
                     result.pages.push_back(PageImage{std::move(*image), rectsOf(boxes)});
             }
         }
@@ -147,12 +150,12 @@ Result readPDF(std::string_view data, Recognition& recognition, const ProgressHa
 
 } // namespace
 
-Result read(std::string_view data, const UTType& type, const ProgressHandler& progress) {
+Result read(std::string_view data, const platform::UTType& type, const ProgressHandler& progress) {
     Recognition recognition;
-    if (type.conforms(UTType::pdf))
+    if (type.conforms(platform::UTType::pdf))
         return readPDF(data, recognition, progress);
 
-    std::optional<Bitmap> image = ImageProcessing::image(data, maximumImagePixelSize);
+    std::optional<platform::Bitmap> image = ImageProcessing::image(data, maximumImagePixelSize);
     if (!image)
         throw CorruptFileError();
     if (progress)
@@ -165,3 +168,5 @@ Result read(std::string_view data, const UTType& type, const ProgressHandler& pr
 }
 
 } // namespace DocumentTextReader
+
+} // namespace cuvo::document

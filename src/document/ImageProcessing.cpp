@@ -1,19 +1,22 @@
-#include "document/ImageProcessing.h"
+#include "cuvo/document/ImageProcessing.h"
 
-#include "platform/ImageCodec.h"
+#include "cuvo/platform/ImageCodec.h"
 
 #include <algorithm>
 
+namespace cuvo::document {
+
 namespace ImageProcessing {
 
-std::optional<Bitmap> image(std::string_view data, int maxPixelSize) {
-    return ImageCodec::decode(data, maxPixelSize);
+std::optional<platform::Bitmap> image(std::string_view data, int maxPixelSize) {
+    return platform::ImageCodec::decode(data, maxPixelSize);
 }
 
-std::optional<std::string> jpegData(const Bitmap& image, std::optional<int> maxPixelSize) {
+std::optional<std::string> jpegData(const platform::Bitmap& image,
+                                    std::optional<int> maxPixelSize) {
     const int longerSide = std::max(image.width, image.height);
     if (!maxPixelSize || *maxPixelSize >= longerSide)
-        return ImageCodec::encodeJPEG(image, jpegQuality);
+        return platform::ImageCodec::encodeJPEG(image, jpegQuality);
     // The scaled size is truncated, never rounded: 3000 × 1000 at 1600 is 1600 × 533. A side
     // that truncates to nothing leaves no bitmap to draw into.
     const double scale = static_cast<double>(*maxPixelSize) / longerSide;
@@ -21,11 +24,20 @@ std::optional<std::string> jpegData(const Bitmap& image, std::optional<int> maxP
     const int height = static_cast<int>(scale * image.height);
     if (width <= 0 || height <= 0)
         return std::nullopt;
-    std::optional<Bitmap> scaled =
-        ImageCodec::resize(image, width, height, ImageCodec::Kernel::highQuality);
+    std::optional<platform::Bitmap> scaled = platform::ImageCodec::resize(
+        image, width, height, platform::ImageCodec::Kernel::highQuality);
     if (!scaled)
         return std::nullopt;
-    return ImageCodec::encodeJPEG(*scaled, jpegQuality);
+    return platform::ImageCodec::encodeJPEG(*scaled, jpegQuality);
+}
+
+std::optional<std::string> reencodedJpeg(std::string_view picture, int maxPixelSize) {
+    std::optional<platform::Bitmap> decoded = image(picture, maxPixelSize);
+    if (!decoded)
+        return std::nullopt;
+    return jpegData(*decoded, std::nullopt);
 }
 
 } // namespace ImageProcessing
+
+} // namespace cuvo::document

@@ -1,11 +1,13 @@
-#include "document/PhotoRegions.h"
+#include "cuvo/document/PhotoRegions.h"
 
-#include "platform/ImageCodec.h"
+#include "cuvo/platform/ImageCodec.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+namespace cuvo::document {
 
 namespace DishPhotoFinder {
 
@@ -30,7 +32,7 @@ constexpr int trimmingMinimumFreeRun = 21;
 
 using Grid = std::vector<bool>;
 
-Rect intersection(const Rect& a, const Rect& b) {
+platform::Rect intersection(const platform::Rect& a, const platform::Rect& b) {
     double minX = std::max(a.minX(), b.minX());
     double minY = std::max(a.minY(), b.minY());
     double maxX = std::min(a.maxX(), b.maxX());
@@ -40,7 +42,7 @@ Rect intersection(const Rect& a, const Rect& b) {
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
-double area(const Rect& r) {
+double area(const platform::Rect& r) {
     return r.width * r.height;
 }
 
@@ -83,13 +85,13 @@ Grid eroded(const Grid& grid, int columns, int rows) {
 
 // The analysis bitmap: the whole image stretched to 256 × 4R in sRGB with medium-quality
 // (linear) interpolation, alpha premultiplied as a bitmap drawn over transparent black would be.
-std::optional<Bitmap> analysisBitmap(const Bitmap& image, int rows) {
+std::optional<platform::Bitmap> analysisBitmap(const platform::Bitmap& image, int rows) {
     if (image.isEmpty() ||
         image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 4)
         return std::nullopt;
     int height = rows * cellPixels;
-    std::optional<Bitmap> scaled =
-        ImageCodec::resize(image, analysisWidth, height, ImageCodec::Kernel::linear);
+    std::optional<platform::Bitmap> scaled = platform::ImageCodec::resize(
+        image, analysisWidth, height, platform::ImageCodec::Kernel::linear);
     if (!scaled || scaled->width != analysisWidth || scaled->height != height)
         return std::nullopt;
     for (std::size_t i = 0; i + 3 < scaled->pixels.size(); i += 4) {
@@ -115,7 +117,7 @@ int gridRows(int width, int height) {
     return static_cast<int>(std::clamp(rows, static_cast<double>(minimumGridRows), 1e6));
 }
 
-std::vector<bool> pictureCells(const Bitmap& analysis, int rows) {
+std::vector<bool> pictureCells(const platform::Bitmap& analysis, int rows) {
     Grid grid(static_cast<std::size_t>(gridColumns) * rows, false);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < gridColumns; ++c) {
@@ -189,8 +191,9 @@ std::vector<Component> components(const std::vector<bool>& grid, int columns, in
         }
         int bw = lastColumn - firstColumn + 1;
         int bh = lastRow - firstRow + 1;
-        Rect rect{static_cast<double>(firstColumn) / columns, static_cast<double>(firstRow) / rows,
-                  static_cast<double>(bw) / columns, static_cast<double>(bh) / rows};
+        platform::Rect rect{static_cast<double>(firstColumn) / columns,
+                            static_cast<double>(firstRow) / rows, static_cast<double>(bw) / columns,
+                            static_cast<double>(bh) / rows};
         double fill = static_cast<double>(count) / (static_cast<double>(bw) * bh);
         if (rect.width >= minimumRegionWidth && rect.height >= minimumRegionHeight &&
             rect.width * rect.height >= minimumRegionArea && fill >= minimumRegionFill)
@@ -201,11 +204,12 @@ std::vector<Component> components(const std::vector<bool>& grid, int columns, in
 
 } // namespace detail
 
-std::vector<Rect> photoRegions(const Bitmap& image, const std::vector<Rect>& textBoxes) {
+std::vector<platform::Rect> photoRegions(const platform::Bitmap& image,
+                                         const std::vector<platform::Rect>& textBoxes) {
     using namespace detail;
     const int columns = gridColumns;
     const int rows = gridRows(image.width, image.height);
-    std::optional<Bitmap> analysis = analysisBitmap(image, rows);
+    std::optional<platform::Bitmap> analysis = analysisBitmap(image, rows);
     if (!analysis)
         return {};
 
@@ -213,7 +217,7 @@ std::vector<Rect> photoRegions(const Bitmap& image, const std::vector<Rect>& tex
 
     // Text looks like texture at this scale: clear the cells under every text box, with a margin
     // of one cell.
-    for (const Rect& box : textBoxes) {
+    for (const platform::Rect& box : textBoxes) {
         int firstColumn = std::max(truncated(box.minX() * columns) - 1, 0);
         int lastColumn = std::min(truncated(box.maxX() * columns) + 1, columns - 1);
         int firstRow = std::max(truncated(box.minY() * rows) - 1, 0);
@@ -242,24 +246,25 @@ std::vector<Rect> photoRegions(const Bitmap& image, const std::vector<Rect>& tex
     std::stable_sort(merged.begin(), merged.end(),
                      [](const Component& a, const Component& b) { return a.area > b.area; });
 
-    std::vector<Rect> regions;
+    std::vector<platform::Rect> regions;
     regions.reserve(merged.size());
     for (const Component& component : merged)
         regions.push_back(component.rect);
     return regions;
 }
 
-Rect trimmingText(const Rect& rect, const std::vector<Rect>& textBoxes) {
-    auto inside = [&](const Rect& r) {
-        std::vector<Rect> boxes;
-        for (const Rect& box : textBoxes)
+platform::Rect trimmingText(const platform::Rect& rect,
+                            const std::vector<platform::Rect>& textBoxes) {
+    auto inside = [&](const platform::Rect& r) {
+        std::vector<platform::Rect> boxes;
+        for (const platform::Rect& box : textBoxes)
             if (area(intersection(box, r)) > area(box) / 2)
                 boxes.push_back(box);
         return boxes;
     };
 
-    auto freeBand = [&](const Rect& r, bool horizontal) -> Rect {
-        std::vector<Rect> boxes = inside(r);
+    auto freeBand = [&](const platform::Rect& r, bool horizontal) -> platform::Rect {
+        std::vector<platform::Rect> boxes = inside(r);
         if (boxes.size() < trimmingMinimumBoxes)
             return r;
         double origin = horizontal ? r.minX() : r.minY();
@@ -267,7 +272,7 @@ Rect trimmingText(const Rect& rect, const std::vector<Rect>& textBoxes) {
         if (!(length > 0))
             return r;
         std::vector<bool> occupied(trimmingBins, false);
-        for (const Rect& box : boxes) {
+        for (const platform::Rect& box : boxes) {
             double start = horizontal ? box.minX() : box.minY();
             double end = horizontal ? box.maxX() : box.maxY();
             int lo = truncated((start - origin) / length * trimmingBins) - 1;
@@ -295,7 +300,7 @@ Rect trimmingText(const Rect& rect, const std::vector<Rect>& textBoxes) {
             return r;
         double newOrigin = origin + length * bestStart / trimmingBins;
         double newLength = length * bestLength / trimmingBins;
-        Rect narrowed = r;
+        platform::Rect narrowed = r;
         if (horizontal) {
             narrowed.x = newOrigin;
             narrowed.width = newLength;
@@ -310,3 +315,5 @@ Rect trimmingText(const Rect& rect, const std::vector<Rect>& textBoxes) {
 }
 
 } // namespace DishPhotoFinder
+
+} // namespace cuvo::document

@@ -1,9 +1,11 @@
-#include "document/ReadingOrder.h"
+#include "cuvo/document/ReadingOrder.h"
 
-#include "platform/Regex.h"
+#include "cuvo/platform/Regex.h"
 
 #include <algorithm>
 #include <optional>
+
+namespace cuvo::document {
 
 namespace DocumentTextReader {
 namespace {
@@ -29,8 +31,8 @@ constexpr double heightFloor = 0.0001;
 // what OCR makes of them) goes; the number stays.
 constexpr const char* iconBeforeNumberPattern = "[©®⊙◷⏱⏲]\\s*(?=\\d)";
 
-const text::Regex& iconBeforeNumber() {
-    static const text::Regex regex(iconBeforeNumberPattern);
+const platform::Regex& iconBeforeNumber() {
+    static const platform::Regex regex(iconBeforeNumberPattern);
     return regex;
 }
 
@@ -167,3 +169,5 @@ std::vector<TextLine> readingOrder(const std::vector<Box>& boxes) {
 }
 
 } // namespace DocumentTextReader
+
+} // namespace cuvo::document

@@ -1,10 +1,11 @@
-#include "model/ImportLink.h"
+#include "cuvo/model/ImportLink.h"
 
-#include "document/ImageProcessing.h"
-#include "platform/Base64.h"
+#include "cuvo/platform/Base64.h"
 
 #include <exception>
 #include <string>
+
+namespace cuvo::model {
 
 namespace ImportLink {
 
@@ -14,13 +15,12 @@ constexpr const char* scheme = "cuvo";
 
 // The picture as it may travel: small ones as they are, larger ones re-encoded small enough,
 // or nothing.
-std::optional<std::string> travellingPicture(const std::string& picture) {
+std::optional<std::string> travellingPicture(const std::string& picture,
+                                             const PictureReencoder& reencode) {
     if (picture.size() <= largestPictureAsIs)
         return picture;
-    std::optional<Bitmap> image = ImageProcessing::image(picture, reencodedPictureMaxPixelSize);
-    if (!image)
-        return std::nullopt;
-    std::optional<std::string> jpeg = ImageProcessing::jpegData(*image, std::nullopt);
+    std::optional<std::string> jpeg =
+        reencode ? reencode(picture, reencodedPictureMaxPixelSize) : std::nullopt;
     if (!jpeg || jpeg->size() > largestReencodedPicture)
         return std::nullopt;
     return jpeg;
@@ -28,21 +28,24 @@ std::optional<std::string> travellingPicture(const std::string& picture) {
 
 } // namespace
 
-std::optional<Url> url(const Url& importing) {
-    return Url::fromComponents(scheme, "import", {{"url", importing.absoluteString()}});
+std::optional<platform::Url> url(const platform::Url& importing) {
+    return platform::Url::fromComponents(scheme, "import", {{"url", importing.absoluteString()}});
 }
 
-std::optional<Url> url(const RecipeDraft& carrying) {
+std::optional<platform::Url> url(const RecipeDraft& carrying, const PictureReencoder& reencode) {
     RecipeDraft copy = carrying;
     if (copy.imageData)
-        copy.imageData = travellingPicture(*copy.imageData);
+        copy.imageData = travellingPicture(*copy.imageData, reencode);
     std::string json;
     try {
         json = RecipeJSON::write(copy);
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    return Url::fromComponents(scheme, "draft", {{"json", base64::encode(json)}});
+    return platform::Url::fromComponents(scheme, "draft",
+                                         {{"json", platform::Base64::encode(json)}});
 }
 
 } // namespace ImportLink
+
+} // namespace cuvo::model

@@ -1,18 +1,21 @@
-#include "model/RecipeDraft.h"
+#include "cuvo/model/RecipeDraft.h"
 
-#include "platform/Base64.h"
-#include "platform/Json.h"
-#include "platform/Text.h"
+#include "cuvo/platform/Base64.h"
+#include "cuvo/platform/Json.h"
+#include "cuvo/platform/Text.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace cuvo::model {
+
 namespace {
 
 bool canonicallyEqualLists(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    return std::equal(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](const std::string& x, const std::string& y) { return text::canonicallyEqual(x, y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const std::string& x, const std::string& y) {
+                          return platform::Text::canonicallyEqual(x, y);
+                      });
 }
 
 const std::string& textOver(const std::string& own, const std::string& other) {
@@ -45,7 +48,7 @@ RecipeDraft RecipeDraft::merged(const RecipeDraft& other) const {
 }
 
 bool operator==(const RecipeDraft& a, const RecipeDraft& b) {
-    using text::canonicallyEqual;
+    using platform::Text::canonicallyEqual;
     return canonicallyEqual(a.title, b.title) && canonicallyEqual(a.author, b.author) &&
            canonicallyEqual(a.publisher, b.publisher) && canonicallyEqual(a.summary, b.summary) &&
            a.sourceURL == b.sourceURL && a.imageURL == b.imageURL && a.imageData == b.imageData &&
@@ -57,8 +60,8 @@ bool operator==(const RecipeDraft& a, const RecipeDraft& b) {
 namespace RecipeJSON {
 namespace {
 
-JsonArray stringArray(const std::vector<std::string>& texts) {
-    JsonArray array;
+platform::JsonArray stringArray(const std::vector<std::string>& texts) {
+    platform::JsonArray array;
     array.reserve(texts.size());
     for (const auto& text : texts)
         array.emplace_back(text);
@@ -67,16 +70,16 @@ JsonArray stringArray(const std::vector<std::string>& texts) {
 
 // A reader of one object: every failure leaves `ok` false, which fails the whole record.
 struct Reader {
-    const JsonValue& object;
+    const platform::JsonValue& object;
     bool ok = true;
 
-    const JsonValue* optionalMember(std::string_view key) const {
-        const JsonValue* value = object.member(key);
+    const platform::JsonValue* optionalMember(std::string_view key) const {
+        const platform::JsonValue* value = object.member(key);
         return value && !value->isNull() ? value : nullptr;
     }
 
     std::string requiredString(std::string_view key) {
-        const JsonValue* value = object.member(key);
+        const platform::JsonValue* value = object.member(key);
         if (const std::string* text = value ? value->asString() : nullptr)
             return *text;
         ok = false;
@@ -84,7 +87,7 @@ struct Reader {
     }
 
     std::optional<std::string> optionalString(std::string_view key) {
-        const JsonValue* value = optionalMember(key);
+        const platform::JsonValue* value = optionalMember(key);
         if (!value)
             return std::nullopt;
         if (const std::string* text = value->asString())
@@ -94,8 +97,8 @@ struct Reader {
     }
 
     std::vector<std::string> requiredStrings(std::string_view key) {
-        const JsonValue* value = object.member(key);
-        const JsonArray* array = value ? value->asArray() : nullptr;
+        const platform::JsonValue* value = object.member(key);
+        const platform::JsonArray* array = value ? value->asArray() : nullptr;
         std::vector<std::string> texts;
         if (!array) {
             ok = false;
@@ -113,11 +116,11 @@ struct Reader {
         return texts;
     }
 
-    std::optional<Url> optionalUrl(std::string_view key) {
+    std::optional<platform::Url> optionalUrl(std::string_view key) {
         auto text = optionalString(key);
         if (!text)
             return std::nullopt;
-        auto url = Url::parse(*text);
+        auto url = platform::Url::parse(*text);
         if (!url)
             ok = false;
         return url;
@@ -127,7 +130,7 @@ struct Reader {
         auto text = optionalString(key);
         if (!text)
             return std::nullopt;
-        auto bytes = base64::decode(*text);
+        auto bytes = platform::Base64::decode(*text);
         if (!bytes)
             ok = false;
         return bytes;
@@ -135,7 +138,7 @@ struct Reader {
 
     // An integer; a number written with a fraction or exponent counts when its value is whole.
     std::optional<std::int64_t> optionalInteger(std::string_view key) {
-        const JsonValue* value = optionalMember(key);
+        const platform::JsonValue* value = optionalMember(key);
         if (!value)
             return std::nullopt;
         if (const std::int64_t* integer = value->asInteger())
@@ -151,11 +154,11 @@ struct Reader {
     }
 };
 
-std::optional<RecipeStep> readStep(const JsonValue& value) {
+std::optional<RecipeStep> readStep(const platform::JsonValue& value) {
     if (!value.asObject())
         return std::nullopt;
     Reader reader{value};
-    auto id = Uuid::parse(reader.requiredString("id"));
+    auto id = platform::Uuid::parse(reader.requiredString("id"));
     RecipeStep step(reader.optionalString("title"), reader.requiredStrings("paragraphs"));
     if (!reader.ok || !id)
         return std::nullopt;
@@ -166,7 +169,7 @@ std::optional<RecipeStep> readStep(const JsonValue& value) {
 } // namespace
 
 std::string write(const RecipeDraft& draft) {
-    JsonObject object;
+    platform::JsonObject object;
     object["title"] = draft.title;
     object["author"] = draft.author;
     object["publisher"] = draft.publisher;
@@ -176,7 +179,7 @@ std::string write(const RecipeDraft& draft) {
     if (draft.imageURL)
         object["imageURL"] = draft.imageURL->absoluteString();
     if (draft.imageData)
-        object["imageData"] = base64::encode(*draft.imageData);
+        object["imageData"] = platform::Base64::encode(*draft.imageData);
     object["yield"] = draft.yield;
     if (draft.prepMinutes)
         object["prepMinutes"] = *draft.prepMinutes;
@@ -185,10 +188,10 @@ std::string write(const RecipeDraft& draft) {
     if (draft.totalMinutes)
         object["totalMinutes"] = *draft.totalMinutes;
     object["ingredients"] = stringArray(draft.ingredients);
-    JsonArray steps;
+    platform::JsonArray steps;
     steps.reserve(draft.steps.size());
     for (const auto& step : draft.steps) {
-        JsonObject stepObject;
+        platform::JsonObject stepObject;
         stepObject["id"] = step.id.string();
         if (step.title)
             stepObject["title"] = *step.title;
@@ -196,11 +199,11 @@ std::string write(const RecipeDraft& draft) {
         steps.emplace_back(std::move(stepObject));
     }
     object["steps"] = std::move(steps);
-    return json::write(JsonValue(std::move(object)));
+    return platform::Json::write(platform::JsonValue(std::move(object)));
 }
 
 std::optional<RecipeDraft> read(std::string_view text) {
-    auto value = json::parse(text);
+    auto value = platform::Json::parse(text);
     if (!value || !value->asObject())
         return std::nullopt;
     Reader reader{*value};
@@ -217,8 +220,8 @@ std::optional<RecipeDraft> read(std::string_view text) {
     draft.cookMinutes = reader.optionalInteger("cookMinutes");
     draft.totalMinutes = reader.optionalInteger("totalMinutes");
     draft.ingredients = reader.requiredStrings("ingredients");
-    const JsonValue* steps = value->member("steps");
-    const JsonArray* stepArray = steps ? steps->asArray() : nullptr;
+    const platform::JsonValue* steps = value->member("steps");
+    const platform::JsonArray* stepArray = steps ? steps->asArray() : nullptr;
     if (!reader.ok || !stepArray)
         return std::nullopt;
     draft.steps.reserve(stepArray->size());
@@ -232,3 +235,5 @@ std::optional<RecipeDraft> read(std::string_view text) {
 }
 
 } // namespace RecipeJSON
+
+} // namespace cuvo::model

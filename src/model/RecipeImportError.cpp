@@ -1,4 +1,6 @@
-#include "model/RecipeImportError.h"
+#include "cuvo/model/RecipeImportError.h"
+
+namespace cuvo::model {
 
 RecipeImportError RecipeImportError::badResponse(std::int64_t statusCode) {
     return {Kind::badResponse, statusCode,
@@ -16,3 +18,5 @@ RecipeImportError RecipeImportError::noTextFound() {
 RecipeImportError RecipeImportError::unsupportedFile() {
     return {Kind::unsupportedFile, 0, "Cuvo can import recipes from web pages, PDFs and images."};
 }
+
+} // namespace cuvo::model

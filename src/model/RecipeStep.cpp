@@ -1,16 +1,19 @@
-#include "model/RecipeStep.h"
+#include "cuvo/model/RecipeStep.h"
 
-#include "platform/Text.h"
+#include "cuvo/platform/Text.h"
 
 #include <algorithm>
 #include <functional>
 
+namespace cuvo::model {
+
 namespace {
 
 bool canonicallyEqualLists(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    return std::equal(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](const std::string& x, const std::string& y) { return text::canonicallyEqual(x, y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const std::string& x, const std::string& y) {
+                          return platform::Text::canonicallyEqual(x, y);
+                      });
 }
 
 void combine(std::size_t& seed, std::size_t value) {
@@ -22,12 +25,16 @@ void combine(std::size_t& seed, std::size_t value) {
 bool operator==(const RecipeStep& a, const RecipeStep& b) {
     if (a.id != b.id || a.title.has_value() != b.title.has_value())
         return false;
-    if (a.title && !text::canonicallyEqual(*a.title, *b.title))
+    if (a.title && !platform::Text::canonicallyEqual(*a.title, *b.title))
         return false;
     return canonicallyEqualLists(a.paragraphs, b.paragraphs);
 }
 
-std::size_t std::hash<RecipeStep>::operator()(const RecipeStep& step) const noexcept {
+} // namespace cuvo::model
+
+std::size_t
+std::hash<cuvo::model::RecipeStep>::operator()(const cuvo::model::RecipeStep& step) const noexcept {
+    using namespace cuvo::model;
     // Texts are hashed in their canonical form, so canonically equal steps hash alike.
     std::hash<std::string> hashText;
     std::size_t seed = 0;
@@ -35,9 +42,9 @@ std::size_t std::hash<RecipeStep>::operator()(const RecipeStep& step) const noex
         combine(seed, byte);
     combine(seed, step.title.has_value());
     if (step.title)
-        combine(seed, hashText(text::canonicalForm(*step.title)));
+        combine(seed, hashText(cuvo::platform::Text::canonicalForm(*step.title)));
     combine(seed, step.paragraphs.size());
     for (const auto& paragraph : step.paragraphs)
-        combine(seed, hashText(text::canonicalForm(paragraph)));
+        combine(seed, hashText(cuvo::platform::Text::canonicalForm(paragraph)));
     return seed;
 }

@@ -1,9 +1,11 @@
-#include "platform/Base64.h"
+#include "cuvo/platform/Base64.h"
 
 #include <array>
 #include <cstdint>
 
-namespace base64 {
+namespace cuvo::platform {
+
+namespace Base64 {
 namespace {
 
 constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -78,4 +80,6 @@ std::optional<std::string> decode(std::string_view text) {
     return out;
 }
 
-} // namespace base64
+} // namespace Base64
+
+} // namespace cuvo::platform

@@ -1,4 +1,6 @@
-#include "platform/Cancellation.h"
+#include "cuvo/platform/Cancellation.h"
+
+namespace cuvo::platform {
 
 namespace Cancellation {
 
@@ -24,3 +26,5 @@ void throwIfRequested() {
 }
 
 } // namespace Cancellation
+
+} // namespace cuvo::platform

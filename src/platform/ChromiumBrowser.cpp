@@ -1,6 +1,6 @@
-#include "platform/ChromiumBrowser.h"
+#include "cuvo/platform/ChromiumBrowser.h"
 
-#include "platform/Cancellation.h"
+#include "cuvo/platform/Cancellation.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +21,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+namespace cuvo::platform {
 
 using Message = nlohmann::json;
 using Clock = ChromiumBrowser::Clock;
@@ -642,3 +644,5 @@ int ChromiumBrowser::processGroup() const {
 std::filesystem::path ChromiumBrowser::profileDirectory() const {
     return session_->profile;
 }
+
+} // namespace cuvo::platform

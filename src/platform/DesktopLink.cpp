@@ -1,4 +1,4 @@
-#include "platform/DesktopLink.h"
+#include "cuvo/platform/DesktopLink.h"
 
 #include <cerrno>
 #include <chrono>
@@ -13,6 +13,9 @@
 #include <vector>
 
 extern char** environ;
+
+namespace cuvo::platform {
+
 
 namespace DesktopLink {
 
@@ -172,3 +175,5 @@ bool open(const Url& link) {
 }
 
 } // namespace DesktopLink
+
+} // namespace cuvo::platform

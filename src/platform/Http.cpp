@@ -1,6 +1,6 @@
-#include "platform/Http.h"
+#include "cuvo/platform/Http.h"
 
-#include "platform/Cancellation.h"
+#include "cuvo/platform/Cancellation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+
+namespace cuvo::platform {
 
 namespace Http {
 
@@ -169,3 +171,5 @@ Response post(const Url& url, const Headers& headers, const std::string& body,
 }
 
 } // namespace Http
+
+} // namespace cuvo::platform

@@ -1,6 +1,8 @@
-#include "platform/ImageClassifier.h"
+#include "cuvo/platform/ImageClassifier.h"
 
 #include <stdexcept>
+
+namespace cuvo::platform {
 
 namespace {
 
@@ -17,3 +19,5 @@ const ImageClassifier& systemImageClassifier() {
     static const UnavailableClassifier classifier;
     return classifier;
 }
+
+} // namespace cuvo::platform

@@ -1,4 +1,4 @@
-#include "platform/ImageCodec.h"
+#include "cuvo/platform/ImageCodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 #include <vips/vips.h>
+
+namespace cuvo::platform {
 
 namespace ImageCodec {
 
@@ -343,3 +345,5 @@ std::optional<Bitmap> crop(const Bitmap& image, int x, int y, int width, int hei
 }
 
 } // namespace ImageCodec
+
+} // namespace cuvo::platform

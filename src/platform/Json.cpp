@@ -1,8 +1,10 @@
-#include "platform/Json.h"
+#include "cuvo/platform/Json.h"
 
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+
+namespace cuvo::platform {
 
 const JsonValue* JsonValue::member(std::string_view key) const {
     const JsonObject* object = asObject();
@@ -12,7 +14,7 @@ const JsonValue* JsonValue::member(std::string_view key) const {
     return found == object->end() ? nullptr : &found->second;
 }
 
-namespace json {
+namespace Json {
 namespace {
 
 // Builds a JsonValue straight from nlohmann's event parser, with an explicit stack of open
@@ -124,4 +126,6 @@ std::string write(const JsonValue& value) {
     return toNlohmann(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-} // namespace json
+} // namespace Json
+
+} // namespace cuvo::platform

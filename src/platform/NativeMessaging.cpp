@@ -1,8 +1,10 @@
-#include "platform/NativeMessaging.h"
+#include "cuvo/platform/NativeMessaging.h"
 
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+
+namespace cuvo::platform {
 
 namespace NativeMessaging {
 namespace {
@@ -65,3 +67,5 @@ void writeMessage(int fd, std::string_view message) {
 }
 
 } // namespace NativeMessaging
+
+} // namespace cuvo::platform

@@ -1,10 +1,12 @@
-#include "platform/OpenAICompatibleModel.h"
+#include "cuvo/platform/OpenAICompatibleModel.h"
 
-#include "platform/Http.h"
+#include "cuvo/platform/Http.h"
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+
+namespace cuvo::platform {
 
 namespace {
 
@@ -125,7 +127,7 @@ JsonValue OpenAICompatibleModel::respond(std::string_view instructions, std::str
     if (content == message->end() || !content->is_string())
         throw std::runtime_error("The language model's answer has no content.");
 
-    std::optional<JsonValue> generated = json::parse(content->get_ref<const std::string&>());
+    std::optional<JsonValue> generated = Json::parse(content->get_ref<const std::string&>());
     if (!generated || !generated->asObject())
         throw std::runtime_error("The language model's content is not a JSON object.");
     return *generated;
@@ -139,3 +141,5 @@ std::shared_ptr<const LanguageModel> namedLanguageModel(std::optional<std::strin
     std::string name = modelName ? *modelName : environment("CUVO_LANGUAGE_MODEL");
     return std::make_shared<OpenAICompatibleModel>(std::move(url), std::move(name));
 }
+
+} // namespace cuvo::platform

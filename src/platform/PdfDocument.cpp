@@ -1,4 +1,4 @@
-#include "platform/PdfDocument.h"
+#include "cuvo/platform/PdfDocument.h"
 
 extern "C" {
 #include <mupdf/fitz.h>
@@ -8,6 +8,8 @@ extern "C" {
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+
+namespace cuvo::platform {
 
 // MuPDF reports failures by longjmp from fz_try/fz_catch. Every such block below lives in a small
 // function that touches only C values, so no C++ destructor is ever jumped over.
@@ -355,3 +357,5 @@ std::optional<Bitmap> PdfPage::rendered(double scale, int width, int height) con
     fz_drop_pixmap(ctx, pixmap);
     return bitmap;
 }
+
+} // namespace cuvo::platform

@@ -1,4 +1,4 @@
-#include "platform/Regex.h"
+#include "cuvo/platform/Regex.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -7,7 +7,8 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
-namespace text {
+namespace cuvo::platform {
+
 namespace {
 
 // The searched text as ICU's engine wants it. The engine runs markedly faster over UTF-16 held in
@@ -330,4 +331,4 @@ Regex::replacingAll(std::string_view text,
     return out;
 }
 
-} // namespace text
+} // namespace cuvo::platform

@@ -1,4 +1,4 @@
-#include "platform/Text.h"
+#include "cuvo/platform/Text.h"
 
 #include <algorithm>
 #include <memory>
@@ -11,7 +11,9 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
-namespace text {
+namespace cuvo::platform {
+
+namespace Text {
 namespace {
 
 bool isAscii(std::string_view text) {
@@ -313,4 +315,6 @@ std::string canonicalForm(std::string_view text) {
     return U_SUCCESS(status) ? out : std::string(text);
 }
 
-} // namespace text
+} // namespace Text
+
+} // namespace cuvo::platform

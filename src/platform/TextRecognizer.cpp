@@ -1,6 +1,6 @@
-#include "platform/TextRecognizer.h"
+#include "cuvo/platform/TextRecognizer.h"
 
-#include "platform/Cancellation.h"
+#include "cuvo/platform/Cancellation.h"
 
 #include <algorithm>
 #include <leptonica/allheaders.h>
@@ -12,6 +12,8 @@
 #include <tesseract/publictypes.h>
 #include <tesseract/resultiterator.h>
 #include <utility>
+
+namespace cuvo::platform {
 
 namespace {
 
@@ -507,3 +509,5 @@ std::vector<RecognizedLine> TextRecognizer::recognize(const Bitmap& image, int p
     api.Clear();
     return result;
 }
+
+} // namespace cuvo::platform

@@ -1,7 +1,9 @@
-#include "platform/UTType.h"
+#include "cuvo/platform/UTType.h"
 
 #include <algorithm>
 #include <array>
+
+namespace cuvo::platform {
 
 const UTType UTType::data{"public.data", ""};
 const UTType UTType::pdf{"com.adobe.pdf", "public.data"};
@@ -155,3 +157,5 @@ bool UTType::conforms(const UTType& other) const {
         parent = next->parent_;
     }
 }
+
+} // namespace cuvo::platform

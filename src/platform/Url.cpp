@@ -1,8 +1,10 @@
-#include "platform/Url.h"
+#include "cuvo/platform/Url.h"
 
 #include <cctype>
 #include <curl/curl.h>
 #include <memory>
+
+namespace cuvo::platform {
 
 namespace {
 
@@ -289,3 +291,5 @@ bool Url::isWebAddress() const {
     std::string s = scheme();
     return s == "http" || s == "https";
 }
+
+} // namespace cuvo::platform

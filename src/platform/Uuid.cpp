@@ -1,8 +1,10 @@
-#include "platform/Uuid.h"
+#include "cuvo/platform/Uuid.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <sys/random.h>
+
+namespace cuvo::platform {
 
 namespace {
 
@@ -72,3 +74,5 @@ std::string Uuid::string() const {
     }
     return text;
 }
+
+} // namespace cuvo::platform

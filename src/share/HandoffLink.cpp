@@ -1,48 +1,54 @@
-#include "share/HandoffLink.h"
+#include "cuvo/share/HandoffLink.h"
 
-#include "document/ImageProcessing.h"
-#include "model/ImportLink.h"
+#include "cuvo/document/ImageProcessing.h"
+#include "cuvo/model/ImportLink.h"
+
+namespace cuvo::share {
 
 namespace HandoffLink {
 
 namespace {
 
-bool fits(const Url& link) {
+bool fits(const platform::Url& link) {
     return link.absoluteString().size() < argumentLimit;
 }
 
 } // namespace
 
-std::optional<Url> draftLink(const RecipeDraft& draft) {
-    auto link = ImportLink::url(draft);
+std::optional<platform::Url> draftLink(const model::RecipeDraft& draft) {
+    auto link = model::ImportLink::url(draft, document::ImageProcessing::reencodedJpeg);
     if (!link || fits(*link) || !draft.imageData)
         return link;
 
     // Decoded once at the largest size tried; each smaller JPEG is made from that bitmap.
-    auto photo = ImageProcessing::image(*draft.imageData, smallerPhotoSizes.front());
+    auto photo = document::ImageProcessing::image(*draft.imageData, smallerPhotoSizes.front());
     if (photo) {
         for (int size : smallerPhotoSizes) {
-            auto jpeg = ImageProcessing::jpegData(*photo, size);
+            auto jpeg = document::ImageProcessing::jpegData(*photo, size);
             if (!jpeg)
                 continue;
-            RecipeDraft smaller = draft;
+            model::RecipeDraft smaller = draft;
             smaller.imageData = std::move(*jpeg);
-            auto smallerLink = ImportLink::url(smaller);
+            auto smallerLink =
+                model::ImportLink::url(smaller, document::ImageProcessing::reencodedJpeg);
             if (smallerLink && fits(*smallerLink))
                 return smallerLink;
         }
     }
-    RecipeDraft withoutPhoto = draft;
+    model::RecipeDraft withoutPhoto = draft;
     withoutPhoto.imageData.reset();
-    return ImportLink::url(withoutPhoto);
+    return model::ImportLink::url(withoutPhoto, document::ImageProcessing::reencodedJpeg);
 }
 
-std::optional<Url> link(const std::optional<Url>& pageURL, const RecipeDraft& draft) {
+std::optional<platform::Url> link(const std::optional<platform::Url>& pageURL,
+                                  const model::RecipeDraft& draft) {
     const auto& address = pageURL ? pageURL : draft.sourceURL;
     if (address)
-        if (auto link = ImportLink::url(*address))
+        if (auto link = model::ImportLink::url(*address))
             return link;
     return draftLink(draft);
 }
 
 } // namespace HandoffLink
+
+} // namespace cuvo::share

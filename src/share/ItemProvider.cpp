@@ -1,9 +1,11 @@
-#include "share/ItemProvider.h"
+#include "cuvo/share/ItemProvider.h"
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+namespace cuvo::share {
 
 namespace {
 
@@ -18,8 +20,8 @@ std::string readFile(const std::string& path) {
     return std::move(out).str();
 }
 
-bool conformsToAny(const std::vector<UTType>& types, const std::string& identifier) {
-    auto wanted = UTType::withIdentifier(identifier);
+bool conformsToAny(const std::vector<platform::UTType>& types, const std::string& identifier) {
+    auto wanted = platform::UTType::withIdentifier(identifier);
     if (!wanted)
         return false;
     for (const auto& type : types)
@@ -35,37 +37,39 @@ std::exception_ptr notAvailable() {
 
 } // namespace
 
-ItemProvider ItemProvider::file(std::string path, UTType type) {
+ItemProvider ItemProvider::file(std::string path, platform::UTType type) {
     ItemProvider provider(Kind::file, {std::move(type)});
     provider.text_ = std::move(path);
     return provider;
 }
 
-ItemProvider ItemProvider::data(std::string bytes, UTType type) {
+ItemProvider ItemProvider::data(std::string bytes, platform::UTType type) {
     ItemProvider provider(Kind::data, {std::move(type)});
     provider.text_ = std::move(bytes);
     return provider;
 }
 
-ItemProvider ItemProvider::url(Url url) {
-    ItemProvider provider(Kind::url, {UTType::url});
+ItemProvider ItemProvider::url(platform::Url url) {
+    ItemProvider provider(Kind::url, {platform::UTType::url});
     provider.url_ = std::move(url);
     return provider;
 }
 
 ItemProvider ItemProvider::propertyList(PropertyList item) {
-    ItemProvider provider(Kind::propertyList, {UTType::propertyList});
+    ItemProvider provider(Kind::propertyList, {platform::UTType::propertyList});
     provider.item_ = std::make_shared<const PropertyList>(std::move(item));
     return provider;
 }
 
 ItemProvider ItemProvider::pageScriptResults(const std::string& url, const std::string& html) {
-    JsonObject results{{"url", JsonValue(url)}, {"html", JsonValue(html)}};
-    JsonObject item{{javaScriptPreprocessingResultsKey, JsonValue(std::move(results))}};
-    return propertyList(JsonValue(std::move(item)));
+    platform::JsonObject results{{"url", platform::JsonValue(url)},
+                                 {"html", platform::JsonValue(html)}};
+    platform::JsonObject item{
+        {javaScriptPreprocessingResultsKey, platform::JsonValue(std::move(results))}};
+    return propertyList(platform::JsonValue(std::move(item)));
 }
 
-ItemProvider ItemProvider::failing(UTType type, std::string message) {
+ItemProvider ItemProvider::failing(platform::UTType type, std::string message) {
     ItemProvider provider(Kind::failing, {std::move(type)});
     provider.text_ = std::move(message);
     return provider;
@@ -112,7 +116,7 @@ void ItemProvider::loadDataRepresentation(const std::string& typeIdentifier,
                        nullptr);
             return;
         case Kind::propertyList:
-            completion(json::write(*self.item_), nullptr);
+            completion(platform::Json::write(*self.item_), nullptr);
             return;
         case Kind::failing:
             completion(std::nullopt, std::make_exception_ptr(std::runtime_error(self.text_)));
@@ -156,3 +160,5 @@ void ItemProvider::loadURL(URLCompletion completion) const {
         }
     });
 }
+
+} // namespace cuvo::share

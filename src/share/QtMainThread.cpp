@@ -1,8 +1,10 @@
-#include "share/MainThread.h"
+#include "cuvo/share/MainThread.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QTimer>
+
+namespace cuvo::share {
 
 void QtMainThread::post(std::function<void()> work) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
@@ -18,3 +20,5 @@ void QtMainThread::postAfter(std::chrono::milliseconds delay, std::function<void
         },
         Qt::QueuedConnection);
 }
+
+} // namespace cuvo::share

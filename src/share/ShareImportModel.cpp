@@ -1,10 +1,12 @@
-#include "share/ShareImportModel.h"
+#include "cuvo/share/ShareImportModel.h"
 
-#include "platform/Cancellation.h"
+#include "cuvo/platform/Cancellation.h"
 
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+
+namespace cuvo::share {
 
 namespace {
 
@@ -99,7 +101,7 @@ void ShareImportModel::setPhase(Phase phase) {
     notify();
 }
 
-void ShareImportModel::setPageURL(std::optional<Url> pageURL) {
+void ShareImportModel::setPageURL(std::optional<platform::Url> pageURL) {
     if (pageURL == pageURL_)
         return;
     pageURL_ = std::move(pageURL);
@@ -116,7 +118,7 @@ void ShareImportModel::setFinish(std::function<void()> finish) {
     notify();
 }
 
-void ShareImportModel::setSave(std::function<void(const RecipeDraft&)> save) {
+void ShareImportModel::setSave(std::function<void(const model::RecipeDraft&)> save) {
     save_ = std::move(save);
     notify();
 }
@@ -159,7 +161,7 @@ void ShareImportModel::load(std::vector<ExtensionItem> items) {
 void ShareImportModel::runImport(std::vector<ExtensionItem> items) {
     const auto& cancelled = *cancelled_;
     // Transfers, rendering and recognition on this thread give up once the flag is set.
-    Cancellation::Scope cancellation(cancelled);
+    platform::Cancellation::Scope cancellation(cancelled);
     auto end = [this, &cancelled](Phase phase) {
         if (cancelled)
             return;
@@ -183,14 +185,14 @@ void ShareImportModel::runImport(std::vector<ExtensionItem> items) {
     auto [address, html] = sharedPage(items);
     if (cancelled)
         return;
-    postToMain([this, address] { setPageURL(address); });
+    postToMain([this, address = address] { setPageURL(address); });
     if (!address) {
         end(Failed{noPageMessage});
         return;
     }
 
     if (html) {
-        std::optional<RecipeDraft> parsed;
+        std::optional<model::RecipeDraft> parsed;
         try {
             parsed = importers_.parse(*html, *address);
         } catch (...) {
@@ -216,7 +218,7 @@ void ShareImportModel::runImport(std::vector<ExtensionItem> items) {
     }
 }
 
-std::optional<std::pair<std::string, UTType>>
+std::optional<std::pair<std::string, platform::UTType>>
 ShareImportModel::sharedFile(const std::vector<ExtensionItem>& items) const {
     auto providers = attachments(items);
     if (!importers_.supportedTypes)
@@ -236,27 +238,27 @@ ShareImportModel::sharedFile(const std::vector<ExtensionItem>& items) const {
     return std::nullopt;
 }
 
-std::pair<std::optional<Url>, std::optional<std::string>>
+std::pair<std::optional<platform::Url>, std::optional<std::string>>
 ShareImportModel::sharedPage(const std::vector<ExtensionItem>& items) const {
     auto providers = attachments(items);
 
     for (const auto* provider : providers) {
         if (*cancelled_)
             return {};
-        if (!provider->hasItemConformingTo(UTType::propertyList.identifier()))
+        if (!provider->hasItemConformingTo(platform::UTType::propertyList.identifier()))
             continue;
         ProviderAnswer<ItemProvider::PropertyList> answer;
-        provider->loadItem(UTType::propertyList.identifier(), answer.completion());
+        provider->loadItem(platform::UTType::propertyList.identifier(), answer.completion());
         auto item = answer.wait(*cancelled_);
         if (!item)
             continue;
         const auto* results = item->member(ItemProvider::javaScriptPreprocessingResultsKey);
         if (!results || !results->asObject())
             continue;
-        std::optional<Url> address;
+        std::optional<platform::Url> address;
         std::optional<std::string> html;
         if (const auto* url = results->member("url"); url && url->asString())
-            address = Url::parse(*url->asString());
+            address = platform::Url::parse(*url->asString());
         if (const auto* text = results->member("html"); text && text->asString())
             html = *text->asString();
         if (address)
@@ -266,9 +268,9 @@ ShareImportModel::sharedPage(const std::vector<ExtensionItem>& items) const {
     for (const auto* provider : providers) {
         if (*cancelled_)
             return {};
-        if (!provider->hasItemConformingTo(UTType::url.identifier()))
+        if (!provider->hasItemConformingTo(platform::UTType::url.identifier()))
             continue;
-        ProviderAnswer<Url> answer;
+        ProviderAnswer<platform::Url> answer;
         provider->loadURL(answer.completion());
         auto address = answer.wait(*cancelled_);
         // Only web addresses: a local file address must not read files into the draft.
@@ -278,7 +280,7 @@ ShareImportModel::sharedPage(const std::vector<ExtensionItem>& items) const {
     return {};
 }
 
-void ShareImportModel::commit(const RecipeDraft& draft) {
+void ShareImportModel::commit(const model::RecipeDraft& draft) {
     try {
         if (save_)
             save_(draft);
@@ -306,3 +308,5 @@ void ShareImportModel::cancelImport() {
     worker_.join();
     importing_ = false;
 }
+
+} // namespace cuvo::share

@@ -1,6 +1,6 @@
-#include "share/ShareImportView.h"
+#include "cuvo/share/ShareImportView.h"
 
-#include "document/ImageProcessing.h"
+#include "cuvo/document/ImageProcessing.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -15,9 +15,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+// The resource initialiser that Qt generates is a global name: call it from outside any namespace.
 static void initShareIcons() {
     Q_INIT_RESOURCE(ShareIcons);
 }
+
+namespace cuvo::share {
 
 namespace {
 
@@ -195,7 +198,7 @@ private:
 std::optional<QImage> previewImage(const std::optional<std::string>& data, int maxPixelSize) {
     if (!data)
         return std::nullopt;
-    auto bitmap = ImageProcessing::image(*data, maxPixelSize);
+    auto bitmap = document::ImageProcessing::image(*data, maxPixelSize);
     if (!bitmap || bitmap->isEmpty())
         return std::nullopt;
     QImage image(bitmap->pixels.data(), bitmap->width, bitmap->height, bitmap->width * 4,
@@ -251,7 +254,8 @@ ShareImportView::ShareImportView(ShareImportModel& model, QWidget* parent)
     save_->setSizePolicy(policy);
     connect(save_, &QPushButton::clicked, this, [this] {
         if (const auto* ready = std::get_if<ShareImportModel::Ready>(&model_.phase())) {
-            RecipeDraft draft = ready->draft; // the phase (and its draft) changes during commit
+            model::RecipeDraft draft =
+                ready->draft; // the phase (and its draft) changes during commit
             model_.commit(draft);
         }
     });
@@ -335,7 +339,7 @@ QWidget* ShareImportView::makeLoading() {
     return widget;
 }
 
-QWidget* ShareImportView::makePreview(const RecipeDraft& draft) {
+QWidget* ShareImportView::makePreview(const model::RecipeDraft& draft) {
     auto* preview = new QWidget;
     preview->setObjectName("preview");
     auto* column = new QVBoxLayout(preview);
@@ -431,3 +435,5 @@ QWidget* ShareImportView::makeEmptyState(const QString& symbolName, const QStrin
     column->addStretch(1);
     return widget;
 }
+
+} // namespace cuvo::share

@@ -1,11 +1,13 @@
-#include "share/ShareViewController.h"
+#include "cuvo/share/ShareViewController.h"
 
-#include "platform/DesktopLink.h"
-#include "share/HandoffLink.h"
-#include "share/ShareImportView.h"
+#include "cuvo/platform/DesktopLink.h"
+#include "cuvo/share/HandoffLink.h"
+#include "cuvo/share/ShareImportView.h"
 
 #include <QCloseEvent>
 #include <stdexcept>
+
+namespace cuvo::share {
 
 namespace {
 
@@ -55,10 +57,11 @@ void ShareViewController::completeRequest() {
 }
 
 ShareViewController::LinkOpener ShareViewController::defaultLinkOpener() {
-    return [](const Url& link) { return DesktopLink::open(link); };
+    return [](const platform::Url& link) { return platform::DesktopLink::open(link); };
 }
 
-std::optional<Url> ShareViewController::handoffLink(const RecipeDraft& draft) const {
+std::optional<platform::Url>
+ShareViewController::handoffLink(const model::RecipeDraft& draft) const {
     return HandoffLink::link(model_->pageURL(), draft);
 }
 
@@ -88,13 +91,13 @@ void ShareViewController::wireActions() {
         if (self)
             self->completeRequest();
     });
-    model_->setSave([self](const RecipeDraft& draft) {
+    model_->setSave([self](const model::RecipeDraft& draft) {
         auto link = self ? self->handoffLink(draft) : HandoffLink::link(std::nullopt, draft);
         bool opened = false;
         if (link && self && self->openLink_)
             opened = self->openLink_(*link);
         else if (link)
-            opened = DesktopLink::open(*link);
+            opened = platform::DesktopLink::open(*link);
         if (!opened)
             throw HandoffFailed();
     });
@@ -106,3 +109,5 @@ void ShareViewController::startImport() {
         items = context_->inputItems;
     model_->load(std::move(items));
 }
+
+} // namespace cuvo::share

@@ -1,29 +1,38 @@
-#include "platform/LanguageModel.h"
-#include "share/ShareImportModel.h"
-#include "structuring/DocumentRecipeImporter.h"
-#include "web/RecipeImporter.h"
+#include "cuvo/platform/LanguageModel.h"
+#include "cuvo/share/ShareImportModel.h"
+#include "cuvo/structuring/DocumentRecipeImporter.h"
+#include "cuvo/web/RecipeImageLoader.h"
+#include "cuvo/web/RecipeImporter.h"
 
 #include <memory>
+
+namespace cuvo::share {
 
 // The system's own importers. They run on the import's worker thread, where the model installs
 // its cancellation flag: transfers, rendering and recognition give up once the sheet closes.
 ShareImportModel::Importers
 ShareImportModel::Importers::standard(std::optional<std::string> languageModelURL,
                                       std::optional<std::string> modelName) {
-    auto options = std::make_shared<DocumentRecipeImporter::Options>();
+    auto options = std::make_shared<structuring::DocumentRecipeImporter::Options>();
     if (languageModelURL || modelName)
         options->languageModel =
-            namedLanguageModel(std::move(languageModelURL), std::move(modelName));
+            platform::namedLanguageModel(std::move(languageModelURL), std::move(modelName));
 
     Importers importers;
-    importers.supportedTypes = [] { return DocumentRecipeImporter::supportedTypes(); };
-    importers.documentDraft = [options](const std::string& data, const UTType& type) {
-        return DocumentRecipeImporter::draft(data, type, *options);
+    importers.supportedTypes = [] { return structuring::DocumentRecipeImporter::supportedTypes(); };
+    importers.documentDraft = [options](const std::string& data, const platform::UTType& type) {
+        return structuring::DocumentRecipeImporter::draft(data, type, *options);
     };
-    importers.parse = [](const std::string& html, const Url& pageURL) {
-        return RecipeImporter::parse(html, pageURL);
+    importers.parse = [](const std::string& html, const platform::Url& pageURL) {
+        return web::RecipeImporter::parse(html, pageURL);
     };
-    importers.loadImage = [](RecipeDraft& draft) { draft.loadImage(); };
-    importers.fetchDraft = [](const Url& address) { return RecipeImporter::fetchDraft(address); };
+    importers.loadImage = [](model::RecipeDraft& draft) {
+        web::RecipeImageLoader::loadImage(draft);
+    };
+    importers.fetchDraft = [](const platform::Url& address) {
+        return web::RecipeImporter::fetchDraft(address);
+    };
     return importers;
 }
+
+} // namespace cuvo::share

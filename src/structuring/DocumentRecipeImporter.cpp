@@ -1,42 +1,47 @@
-#include "structuring/DocumentRecipeImporter.h"
+#include "cuvo/structuring/DocumentRecipeImporter.h"
 
-#include "document/DishPhotoFinder.h"
-#include "document/DocumentTextReader.h"
-#include "model/RecipeImportError.h"
-#include "structuring/RecipeStructurer.h"
-#include "structuring/RecipeTextParser.h"
+#include "cuvo/document/DishPhotoFinder.h"
+#include "cuvo/document/DocumentTextReader.h"
+#include "cuvo/model/RecipeImportError.h"
+#include "cuvo/structuring/RecipeStructurer.h"
+#include "cuvo/structuring/RecipeTextParser.h"
 
 #include <string>
 
+namespace cuvo::structuring {
+
 namespace DocumentRecipeImporter {
 
-const std::vector<UTType>& supportedTypes() {
-    static const std::vector<UTType> types{UTType::pdf, UTType::image};
+const std::vector<platform::UTType>& supportedTypes() {
+    static const std::vector<platform::UTType> types{platform::UTType::pdf,
+                                                     platform::UTType::image};
     return types;
 }
 
-RecipeDraft draft(std::string_view data, const UTType& type, const Options& options) {
+model::RecipeDraft draft(std::string_view data, const platform::UTType& type,
+                         const Options& options) {
     auto report = [&](const std::string& step) {
         if (options.progress)
             options.progress(step);
     };
 
-    DocumentTextReader::ProgressHandler readerProgress;
+    document::DocumentTextReader::ProgressHandler readerProgress;
     if (options.progress)
-        readerProgress = [&](const DocumentTextReader::Progress& at) {
+        readerProgress = [&](const document::DocumentTextReader::Progress& at) {
             report("Reading page " + std::to_string(at.page) + " of " +
                    std::to_string(at.pageCount) +
                    (at.recognizingText ? ", recognising text…" : "…"));
         };
-    DocumentTextReader::Result document = DocumentTextReader::read(data, type, readerProgress);
+    document::DocumentTextReader::Result document =
+        document::DocumentTextReader::read(data, type, readerProgress);
     if (document.lines.empty())
-        throw RecipeImportError::noTextFound();
+        throw model::RecipeImportError::noTextFound();
 
-    RecipeDraft result = RecipeTextParser::parse(document.lines);
+    model::RecipeDraft result = RecipeTextParser::parse(document.lines);
 
     if ((result.ingredients.empty() || result.steps.empty()) && options.languageModel) {
         report("Asking the language model…");
-        if (std::optional<RecipeDraft> structured =
+        if (std::optional<model::RecipeDraft> structured =
                 RecipeStructurer::structure(document.lines, options.languageModel.get()))
             result = result.merged(*structured);
     }
@@ -44,15 +49,18 @@ RecipeDraft draft(std::string_view data, const UTType& type, const Options& opti
     if (result.title.empty())
         result.title = defaultTitle;
 
-    const ImageClassifier& classifier =
-        options.classifier ? *options.classifier : systemImageClassifier();
-    for (const PageImage& page : document.pages) {
+    const platform::ImageClassifier& classifier =
+        options.classifier ? *options.classifier : platform::systemImageClassifier();
+    for (const document::PageImage& page : document.pages) {
         if (result.imageData)
             break;
         report("Looking for the dish photo…");
-        result.imageData = DishPhotoFinder::dishPhoto(page.image, page.textBoxes, classifier);
+        result.imageData =
+            document::DishPhotoFinder::dishPhoto(page.image, page.textBoxes, classifier);
     }
     return result;
 }
 
 } // namespace DocumentRecipeImporter
+
+} // namespace cuvo::structuring

@@ -1,15 +1,17 @@
-#include "structuring/GeneratedRecipe.h"
+#include "cuvo/structuring/GeneratedRecipe.h"
 
 #include <cmath>
 #include <stdexcept>
 
+namespace cuvo::structuring {
+
 namespace {
 
-const GenerationSchema& stepSchema() {
-    static const GenerationSchema schema = GenerationSchema::record(
+const platform::GenerationSchema& stepSchema() {
+    static const platform::GenerationSchema schema = platform::GenerationSchema::record(
         "GeneratedStep",
         {{"paragraphs", "The step's text, copied exactly, split into its paragraphs.",
-          GenerationSchema::array(GenerationSchema::string())}});
+          platform::GenerationSchema::array(platform::GenerationSchema::string())}});
     return schema;
 }
 
@@ -18,25 +20,25 @@ const GenerationSchema& stepSchema() {
                              std::string(expected) + ".");
 }
 
-const JsonValue& property(const JsonValue& content, std::string_view name) {
+const platform::JsonValue& property(const platform::JsonValue& content, std::string_view name) {
     if (!content.asObject())
         throw std::runtime_error("The generated content is not a record.");
-    const JsonValue* value = content.member(name);
+    const platform::JsonValue* value = content.member(name);
     if (!value)
         throw std::runtime_error("The generated content lacks the property \"" + std::string(name) +
                                  "\".");
     return *value;
 }
 
-std::string stringProperty(const JsonValue& content, std::string_view name) {
-    const JsonValue& value = property(content, name);
+std::string stringProperty(const platform::JsonValue& content, std::string_view name) {
+    const platform::JsonValue& value = property(content, name);
     if (!value.asString())
         mismatch(name, "a string");
     return *value.asString();
 }
 
-std::int64_t integerProperty(const JsonValue& content, std::string_view name) {
-    const JsonValue& value = property(content, name);
+std::int64_t integerProperty(const platform::JsonValue& content, std::string_view name) {
+    const platform::JsonValue& value = property(content, name);
     if (const std::int64_t* integer = value.asInteger())
         return *integer;
     // JSON has one number type: 45.0 is the integer 45 as well.
@@ -47,14 +49,15 @@ std::int64_t integerProperty(const JsonValue& content, std::string_view name) {
     mismatch(name, "an integer");
 }
 
-std::vector<std::string> stringsProperty(const JsonValue& content, std::string_view name) {
-    const JsonValue& value = property(content, name);
-    const JsonArray* array = value.asArray();
+std::vector<std::string> stringsProperty(const platform::JsonValue& content,
+                                         std::string_view name) {
+    const platform::JsonValue& value = property(content, name);
+    const platform::JsonArray* array = value.asArray();
     if (!array)
         mismatch(name, "a list of strings");
     std::vector<std::string> strings;
     strings.reserve(array->size());
-    for (const JsonValue& element : *array) {
+    for (const platform::JsonValue& element : *array) {
         if (!element.asString())
             mismatch(name, "a list of strings");
         strings.push_back(*element.asString());
@@ -62,8 +65,8 @@ std::vector<std::string> stringsProperty(const JsonValue& content, std::string_v
     return strings;
 }
 
-JsonValue strings(const std::vector<std::string>& values) {
-    JsonArray array;
+platform::JsonValue strings(const std::vector<std::string>& values) {
+    platform::JsonArray array;
     for (const std::string& value : values)
         array.emplace_back(value);
     return array;
@@ -71,9 +74,9 @@ JsonValue strings(const std::vector<std::string>& values) {
 
 } // namespace
 
-const GenerationSchema& GeneratedRecipe::schema() {
-    using S = GenerationSchema;
-    static const GenerationSchema schema = S::record(
+const platform::GenerationSchema& GeneratedRecipe::schema() {
+    using S = platform::GenerationSchema;
+    static const platform::GenerationSchema schema = S::record(
         "GeneratedRecipe",
         {{"title", "The recipe's name.", S::string()},
          {"source", "Publication, website or cookbook the recipe is from, or empty.", S::string()},
@@ -88,7 +91,7 @@ const GenerationSchema& GeneratedRecipe::schema() {
     return schema;
 }
 
-GeneratedRecipe GeneratedRecipe::fromContent(const JsonValue& content) {
+GeneratedRecipe GeneratedRecipe::fromContent(const platform::JsonValue& content) {
     GeneratedRecipe recipe;
     recipe.title = stringProperty(content, "title");
     recipe.source = stringProperty(content, "source");
@@ -97,10 +100,10 @@ GeneratedRecipe GeneratedRecipe::fromContent(const JsonValue& content) {
     recipe.yield = stringProperty(content, "yield");
     recipe.totalMinutes = integerProperty(content, "totalMinutes");
     recipe.ingredients = stringsProperty(content, "ingredients");
-    const JsonArray* steps = property(content, "steps").asArray();
+    const platform::JsonArray* steps = property(content, "steps").asArray();
     if (!steps)
         mismatch("steps", "a list of steps");
-    for (const JsonValue& step : *steps) {
+    for (const platform::JsonValue& step : *steps) {
         if (!step.asObject())
             mismatch("steps", "a list of steps");
         recipe.steps.push_back({stringsProperty(step, "paragraphs")});
@@ -108,16 +111,18 @@ GeneratedRecipe GeneratedRecipe::fromContent(const JsonValue& content) {
     return recipe;
 }
 
-JsonValue GeneratedRecipe::content() const {
-    JsonArray stepArray;
+platform::JsonValue GeneratedRecipe::content() const {
+    platform::JsonArray stepArray;
     for (const GeneratedStep& step : steps)
-        stepArray.emplace_back(JsonObject{{"paragraphs", strings(step.paragraphs)}});
-    return JsonObject{{"title", title},
-                      {"source", source},
-                      {"author", author},
-                      {"summary", summary},
-                      {"yield", yield},
-                      {"totalMinutes", totalMinutes},
-                      {"ingredients", strings(ingredients)},
-                      {"steps", stepArray}};
+        stepArray.emplace_back(platform::JsonObject{{"paragraphs", strings(step.paragraphs)}});
+    return platform::JsonObject{{"title", title},
+                                {"source", source},
+                                {"author", author},
+                                {"summary", summary},
+                                {"yield", yield},
+                                {"totalMinutes", totalMinutes},
+                                {"ingredients", strings(ingredients)},
+                                {"steps", stepArray}};
 }
+
+} // namespace cuvo::structuring

@@ -1,10 +1,12 @@
-#include "structuring/LineClassification.h"
+#include "cuvo/structuring/LineClassification.h"
 
-#include "platform/Regex.h"
-#include "platform/Text.h"
+#include "cuvo/platform/Regex.h"
+#include "cuvo/platform/Text.h"
 
 #include <algorithm>
 #include <charconv>
+
+namespace cuvo::structuring {
 
 namespace RecipeTextParser {
 
@@ -33,28 +35,28 @@ constexpr std::string_view timePattern =
 // Group 1 a number, group 2 its unit.
 constexpr std::string_view durationPattern = R"((?i)(\d+)\s*(hours?|hrs?|h|minutes?|mins?|m)\b)";
 
-const text::Regex& quantityStartRegex() {
-    static const text::Regex regex(quantityStartPattern);
+const platform::Regex& quantityStartRegex() {
+    static const platform::Regex regex(quantityStartPattern);
     return regex;
 }
 
-const std::array<text::Regex, 4>& statusBarRegexes() {
-    static const std::array<text::Regex, 4> regexes = {
-        text::Regex(clockThenDatePattern),
-        text::Regex(dateThenClockPattern),
-        text::Regex(weekdayThenClockPattern),
-        text::Regex(batteryPattern),
+const std::array<platform::Regex, 4>& statusBarRegexes() {
+    static const std::array<platform::Regex, 4> regexes = {
+        platform::Regex(clockThenDatePattern),
+        platform::Regex(dateThenClockPattern),
+        platform::Regex(weekdayThenClockPattern),
+        platform::Regex(batteryPattern),
     };
     return regexes;
 }
 
-const text::Regex& timeRegex() {
-    static const text::Regex regex(timePattern);
+const platform::Regex& timeRegex() {
+    static const platform::Regex regex(timePattern);
     return regex;
 }
 
-const text::Regex& durationRegex() {
-    static const text::Regex regex(durationPattern);
+const platform::Regex& durationRegex() {
+    static const platform::Regex regex(durationPattern);
     return regex;
 }
 
@@ -87,14 +89,14 @@ bool hasCharacterPrefix(std::string_view text, std::string_view prefix) {
         return false;
     if (text.size() == prefix.size())
         return true;
-    return text::characterPrefix(text, text::characterCount(prefix)) == prefix;
+    return platform::Text::characterPrefix(text, platform::Text::characterCount(prefix)) == prefix;
 }
 
 // Byte offset just past the horizontal white space that starts at `position`.
 std::size_t skippingWhitespace(std::string_view text, std::size_t position) {
     while (position < text.size()) {
         std::size_t next = position;
-        if (!text::isWhitespace(text::nextCodePoint(text, next)))
+        if (!platform::Text::isWhitespace(platform::Text::nextCodePoint(text, next)))
             break;
         position = next;
     }
@@ -141,14 +143,14 @@ std::string_view lastCharacterBytes(std::string_view text) {
 } // namespace
 
 std::string lineKey(std::string_view text) {
-    return lineKeyOfLowercased(text::lowercased(text::trimmed(text)));
+    return lineKeyOfLowercased(platform::Text::lowercased(platform::Text::trimmed(text)));
 }
 
 std::string lineKeyOfLowercased(std::string_view text) {
     std::size_t position = 0;
     while (position < text.size()) {
         std::size_t next = position;
-        if (text::isLetter(text::nextCodePoint(text, next)))
+        if (platform::Text::isLetter(platform::Text::nextCodePoint(text, next)))
             return std::string(text.substr(position));
         position = next;
     }
@@ -170,9 +172,9 @@ bool isStatusBar(std::string_view text) {
     // Every status-bar pattern needs a colon (a clock) or a percent sign (a battery).
     if (text.find_first_of(":%") == std::string_view::npos)
         return false;
-    const std::string candidate = text::trimmed(text::lowercased(text));
-    return std::ranges::any_of(statusBarRegexes(),
-                               [&](const text::Regex& regex) { return regex.isFound(candidate); });
+    const std::string candidate = platform::Text::trimmed(platform::Text::lowercased(text));
+    return std::ranges::any_of(
+        statusBarRegexes(), [&](const platform::Regex& regex) { return regex.isFound(candidate); });
 }
 
 bool isHeading(std::string_view text, HeadingList headings) {
@@ -194,8 +196,8 @@ bool isHeading(std::string_view text, HeadingList headings) {
         if (!hasCharacterPrefix(text, headingAndSpace))
             continue;
         if (!textLength)
-            textLength = text::characterCount(text);
-        const std::size_t headingLength = text::characterCount(heading);
+            textLength = platform::Text::characterCount(text);
+        const std::size_t headingLength = platform::Text::characterCount(heading);
         // At most 11 characters may follow the space: a short note, not a phrase.
         if (*textLength >= headingLength + 13)
             continue;
@@ -206,9 +208,9 @@ bool isHeading(std::string_view text, HeadingList headings) {
     return false;
 }
 
-bool metadata(std::string_view text, RecipeDraft& draft) {
+bool metadata(std::string_view text, model::RecipeDraft& draft) {
     if (const auto value = yieldValue(text);
-        value && text::characterCount(text) < yieldLineCharacterLimit) {
+        value && platform::Text::characterCount(text) < yieldLineCharacterLimit) {
         draft.yield = std::string(*value);
         return true;
     }
@@ -218,7 +220,7 @@ bool metadata(std::string_view text, RecipeDraft& draft) {
     const auto matches = timeRegex().allMatches(text);
     for (const auto& match : matches) {
         const auto value = minutes(match.group(2).value_or(""));
-        const std::string kind = text::lowercased(match.group(1).value_or(""));
+        const std::string kind = platform::Text::lowercased(match.group(1).value_or(""));
         if (kind == "prep")
             draft.prepMinutes = value;
         else if (kind == "cook" || kind == "active")
@@ -233,7 +235,7 @@ std::optional<std::int64_t> minutes(std::string_view text) {
     std::int64_t total = 0;
     for (const auto& match : durationRegex().allMatches(text)) {
         std::int64_t value = decimalValue(match.group(1).value_or(""));
-        const std::string unit = text::lowercased(match.group(2).value_or(""));
+        const std::string unit = platform::Text::lowercased(match.group(2).value_or(""));
         // A duration too large to count in minutes is skipped rather than wrapped.
         if (unit.starts_with('h') && __builtin_mul_overflow(value, 60, &value))
             continue;
@@ -247,16 +249,16 @@ std::optional<std::int64_t> minutes(std::string_view text) {
     return std::nullopt;
 }
 
-bool startsParagraph(const TextLine& line, std::string_view paragraph) {
+bool startsParagraph(const document::TextLine& line, std::string_view paragraph) {
     if (!line.startsBlock)
         return false;
     // The first character of the trimmed text.
     const std::string_view text = line.text;
     for (std::size_t position = 0; position < text.size();) {
-        const char32_t c = text::nextCodePoint(text, position);
-        if (text::isWhitespace(c))
+        const char32_t c = platform::Text::nextCodePoint(text, position);
+        if (platform::Text::isWhitespace(c))
             continue;
-        if (text::isLowercaseLetter(c))
+        if (platform::Text::isLowercaseLetter(c))
             return false;
         break;
     }
@@ -272,7 +274,9 @@ bool startsParagraph(const TextLine& line, std::string_view paragraph) {
     const std::string_view word =
         paragraph.substr(begin == std::string_view::npos ? 0 : begin + 1,
                          end - (begin == std::string_view::npos ? 0 : begin + 1) + 1);
-    return std::ranges::find(connectors, text::lowercased(word)) == connectors.end();
+    return std::ranges::find(connectors, platform::Text::lowercased(word)) == connectors.end();
 }
 
 } // namespace RecipeTextParser
+
+} // namespace cuvo::structuring

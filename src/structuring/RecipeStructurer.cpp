@@ -1,19 +1,21 @@
-#include "structuring/RecipeStructurer.h"
+#include "cuvo/structuring/RecipeStructurer.h"
 
-#include "platform/Regex.h"
-#include "platform/Text.h"
-#include "structuring/GeneratedRecipe.h"
-#include "structuring/RecipeTextParser.h"
+#include "cuvo/platform/Regex.h"
+#include "cuvo/platform/Text.h"
+#include "cuvo/structuring/GeneratedRecipe.h"
+#include "cuvo/structuring/RecipeTextParser.h"
 
 #include <string>
+
+namespace cuvo::structuring {
 
 namespace RecipeStructurer {
 
 namespace {
 
 // A step number the model copied into the text: "Step 2:", "2)", "10.".
-const text::Regex& stepNumberPattern() {
-    static const text::Regex pattern("(?i)^\\s*(?:step\\s*)?\\d{1,2}[.):]\\s*");
+const platform::Regex& stepNumberPattern() {
+    static const platform::Regex pattern("(?i)^\\s*(?:step\\s*)?\\d{1,2}[.):]\\s*");
     return pattern;
 }
 
@@ -21,27 +23,27 @@ const text::Regex& stepNumberPattern() {
 // becomes "1cup240mlflour".
 std::string normalized(std::string_view value) {
     std::string result;
-    text::forEachCodePoint(text::lowercased(value), [&](char32_t c) {
-        if (text::isAlphanumeric(c))
-            result += text::fromCodePoint(c);
+    platform::Text::forEachCodePoint(platform::Text::lowercased(value), [&](char32_t c) {
+        if (platform::Text::isAlphanumeric(c))
+            result += platform::Text::fromCodePoint(c);
     });
     return result;
 }
 
 } // namespace
 
-std::string prompt(const std::vector<TextLine>& lines) {
+std::string prompt(const std::vector<document::TextLine>& lines) {
     std::string joined;
     for (const std::string& paragraph : RecipeTextParser::paragraphs(lines)) {
         if (!joined.empty())
             joined += "\n\n";
         joined += paragraph;
     }
-    return std::string(promptPrefix) + text::characterPrefix(joined, textLimit);
+    return std::string(promptPrefix) + platform::Text::characterPrefix(joined, textLimit);
 }
 
-std::optional<RecipeDraft> structure(const std::vector<TextLine>& lines,
-                                     const LanguageModel* model) {
+std::optional<model::RecipeDraft> structure(const std::vector<document::TextLine>& lines,
+                                            const platform::LanguageModel* model) {
     try {
         if (!model || !model->isAvailable())
             return std::nullopt;
@@ -50,7 +52,7 @@ std::optional<RecipeDraft> structure(const std::vector<TextLine>& lines,
 
         std::vector<std::string> sourceIndex;
         sourceIndex.reserve(lines.size());
-        for (const TextLine& line : lines)
+        for (const document::TextLine& line : lines)
             sourceIndex.push_back(normalized(line.text));
 
         // Only ingredient lines that stand in the source text, in a line not much longer than
@@ -58,14 +60,14 @@ std::optional<RecipeDraft> structure(const std::vector<TextLine>& lines,
         // method.
         std::vector<std::string> ingredients;
         for (const std::string& ingredient : generated.ingredients) {
-            std::string trimmed = text::trimmed(ingredient);
+            std::string trimmed = platform::Text::trimmed(ingredient);
             std::string key = normalized(trimmed);
             if (key.empty())
                 continue;
-            std::size_t keyLength = text::characterCount(key);
+            std::size_t keyLength = platform::Text::characterCount(key);
             for (const std::string& source : sourceIndex)
                 if (source.find(key) != std::string::npos &&
-                    text::characterCount(source) < 2 * keyLength + 8) {
+                    platform::Text::characterCount(source) < 2 * keyLength + 8) {
                     ingredients.push_back(trimmed);
                     break;
                 }
@@ -73,12 +75,12 @@ std::optional<RecipeDraft> structure(const std::vector<TextLine>& lines,
         if (ingredients.empty() && generated.steps.empty())
             return std::nullopt;
 
-        std::vector<RecipeStep> steps;
+        std::vector<model::RecipeStep> steps;
         for (const GeneratedStep& step : generated.steps) {
             std::vector<std::string> paragraphs;
             for (const std::string& paragraph : step.paragraphs) {
                 std::string cleaned =
-                    text::trimmed(stepNumberPattern().replacingAll(paragraph, ""));
+                    platform::Text::trimmed(stepNumberPattern().replacingAll(paragraph, ""));
                 if (!cleaned.empty())
                     paragraphs.push_back(std::move(cleaned));
             }
@@ -86,7 +88,7 @@ std::optional<RecipeDraft> structure(const std::vector<TextLine>& lines,
                 steps.emplace_back(std::nullopt, std::move(paragraphs));
         }
 
-        RecipeDraft draft;
+        model::RecipeDraft draft;
         draft.title = generated.title;
         draft.author = generated.author;
         draft.publisher = generated.source;
@@ -103,3 +105,5 @@ std::optional<RecipeDraft> structure(const std::vector<TextLine>& lines,
 }
 
 } // namespace RecipeStructurer
+
+} // namespace cuvo::structuring

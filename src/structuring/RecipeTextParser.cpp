@@ -1,10 +1,12 @@
-#include "structuring/RecipeTextParser.h"
+#include "cuvo/structuring/RecipeTextParser.h"
 
-#include "platform/Regex.h"
-#include "platform/Text.h"
+#include "cuvo/platform/Regex.h"
+#include "cuvo/platform/Text.h"
 
 #include <algorithm>
 #include <cstddef>
+
+namespace cuvo::structuring {
 
 namespace RecipeTextParser {
 
@@ -44,23 +46,23 @@ constexpr std::size_t summaryMinimumCharacters = 40;
 
 constexpr std::string_view bylineSeparator = "•";
 
-const text::Regex& bulletRegex() {
-    static const text::Regex regex(bulletPattern);
+const platform::Regex& bulletRegex() {
+    static const platform::Regex regex(bulletPattern);
     return regex;
 }
 
-const text::Regex& digitRepairRegex() {
-    static const text::Regex regex(digitRepairPattern);
+const platform::Regex& digitRepairRegex() {
+    static const platform::Regex regex(digitRepairPattern);
     return regex;
 }
 
-const text::Regex& stepMarkerRegex() {
-    static const text::Regex regex(stepMarkerPattern);
+const platform::Regex& stepMarkerRegex() {
+    static const platform::Regex regex(stepMarkerPattern);
     return regex;
 }
 
-const text::Regex& numberedStepRegex() {
-    static const text::Regex regex(numberedStepPattern);
+const platform::Regex& numberedStepRegex() {
+    static const platform::Regex regex(numberedStepPattern);
     return regex;
 }
 
@@ -70,8 +72,8 @@ constexpr std::u32string_view bulletCharacters = U"•-*▢☐□◻\uFE0E○●
 
 bool mayStartWithBullet(std::string_view text) {
     std::size_t position = 0;
-    return !text.empty() &&
-           bulletCharacters.find(text::nextCodePoint(text, position)) != std::u32string_view::npos;
+    return !text.empty() && bulletCharacters.find(platform::Text::nextCodePoint(text, position)) !=
+                                std::u32string_view::npos;
 }
 
 // A new ingredient line: bullet removed, letter o in amounts read as zero.
@@ -88,7 +90,7 @@ bool startsWithLowercaseLetter(std::string_view text) {
     if (text.empty())
         return false;
     std::size_t position = 0;
-    return text::isLowercaseLetter(text::nextCodePoint(text, position));
+    return platform::Text::isLowercaseLetter(platform::Text::nextCodePoint(text, position));
 }
 
 bool contains(std::string_view text, std::string_view part) {
@@ -127,18 +129,18 @@ enum class Section { none, ingredients, method, other };
 
 // The working state of one parse.
 struct Parse {
-    RecipeDraft draft;
+    model::RecipeDraft draft;
     Section section = Section::none;
     bool sawIngredientHeading = false;
     bool sawMethodHeading = false;
     bool numberedSteps = false;
-    std::vector<TextLine> preamble;
+    std::vector<document::TextLine> preamble;
     std::vector<std::string> ingredients;
-    std::vector<RecipeStep> steps;
+    std::vector<model::RecipeStep> steps;
     std::string paragraph;
 
     void flushParagraph() {
-        std::string finished = text::trimmed(paragraph);
+        std::string finished = platform::Text::trimmed(paragraph);
         paragraph.clear();
         if (finished.empty())
             return;
@@ -155,20 +157,20 @@ struct Parse {
         steps.emplace_back();
     }
 
-    void read(const TextLine& line);
-    void readIngredient(const TextLine& line, const std::string& text);
-    void readMethod(const TextLine& line, const std::string& text);
-    void addToParagraph(const TextLine& line, const std::string& text);
+    void read(const document::TextLine& line);
+    void readIngredient(const document::TextLine& line, const std::string& text);
+    void readMethod(const document::TextLine& line, const std::string& text);
+    void addToParagraph(const document::TextLine& line, const std::string& text);
     void sortLinesByShape();
     void readPreamble();
-    RecipeDraft finish();
+    model::RecipeDraft finish();
 };
 
-void Parse::read(const TextLine& line) {
-    const std::string text = text::trimmed(line.text);
+void Parse::read(const document::TextLine& line) {
+    const std::string text = platform::Text::trimmed(line.text);
     if (text.empty())
         return;
-    const std::string lower = text::lowercased(text);
+    const std::string lower = platform::Text::lowercased(text);
     if (isNoise(lineKeyOfLowercased(lower)))
         return;
     if (isStatusBar(text))
@@ -210,7 +212,7 @@ void Parse::read(const TextLine& line) {
     }
 }
 
-void Parse::readIngredient(const TextLine& line, const std::string& text) {
+void Parse::readIngredient(const document::TextLine& line, const std::string& text) {
     if (!ingredients.empty() && !line.startsBlock) {
         std::string& last = ingredients.back();
         if (startsWithLowercaseLetter(text) || last.ends_with(',') || last.ends_with('(')) {
@@ -219,7 +221,7 @@ void Parse::readIngredient(const TextLine& line, const std::string& text) {
             return;
         }
     }
-    if (text::characterCount(text) > ingredientCharacterLimit) {
+    if (platform::Text::characterCount(text) > ingredientCharacterLimit) {
         // Prose this long is method text, even without a method heading. A method paragraph that
         // ingredient lines interrupted may still be open: the line continues it or ends it by
         // the paragraph rule, so that none of its text is lost.
@@ -245,7 +247,7 @@ bool mayBeNumberedStep(std::string_view text) {
            (static_cast<unsigned char>(text[0]) >= 0x80 || (text[0] >= '0' && text[0] <= '9'));
 }
 
-void Parse::readMethod(const TextLine& line, const std::string& text) {
+void Parse::readMethod(const document::TextLine& line, const std::string& text) {
     if (mayBeStepMarker(text) && stepMarkerRegex().matchesWhole(text)) {
         startStep();
         numberedSteps = true;
@@ -262,7 +264,7 @@ void Parse::readMethod(const TextLine& line, const std::string& text) {
     addToParagraph(line, text);
 }
 
-void Parse::addToParagraph(const TextLine& line, const std::string& text) {
+void Parse::addToParagraph(const document::TextLine& line, const std::string& text) {
     if (!paragraph.empty() && startsParagraph(line, paragraph))
         flushParagraph();
     if (paragraph.empty()) {
@@ -274,17 +276,17 @@ void Parse::addToParagraph(const TextLine& line, const std::string& text) {
 }
 
 void Parse::sortLinesByShape() {
-    std::vector<TextLine> methodLines;
-    std::vector<TextLine> newPreamble;
+    std::vector<document::TextLine> methodLines;
+    std::vector<document::TextLine> newPreamble;
     for (auto& line : preamble) {
         const std::string& text = line.text;
         if (methodLines.empty() && startsWithQuantity(text) &&
-            text::characterCount(text) <= fallbackIngredientCharacterLimit) {
+            platform::Text::characterCount(text) <= fallbackIngredientCharacterLimit) {
             ingredients.push_back(cleanedIngredient(text));
         } else if (ingredients.empty()) {
             newPreamble.push_back(std::move(line));
         } else if (methodLines.empty() &&
-                   text::characterCount(text) < fallbackSubheadingCharacterLimit) {
+                   platform::Text::characterCount(text) < fallbackSubheadingCharacterLimit) {
             newPreamble.push_back(std::move(line));
         } else {
             methodLines.push_back(std::move(line));
@@ -296,13 +298,13 @@ void Parse::sortLinesByShape() {
 }
 
 bool isTitleCandidate(std::string_view text) {
-    const std::size_t length = text::characterCount(text);
+    const std::size_t length = platform::Text::characterCount(text);
     return length >= titleMinimumCharacters && length <= titleMaximumCharacters &&
-           !startsWithQuantity(text) && !text.ends_with('.') && text::containsLetter(text) &&
-           !contains(text, bylineSeparator);
+           !startsWithQuantity(text) && !text.ends_with('.') &&
+           platform::Text::containsLetter(text) && !contains(text, bylineSeparator);
 }
 
-bool continuesTitle(const TextLine& line, const TextLine& titleLine) {
+bool continuesTitle(const document::TextLine& line, const document::TextLine& titleLine) {
     return !line.startsBlock &&
            line.relativeHeight >= titleContinuationLowestHeight * titleLine.relativeHeight &&
            line.relativeHeight <= titleContinuationHighestHeight * titleLine.relativeHeight;
@@ -319,30 +321,31 @@ void Parse::readPreamble() {
     }
     if (!titleIndex)
         return;
-    const TextLine& titleLine = preamble[*titleIndex];
+    const document::TextLine& titleLine = preamble[*titleIndex];
     draft.title = titleLine.text;
 
     // A title in large type wraps over two or three lines of about the same height.
     std::size_t afterTitle = *titleIndex + 1;
     while (afterTitle < preamble.size() && continuesTitle(preamble[afterTitle], titleLine)) {
-        const std::string continuation = text::trimmed(preamble[afterTitle].text);
+        const std::string continuation = platform::Text::trimmed(preamble[afterTitle].text);
         if (!continuation.empty()) {
             if (draft.title == titleLine.text)
-                draft.title = text::trimmed(draft.title);
+                draft.title = platform::Text::trimmed(draft.title);
             draft.title += ' ';
             draft.title += continuation;
         }
         ++afterTitle;
     }
 
-    const std::vector<TextLine> after(preamble.begin() + static_cast<std::ptrdiff_t>(afterTitle),
-                                      preamble.end());
+    const std::vector<document::TextLine> after(
+        preamble.begin() + static_cast<std::ptrdiff_t>(afterTitle), preamble.end());
     if (!after.empty()) {
         const std::string& byline = after.front().text;
-        if (contains(byline, bylineSeparator) || text::lowercased(byline).starts_with("by ")) {
+        if (contains(byline, bylineSeparator) ||
+            platform::Text::lowercased(byline).starts_with("by ")) {
             std::vector<std::string> parts = split(removingAll(byline, "By "), bylineSeparator);
             for (auto& part : parts)
-                part = text::trimmed(part);
+                part = platform::Text::trimmed(part);
             if (parts.size() >= 2) {
                 draft.publisher = parts[0];
                 draft.author = parts[1];
@@ -352,13 +355,13 @@ void Parse::readPreamble() {
         }
     }
 
-    std::vector<TextLine> body;
+    std::vector<document::TextLine> body;
     for (const auto& line : after)
         if (!contains(line.text, bylineSeparator))
             body.push_back(line);
     std::size_t longest = summaryMinimumCharacters;
     for (auto& candidate : paragraphs(body)) {
-        const std::size_t length = text::characterCount(candidate);
+        const std::size_t length = platform::Text::characterCount(candidate);
         if (length > longest) {
             longest = length;
             draft.summary = std::move(candidate);
@@ -366,7 +369,7 @@ void Parse::readPreamble() {
     }
 }
 
-RecipeDraft Parse::finish() {
+model::RecipeDraft Parse::finish() {
     flushParagraph();
     if (!sawIngredientHeading && !sawMethodHeading) {
         sortLinesByShape();
@@ -379,7 +382,7 @@ RecipeDraft Parse::finish() {
     }
     readPreamble();
     std::erase_if(ingredients, [](const std::string& text) { return text.empty(); });
-    std::erase_if(steps, [](const RecipeStep& step) { return step.paragraphs.empty(); });
+    std::erase_if(steps, [](const model::RecipeStep& step) { return step.paragraphs.empty(); });
     draft.ingredients = std::move(ingredients);
     draft.steps = std::move(steps);
     return std::move(draft);
@@ -387,17 +390,17 @@ RecipeDraft Parse::finish() {
 
 } // namespace
 
-RecipeDraft parse(const std::vector<TextLine>& lines) {
+model::RecipeDraft parse(const std::vector<document::TextLine>& lines) {
     Parse state;
     for (const auto& line : lines)
         state.read(line);
     return state.finish();
 }
 
-std::vector<std::string> paragraphs(const std::vector<TextLine>& lines) {
+std::vector<std::string> paragraphs(const std::vector<document::TextLine>& lines) {
     std::vector<std::string> result;
     for (const auto& line : lines) {
-        std::string text = text::trimmed(line.text);
+        std::string text = platform::Text::trimmed(line.text);
         if (text.empty())
             continue;
         if (result.empty() || startsParagraph(line, result.back())) {
@@ -411,3 +414,5 @@ std::vector<std::string> paragraphs(const std::vector<TextLine>& lines) {
 }
 
 } // namespace RecipeTextParser
+
+} // namespace cuvo::structuring

@@ -1,14 +1,16 @@
 // A recipe draft from one web page: its JSON-LD recipe first, then meta tags, the title element
 // and the page's address for what the recipe leaves out.
 
-#include "model/RecipeImportError.h"
-#include "platform/Text.h"
-#include "web/HTMLText.h"
-#include "web/PageScan.h"
-#include "web/RecipeImporter.h"
-#include "web/TagAttributes.h"
+#include "cuvo/model/RecipeImportError.h"
+#include "cuvo/platform/Text.h"
+#include "cuvo/web/HTMLText.h"
+#include "cuvo/web/PageScan.h"
+#include "cuvo/web/RecipeImporter.h"
+#include "cuvo/web/TagAttributes.h"
 
 #include <algorithm>
+
+namespace cuvo::web {
 
 namespace RecipeImporter {
 
@@ -18,7 +20,7 @@ using namespace std::string_view_literals;
 
 constexpr auto leadingHostPrefix = "www."sv;
 
-const JsonValue* member(const JsonObject& object, std::string_view key) {
+const platform::JsonValue* member(const platform::JsonObject& object, std::string_view key) {
     auto found = object.find(key);
     return found == object.end() ? nullptr : &found->second;
 }
@@ -38,7 +40,7 @@ std::string singleLine(std::string_view html) {
 // The first entry with a letter in it ("4 servings" over "4"), else the first entry.
 std::string yieldText(const std::vector<std::string>& entries) {
     for (const auto& entry : entries)
-        if (text::containsLetter(entry))
+        if (platform::Text::containsLetter(entry))
             return entry;
     return entries.empty() ? std::string() : entries.front();
 }
@@ -66,14 +68,14 @@ std::map<std::string, std::string> metaTags(std::string_view html) {
     for (auto tag : PageScan::metaTags(html)) {
         std::map<std::string, std::string> attributes;
         for (auto& attribute : TagAttributes::quoted(tag))
-            attributes[text::lowercased(attribute.name)] = std::move(attribute.value);
+            attributes[platform::Text::lowercased(attribute.name)] = std::move(attribute.value);
         const std::string* key = lookup(attributes, "property");
         if (!key)
             key = lookup(attributes, "name");
         const std::string* content = lookup(attributes, "content");
         if (!key || !content)
             continue;
-        table.try_emplace(text::lowercased(*key), HTMLText::decodeEntities(*content));
+        table.try_emplace(platform::Text::lowercased(*key), HTMLText::decodeEntities(*content));
     }
     return table;
 }
@@ -85,15 +87,15 @@ std::optional<std::string> pageTitle(std::string_view html) {
     return HTMLText::clean(*body);
 }
 
-RecipeDraft parse(std::string_view html, const Url& pageURL) {
+model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) {
     const auto meta = metaTags(html);
-    RecipeDraft draft;
+    model::RecipeDraft draft;
     draft.sourceURL = pageURL;
 
     std::string titleCandidate;
     std::string summaryCandidate;
     const auto objects = detail::jsonLDObjects(html);
-    const JsonObject* recipe = nullptr;
+    const platform::JsonObject* recipe = nullptr;
     for (const auto& object : objects)
         if ((recipe = detail::findRecipe(object)))
             break;
@@ -103,12 +105,12 @@ RecipeDraft parse(std::string_view html, const Url& pageURL) {
         draft.author = detail::people(member(*recipe, "author"));
         draft.publisher = detail::people(member(*recipe, "publisher"));
         draft.imageURL = detail::imageURL(member(*recipe, "image"), pageURL);
-        const JsonValue* yield = member(*recipe, "recipeYield");
+        const platform::JsonValue* yield = member(*recipe, "recipeYield");
         draft.yield = yieldText(detail::list(yield ? yield : member(*recipe, "yield")));
         draft.prepMinutes = detail::minutes(member(*recipe, "prepTime"));
         draft.cookMinutes = detail::minutes(member(*recipe, "cookTime"));
         draft.totalMinutes = detail::minutes(member(*recipe, "totalTime"));
-        const JsonValue* ingredients = member(*recipe, "recipeIngredient");
+        const platform::JsonValue* ingredients = member(*recipe, "recipeIngredient");
         draft.ingredients = ingredientLines(
             detail::list(ingredients ? ingredients : member(*recipe, "ingredients")));
         draft.steps = detail::steps(member(*recipe, "recipeInstructions"));
@@ -131,7 +133,7 @@ RecipeDraft parse(std::string_view html, const Url& pageURL) {
             draft.publisher = *siteName;
     if (!draft.imageURL)
         if (const auto* ogImage = lookup(meta, "og:image"))
-            draft.imageURL = Url::parse(*ogImage, pageURL);
+            draft.imageURL = platform::Url::parse(*ogImage, pageURL);
     if (draft.publisher.empty()) {
         std::string host = pageURL.host();
         if (host.starts_with(leadingHostPrefix))
@@ -142,8 +144,10 @@ RecipeDraft parse(std::string_view html, const Url& pageURL) {
     draft.title = singleLine(titleCandidate);
     draft.summary = singleLine(summaryCandidate);
     if (draft.title.empty())
-        throw RecipeImportError::noRecipeFound();
+        throw model::RecipeImportError::noRecipeFound();
     return draft;
 }
 
 } // namespace RecipeImporter
+
+} // namespace cuvo::web

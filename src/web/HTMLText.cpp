@@ -1,12 +1,14 @@
-#include "web/HTMLText.h"
+#include "cuvo/web/HTMLText.h"
 
-#include "platform/Regex.h"
-#include "platform/Text.h"
+#include "cuvo/platform/Regex.h"
+#include "cuvo/platform/Text.h"
 
 #include <charconv>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+
+namespace cuvo::web {
 
 namespace {
 
@@ -40,16 +42,16 @@ const std::unordered_map<std::string_view, std::string_view>& namedReferences() 
     return table;
 }
 
-const text::Regex& lineEndTagRegex() {
-    static const text::Regex regex(lineEndTagPattern);
+const platform::Regex& lineEndTagRegex() {
+    static const platform::Regex regex(lineEndTagPattern);
     return regex;
 }
-const text::Regex& referenceRegex() {
-    static const text::Regex regex(referencePattern);
+const platform::Regex& referenceRegex() {
+    static const platform::Regex regex(referencePattern);
     return regex;
 }
-const text::Regex& blankRunRegex() {
-    static const text::Regex regex(blankRunPattern);
+const platform::Regex& blankRunRegex() {
+    static const platform::Regex regex(blankRunPattern);
     return regex;
 }
 
@@ -69,7 +71,7 @@ std::optional<std::string> replacementFor(std::string_view body) {
             return std::nullopt; // more than 32 bits
         if (value > largestCodePoint || (value >= 0xD800 && value <= 0xDFFF))
             return std::nullopt;
-        return text::fromCodePoint(static_cast<char32_t>(value));
+        return platform::Text::fromCodePoint(static_cast<char32_t>(value));
     }
     const auto& table = namedReferences();
     if (auto entry = table.find(body); entry != table.end())
@@ -78,7 +80,7 @@ std::optional<std::string> replacementFor(std::string_view body) {
 }
 
 std::string decodePass(std::string_view text) {
-    return referenceRegex().replacingAll(text, [](const text::RegexMatch& match) {
+    return referenceRegex().replacingAll(text, [](const platform::RegexMatch& match) {
         const auto& body = match.group(1);
         if (!body)
             return match.text;
@@ -146,7 +148,7 @@ std::string clean(std::string_view html) {
         std::string collapsed = mayHaveBlankRunToCollapse(line)
                                     ? blankRunRegex().replacingAll(line, " ")
                                     : std::string(line);
-        std::string trimmedLine = text::trimmed(collapsed);
+        std::string trimmedLine = platform::Text::trimmed(collapsed);
         if (trimmedLine.empty())
             return;
         if (!result.empty())
@@ -179,3 +181,5 @@ std::string clean(std::string_view html) {
 }
 
 } // namespace HTMLText
+
+} // namespace cuvo::web

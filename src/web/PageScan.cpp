@@ -1,11 +1,13 @@
-#include "web/PageScan.h"
+#include "cuvo/web/PageScan.h"
 
-#include "platform/Regex.h"
+#include "cuvo/platform/Regex.h"
 
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+namespace cuvo::web {
+
 #endif
 
 // The three patterns, "(?i)<meta\b[^>]*>", "(?is)<title[^>]*>(.*?)<\/title>" and
@@ -36,14 +38,14 @@ constexpr auto npos = std::string_view::npos;
 // A character takes at most four bytes in UTF-8.
 constexpr std::size_t maximumCharacterBytes = 4;
 
-const text::Regex& engine(const Literal& literal) {
+const platform::Regex& engine(const Literal& literal) {
     // One compiled pattern per literal, built once.
-    static const text::Regex meta(metaOpening.enginePattern);
-    static const text::Regex title(titleOpening.enginePattern);
-    static const text::Regex titleEnd(titleClosing.enginePattern);
-    static const text::Regex script(scriptOpening.enginePattern);
-    static const text::Regex scriptEnd(scriptClosing.enginePattern);
-    static const text::Regex type(jsonLDType.enginePattern);
+    static const platform::Regex meta(metaOpening.enginePattern);
+    static const platform::Regex title(titleOpening.enginePattern);
+    static const platform::Regex titleEnd(titleClosing.enginePattern);
+    static const platform::Regex script(scriptOpening.enginePattern);
+    static const platform::Regex scriptEnd(scriptClosing.enginePattern);
+    static const platform::Regex type(jsonLDType.enginePattern);
     if (&literal == &metaOpening)
         return meta;
     if (&literal == &titleOpening)
@@ -254,3 +256,5 @@ std::vector<std::string> jsonLDBodies(std::string_view html) {
 }
 
 } // namespace PageScan
+
+} // namespace cuvo::web

@@ -1,34 +1,34 @@
-#include "document/ImageProcessing.h"
-#include "model/RecipeDraft.h"
-#include "platform/Http.h"
+#include "cuvo/web/RecipeImageLoader.h"
 
-namespace {
+#include "cuvo/document/ImageProcessing.h"
+#include "cuvo/platform/Http.h"
 
-// The longer side of a downloaded recipe photo.
-constexpr int recipePhotoMaxPixelSize = 1600;
+namespace cuvo::web::RecipeImageLoader {
 
-} // namespace
-
-void RecipeDraft::loadImage(double timeoutSeconds) {
-    if (imageData || !imageURL)
+void loadImage(model::RecipeDraft& draft, double timeoutSeconds) {
+    if (draft.imageData || !draft.imageURL)
         return;
     // The page goes along as the referring page: many sites serve their photos only to it.
     // No other header field is set.
-    Http::Headers headers;
-    if (sourceURL)
-        headers.emplace_back("Referer", sourceURL->absoluteString());
+    platform::Http::Headers headers;
+    if (draft.sourceURL)
+        headers.emplace_back("Referer", draft.sourceURL->absoluteString());
     std::string body;
     try {
-        body = Http::get(*imageURL, headers, timeoutSeconds).body;
+        body = platform::Http::get(*draft.imageURL, headers, timeoutSeconds).body;
     } catch (const std::exception&) {
         return; // the draft simply stays without a photo
     }
     // Status and content type are not judged: whatever came is kept, re-encoded when it is an
     // image, as it is when it is not.
-    if (std::optional<Bitmap> photo = ImageProcessing::image(body, recipePhotoMaxPixelSize))
-        if (std::optional<std::string> jpeg = ImageProcessing::jpegData(*photo, std::nullopt)) {
-            imageData = std::move(*jpeg);
+    if (std::optional<platform::Bitmap> photo =
+            document::ImageProcessing::image(body, recipePhotoMaxPixelSize))
+        if (std::optional<std::string> jpeg =
+                document::ImageProcessing::jpegData(*photo, std::nullopt)) {
+            draft.imageData = std::move(*jpeg);
             return;
         }
-    imageData = std::move(body);
+    draft.imageData = std::move(body);
 }
+
+} // namespace cuvo::web::RecipeImageLoader

@@ -1,15 +1,17 @@
 // Readers of the schema.org recipe data that pages publish as JSON-LD.
 
-#include "platform/Regex.h"
-#include "platform/Text.h"
-#include "web/HTMLText.h"
-#include "web/PageScan.h"
-#include "web/RecipeImporter.h"
+#include "cuvo/platform/Regex.h"
+#include "cuvo/platform/Text.h"
+#include "cuvo/web/HTMLText.h"
+#include "cuvo/web/PageScan.h"
+#include "cuvo/web/RecipeImporter.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+namespace cuvo::web {
 
 namespace RecipeImporter::detail {
 
@@ -30,12 +32,12 @@ constexpr auto recipeTypeSuffix = "/Recipe"sv; // a full type address, case-sens
 constexpr auto sectionType = "HowToSection"sv;
 constexpr auto peopleSeparator = ", "sv;
 
-const text::Regex& durationRegex() {
-    static const text::Regex regex(durationPattern);
+const platform::Regex& durationRegex() {
+    static const platform::Regex regex(durationPattern);
     return regex;
 }
 
-const JsonValue* member(const JsonObject& object, std::string_view key) {
+const platform::JsonValue* member(const platform::JsonObject& object, std::string_view key) {
     auto found = object.find(key);
     return found == object.end() ? nullptr : &found->second;
 }
@@ -82,7 +84,7 @@ bool isRecipeType(std::string_view type) {
     return true;
 }
 
-const JsonObject* findRecipe(const JsonValue& value, int depth) {
+const platform::JsonObject* findRecipe(const platform::JsonValue& value, int depth) {
     if (depth > maximumNestingDepth)
         return nullptr;
     if (const auto* array = value.asArray()) {
@@ -104,7 +106,7 @@ const JsonObject* findRecipe(const JsonValue& value, int depth) {
     return nullptr;
 }
 
-std::optional<std::string> text(const JsonValue* value, int depth) {
+std::optional<std::string> text(const platform::JsonValue* value, int depth) {
     if (!value || depth > maximumNestingDepth)
         return std::nullopt;
     if (const auto* string = value->asString()) {
@@ -133,14 +135,15 @@ std::optional<std::string> text(const JsonValue* value, int depth) {
     return std::nullopt;
 }
 
-std::optional<Url> imageURL(const JsonValue* value, const Url& base, int depth) {
+std::optional<platform::Url> imageURL(const platform::JsonValue* value, const platform::Url& base,
+                                      int depth) {
     if (!value || depth > maximumNestingDepth)
         return std::nullopt;
     std::string candidate;
     if (const auto* string = value->asString()) {
         candidate = *string;
     } else if (const auto* array = value->asArray()) {
-        std::optional<Url> found;
+        std::optional<platform::Url> found;
         for (const auto& element : *array)
             if ((found = imageURL(&element, base, depth + 1)))
                 break;
@@ -148,7 +151,7 @@ std::optional<Url> imageURL(const JsonValue* value, const Url& base, int depth) 
             return std::nullopt;
         candidate = found->absoluteString();
     } else if (const auto* object = value->asObject()) {
-        const JsonValue* address = member(*object, "url");
+        const platform::JsonValue* address = member(*object, "url");
         if (!address)
             address = member(*object, "contentUrl");
         if (!address || !address->asString())
@@ -157,11 +160,11 @@ std::optional<Url> imageURL(const JsonValue* value, const Url& base, int depth) 
     } else {
         return std::nullopt;
     }
-    return Url::parse(HTMLText::decodeEntities(candidate), base);
+    return platform::Url::parse(HTMLText::decodeEntities(candidate), base);
 }
 
-std::vector<RecipeStep> steps(const JsonValue* value, int depth) {
-    std::vector<RecipeStep> result;
+std::vector<model::RecipeStep> steps(const platform::JsonValue* value, int depth) {
+    std::vector<model::RecipeStep> result;
     if (!value || depth > maximumNestingDepth)
         return result;
     if (const auto* string = value->asString()) {
@@ -223,10 +226,10 @@ std::int64_t durationPart(const std::optional<std::string>& group) {
 
 } // namespace
 
-std::vector<JsonValue> jsonLDObjects(std::string_view html) {
-    std::vector<JsonValue> objects;
+std::vector<platform::JsonValue> jsonLDObjects(std::string_view html) {
+    std::vector<platform::JsonValue> objects;
     for (const auto& body : PageScan::jsonLDBodies(html)) {
-        std::string trimmed = text::trimmedIncludingNewlines(body);
+        std::string trimmed = platform::Text::trimmedIncludingNewlines(body);
         auto value = json(trimmed);
         if (!value) {
             // Some sites leave raw line breaks inside JSON strings.
@@ -240,16 +243,16 @@ std::vector<JsonValue> jsonLDObjects(std::string_view html) {
     return objects;
 }
 
-std::optional<JsonValue> json(std::string_view text) {
-    return json::parse(text);
+std::optional<platform::JsonValue> json(std::string_view text) {
+    return platform::Json::parse(text);
 }
 
-const JsonObject* findRecipe(const JsonValue& value) {
+const platform::JsonObject* findRecipe(const platform::JsonValue& value) {
     return findRecipe(value, 0);
 }
 
-std::vector<std::string> types(const JsonObject& object) {
-    const JsonValue* type = member(object, "@type");
+std::vector<std::string> types(const platform::JsonObject& object) {
+    const platform::JsonValue* type = member(object, "@type");
     if (type) {
         if (const auto* string = type->asString())
             return {*string};
@@ -267,11 +270,11 @@ std::vector<std::string> types(const JsonObject& object) {
     return {std::string()};
 }
 
-std::optional<std::string> text(const JsonValue* value) {
+std::optional<std::string> text(const platform::JsonValue* value) {
     return text(value, 0);
 }
 
-std::vector<std::string> list(const JsonValue* value) {
+std::vector<std::string> list(const platform::JsonValue* value) {
     std::vector<std::string> entries;
     if (!value)
         return entries;
@@ -286,7 +289,7 @@ std::vector<std::string> list(const JsonValue* value) {
     return entries;
 }
 
-std::string people(const JsonValue* value) {
+std::string people(const platform::JsonValue* value) {
     std::vector<std::string> names;
     for (auto& name : list(value))
         if (std::find(names.begin(), names.end(), name) == names.end())
@@ -300,15 +303,15 @@ std::string people(const JsonValue* value) {
     return joined;
 }
 
-std::optional<Url> imageURL(const JsonValue* value, const Url& base) {
+std::optional<platform::Url> imageURL(const platform::JsonValue* value, const platform::Url& base) {
     return imageURL(value, base, 0);
 }
 
-std::vector<RecipeStep> steps(const JsonValue* value) {
+std::vector<model::RecipeStep> steps(const platform::JsonValue* value) {
     return steps(value, 0);
 }
 
-std::optional<std::int64_t> minutes(const JsonValue* value) {
+std::optional<std::int64_t> minutes(const platform::JsonValue* value) {
     if (!value || !value->asString())
         return std::nullopt;
     auto match = durationRegex().wholeMatch(*value->asString());
@@ -331,3 +334,5 @@ std::optional<std::int64_t> minutes(const JsonValue* value) {
 }
 
 } // namespace RecipeImporter::detail
+
+} // namespace cuvo::web

@@ -1,9 +1,11 @@
-#include "web/TagAttributes.h"
+#include "cuvo/web/TagAttributes.h"
 
-#include "platform/Regex.h"
-#include "platform/Text.h"
+#include "cuvo/platform/Regex.h"
+#include "cuvo/platform/Text.h"
 
 #include <array>
+
+namespace cuvo::web {
 
 // The engine's walk of `pattern` backtracks through every shorter attribute name before it gives up
 // at a position, which makes a tag with a long run of name characters cost quadratic time. This
@@ -23,8 +25,8 @@ constexpr auto nameCharacterPattern = R"([\w:-])"sv;
 constexpr auto blankPattern = R"(\s)"sv;
 
 struct Classes {
-    text::Regex nameCharacter{nameCharacterPattern};
-    text::Regex blank{blankPattern};
+    platform::Regex nameCharacter{nameCharacterPattern};
+    platform::Regex blank{blankPattern};
     std::array<bool, 128> asciiNameCharacter{};
     std::array<bool, 128> asciiBlank{};
 
@@ -49,7 +51,7 @@ struct Character {
 
 Character characterAt(std::string_view text, std::size_t position) {
     std::size_t end = position;
-    char32_t c = text::nextCodePoint(text, end);
+    char32_t c = platform::Text::nextCodePoint(text, end);
     return {c, end};
 }
 
@@ -117,3 +119,5 @@ std::vector<Attribute> quoted(std::string_view tag) {
 }
 
 } // namespace TagAttributes
+
+} // namespace cuvo::web

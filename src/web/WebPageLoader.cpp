@@ -1,9 +1,11 @@
-#include "web/WebPageLoader.h"
+#include "cuvo/web/WebPageLoader.h"
 
-#include "platform/ChromiumBrowser.h"
-#include "platform/Json.h"
+#include "cuvo/platform/ChromiumBrowser.h"
+#include "cuvo/platform/Json.h"
 
 #include <algorithm>
+
+namespace cuvo::web {
 
 namespace WebPageLoader {
 
@@ -15,18 +17,19 @@ using Clock = std::chrono::steady_clock;
 // whose scripts never yield is given up then.
 constexpr auto evaluationGrace = std::chrono::seconds(2);
 
-Url pageAddress(const ChromiumBrowser& browser, const Url& requested) {
+platform::Url pageAddress(const platform::ChromiumBrowser& browser,
+                          const platform::Url& requested) {
     if (const auto current = browser.currentUrl())
-        if (auto parsed = Url::parse(*current))
+        if (auto parsed = platform::Url::parse(*current))
             return *parsed;
     return requested;
 }
 
 } // namespace
 
-RenderedPage html(const Url& url, Clock::duration timeout) {
+RenderedPage html(const platform::Url& url, Clock::duration timeout) {
     static_assert(snapshotScript.size() == 100);
-    ChromiumBrowser browser;
+    platform::ChromiumBrowser browser;
     browser.navigate(url.absoluteString());
 
     const auto deadline = Clock::now() + timeout;
@@ -37,7 +40,7 @@ RenderedPage html(const Url& url, Clock::duration timeout) {
             continue;
         const auto result = browser.evaluate(std::string(snapshotScript),
                                              std::max(deadline, Clock::now()) + evaluationGrace);
-        const JsonArray* values = result ? result->asArray() : nullptr;
+        const platform::JsonArray* values = result ? result->asArray() : nullptr;
         const std::string* document =
             values && !values->empty() ? values->front().asString() : nullptr;
         if (!document)
@@ -55,3 +58,5 @@ RenderedPage html(const Url& url, Clock::duration timeout) {
 }
 
 } // namespace WebPageLoader
+
+} // namespace cuvo::web

@@ -1,14 +1,17 @@
 // Importing a recipe from the page's address: download and parse, render when that gives no
 // complete recipe, keep the better draft, load its photo.
 
-#include "model/RecipeImportError.h"
-#include "platform/Cancellation.h"
-#include "platform/Http.h"
-#include "platform/Text.h"
-#include "web/RecipeImporter.h"
-#include "web/WebPageLoader.h"
+#include "cuvo/model/RecipeImportError.h"
+#include "cuvo/platform/Cancellation.h"
+#include "cuvo/platform/Http.h"
+#include "cuvo/platform/Text.h"
+#include "cuvo/web/RecipeImageLoader.h"
+#include "cuvo/web/RecipeImporter.h"
+#include "cuvo/web/WebPageLoader.h"
 
 #include <exception>
+
+namespace cuvo::web {
 
 namespace RecipeImporter {
 
@@ -21,13 +24,13 @@ constexpr const char* pageUserAgent =
 constexpr const char* pageAccept = "text/html,application/xhtml+xml";
 
 // One request and one parse. Transport errors propagate unchanged.
-RecipeDraft download(const Url& address, double timeoutSeconds) {
-    const Http::Response response =
-        Http::get(address, {{"User-Agent", pageUserAgent}, {"Accept", pageAccept}}, timeoutSeconds);
+model::RecipeDraft download(const platform::Url& address, double timeoutSeconds) {
+    const platform::Http::Response response = platform::Http::get(
+        address, {{"User-Agent", pageUserAgent}, {"Accept", pageAccept}}, timeoutSeconds);
     if (response.status < 200 || response.status > 299)
-        throw RecipeImportError::badResponse(response.status);
+        throw model::RecipeImportError::badResponse(response.status);
     // The declared character set is not consulted: pages are read as UTF-8.
-    return parse(text::fromBytes(response.body), response.url);
+    return parse(platform::Text::fromBytes(response.body), response.url);
 }
 
 void tell(const FetchOptions& options, FetchStep step) {
@@ -35,18 +38,18 @@ void tell(const FetchOptions& options, FetchStep step) {
         options.progress(step);
 }
 
-RecipeDraft withPhoto(RecipeDraft draft, const FetchOptions& options) {
+model::RecipeDraft withPhoto(model::RecipeDraft draft, const FetchOptions& options) {
     if (draft.imageURL && !draft.imageData)
         tell(options, FetchStep::loadingPhoto);
-    draft.loadImage(options.photoTimeoutSeconds);
-    Cancellation::throwIfRequested();
+    RecipeImageLoader::loadImage(draft, options.photoTimeoutSeconds);
+    platform::Cancellation::throwIfRequested();
     return draft;
 }
 
 } // namespace
 
-RecipeDraft fetchDraft(const Url& address, const FetchOptions& options) {
-    std::optional<RecipeDraft> best;
+model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& options) {
+    std::optional<model::RecipeDraft> best;
     std::exception_ptr downloadError;
 
     tell(options, FetchStep::downloading);
@@ -55,7 +58,7 @@ RecipeDraft fetchDraft(const Url& address, const FetchOptions& options) {
     } catch (...) {
         downloadError = std::current_exception();
     }
-    Cancellation::throwIfRequested();
+    platform::Cancellation::throwIfRequested();
     if (best && best->isComplete())
         return withPhoto(std::move(*best), options);
 
@@ -64,21 +67,23 @@ RecipeDraft fetchDraft(const Url& address, const FetchOptions& options) {
     try {
         const WebPageLoader::RenderedPage page =
             WebPageLoader::html(address, options.renderTimeout);
-        RecipeDraft rendered = parse(page.html, page.url);
+        model::RecipeDraft rendered = parse(page.html, page.url);
         // An incomplete rendering never replaces a downloaded draft; drafts are not merged.
         if (rendered.isComplete() || !best)
             best = std::move(rendered);
-    } catch (const Cancellation::Cancelled&) {
+    } catch (const platform::Cancellation::Cancelled&) {
         throw;
     } catch (const std::exception&) {
         // The rendering is only a second chance: its failures are not reported.
     }
-    Cancellation::throwIfRequested();
+    platform::Cancellation::throwIfRequested();
     if (best)
         return withPhoto(std::move(*best), options);
     if (!downloadError)
-        throw RecipeImportError::noRecipeFound();
+        throw model::RecipeImportError::noRecipeFound();
     std::rethrow_exception(downloadError);
 }
 
 } // namespace RecipeImporter
+
+} // namespace cuvo::web

@@ -1,15 +1,17 @@
 // cuvo-import file: the example documents become drafts, as JSON or as a draft link that reads
 // back to the same draft.
 
-#include "model/RecipeDraft.h"
-#include "platform/Base64.h"
-#include "platform/Url.h"
+#include "cuvo/model/RecipeDraft.h"
+#include "cuvo/platform/Base64.h"
+#include "cuvo/platform/Url.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
+
+using namespace cuvo;
 
 namespace {
 
@@ -39,7 +41,7 @@ std::string example(const std::string& name) {
 }
 
 // Step identities are fresh on every import: compare what the steps say.
-void expectSameRecipe(const RecipeDraft& a, const RecipeDraft& b) {
+void expectSameRecipe(const model::RecipeDraft& a, const model::RecipeDraft& b) {
     EXPECT_EQ(a.title, b.title);
     EXPECT_EQ(a.ingredients, b.ingredients);
     ASSERT_EQ(a.steps.size(), b.steps.size());
@@ -55,7 +57,7 @@ TEST(CuvoImportFile, ExamplesGiveDraftsAndLinksThatReadBack) {
     for (const char* name : {"recipe.pdf", "screenshot.png"}) {
         Outcome json = cuvoImport("file " + example(name));
         ASSERT_EQ(json.status, 0) << name;
-        std::optional<RecipeDraft> draft = RecipeJSON::read(json.out);
+        std::optional<model::RecipeDraft> draft = model::RecipeJSON::read(json.out);
         ASSERT_TRUE(draft) << name;
         EXPECT_TRUE(draft->isComplete()) << name;
         EXPECT_TRUE(draft->imageData) << name;
@@ -64,16 +66,16 @@ TEST(CuvoImportFile, ExamplesGiveDraftsAndLinksThatReadBack) {
         ASSERT_EQ(link.status, 0) << name;
         while (!link.out.empty() && link.out.back() == '\n')
             link.out.pop_back();
-        std::optional<Url> url = Url::parse(link.out);
+        std::optional<platform::Url> url = platform::Url::parse(link.out);
         ASSERT_TRUE(url) << name;
         EXPECT_EQ(url->scheme(), "cuvo");
         EXPECT_EQ(url->host(), "draft");
         auto items = url->queryItems();
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].first, "json");
-        std::optional<std::string> carried = base64::decode(items[0].second);
+        std::optional<std::string> carried = platform::Base64::decode(items[0].second);
         ASSERT_TRUE(carried) << name;
-        std::optional<RecipeDraft> readBack = RecipeJSON::read(*carried);
+        std::optional<model::RecipeDraft> readBack = model::RecipeJSON::read(*carried);
         ASSERT_TRUE(readBack) << name;
         expectSameRecipe(*readBack, *draft);
     }
@@ -91,7 +93,7 @@ TEST(CuvoImportFile, UnreachableModelServerLeavesTheRulesToIt) {
     Outcome json = cuvoImport("file --language-model http://127.0.0.1:9/v1 --model none " +
                               example("recipe.pdf"));
     ASSERT_EQ(json.status, 0);
-    std::optional<RecipeDraft> draft = RecipeJSON::read(json.out);
+    std::optional<model::RecipeDraft> draft = model::RecipeJSON::read(json.out);
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->title, "Tomato Basil Pasta");
 }

@@ -1,5 +1,5 @@
-#include "model/RecipeDraft.h"
-#include "platform/Url.h"
+#include "cuvo/model/RecipeDraft.h"
+#include "cuvo/platform/Url.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
@@ -9,6 +9,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <vector>
+
+using namespace cuvo;
 
 namespace {
 
@@ -86,7 +88,7 @@ TEST_F(CuvoImport, PrintsTheDraftAsOneLineOfJSON) {
     EXPECT_EQ(result.err, "");
     ASSERT_TRUE(result.out.ends_with("\n"));
     EXPECT_EQ(result.out.find('\n'), result.out.size() - 1);
-    auto draft = RecipeJSON::read(result.out.substr(0, result.out.size() - 1));
+    auto draft = model::RecipeJSON::read(result.out.substr(0, result.out.size() - 1));
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->title, "Toast");
     EXPECT_EQ(draft->publisher, "example.org");
@@ -103,14 +105,14 @@ TEST_F(CuvoImport, LinkPrintsTheImportLinkOfThePageAddress) {
         Outcome result = run({"page", "-", "--url", address, "--link"}, recipePage);
         EXPECT_EQ(result.status, 0) << result.err;
         ASSERT_TRUE(result.out.ends_with("\n")) << result.out;
-        auto link = Url::parse(result.out.substr(0, result.out.size() - 1));
+        auto link = platform::Url::parse(result.out.substr(0, result.out.size() - 1));
         ASSERT_TRUE(link) << result.out;
         EXPECT_EQ(link->scheme(), "cuvo");
         EXPECT_EQ(link->host(), "import");
         auto items = link->queryItems();
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].first, "url");
-        EXPECT_EQ(items[0].second, Url::parse(address)->absoluteString());
+        EXPECT_EQ(items[0].second, platform::Url::parse(address)->absoluteString());
     }
 
     // No recipe, nothing to save.
@@ -123,7 +125,7 @@ TEST_F(CuvoImport, LinkPrintsTheImportLinkOfThePageAddress) {
 TEST_F(CuvoImport, ReadsStandardInputAndTheEqualsForm) {
     Outcome result = run({"page", "-", "--url=https://example.org/toast"}, recipePage);
     EXPECT_EQ(result.status, 0) << result.err;
-    auto draft = RecipeJSON::read(result.out);
+    auto draft = model::RecipeJSON::read(result.out);
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->title, "Toast");
 }
@@ -132,7 +134,7 @@ TEST_F(CuvoImport, ReadsTheExamplePage) {
     Outcome result =
         run({"page", examplePage().string(), "--url", "https://example.org/recipes/lemon-tart"});
     EXPECT_EQ(result.status, 0) << result.err;
-    auto draft = RecipeJSON::read(result.out);
+    auto draft = model::RecipeJSON::read(result.out);
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->title, "Lemon Tart");
     EXPECT_TRUE(draft->isComplete());
@@ -143,7 +145,7 @@ TEST_F(CuvoImport, ToleratesBytesThatAreNotUTF8) {
                        "e</title></head></html>";
     Outcome result = run({"page", "-", "--url", "https://example.org/"}, page);
     EXPECT_EQ(result.status, 0) << result.err;
-    auto draft = RecipeJSON::read(result.out);
+    auto draft = model::RecipeJSON::read(result.out);
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->title, "Cr\uFFFDme \uFFFD\uFFFD br\uFFFDl\uFFFDe");
 }

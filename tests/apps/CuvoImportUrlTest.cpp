@@ -1,5 +1,5 @@
-#include "platform/Json.h"
-#include "platform/Url.h"
+#include "cuvo/platform/Json.h"
+#include "cuvo/platform/Url.h"
 #include "support/ImageFixtures.h"
 #include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+using namespace cuvo;
 
 extern char** environ;
 
@@ -125,7 +127,7 @@ TEST_F(CuvoImportUrl, PrintsTheDraftOfStaticAndScriptBuiltPagesWithTheirPhotos) 
         const Outcome result = runCuvoImport({"url", server_.url(path)});
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err, "") << "progress is shown on a terminal only";
-        const auto draft = json::parse(result.out);
+        const auto draft = platform::Json::parse(result.out);
         ASSERT_TRUE(draft && draft->asObject()) << result.out;
         EXPECT_EQ(*draft->member("title")->asString(), "Toast");
         EXPECT_EQ(*draft->member("sourceURL")->asString(), server_.url(path));
@@ -140,7 +142,7 @@ TEST_F(CuvoImportUrl, LinkPrintsTheImportLinkOfTheSharedAddress) {
     ASSERT_EQ(result.status, 0) << result.err;
     ASSERT_FALSE(result.out.empty());
     EXPECT_EQ(result.out.back(), '\n');
-    const auto link = Url::parse(result.out.substr(0, result.out.size() - 1));
+    const auto link = platform::Url::parse(result.out.substr(0, result.out.size() - 1));
     ASSERT_TRUE(link) << result.out;
     EXPECT_EQ(link->scheme(), "cuvo");
     EXPECT_EQ(link->host(), "import");

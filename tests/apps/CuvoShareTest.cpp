@@ -1,7 +1,7 @@
 // cuvo-share as a user runs it: usage errors, the printed preview and link without a display or
 // a terminal, and a window that ends cleanly when the process is told to stop mid-import.
 
-#include "platform/Url.h"
+#include "cuvo/platform/Url.h"
 #include "support/LoopbackServer.h"
 #include "support/ProcessTable.h"
 #include "support/TestSupport.h"
@@ -19,6 +19,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+using namespace cuvo;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -183,7 +185,7 @@ TEST_F(CuvoShare, PrintsThePreviewAndTheLinkWithoutOpeningIt) {
     ASSERT_EQ(outcome.output.substr(0, preview.size()), preview) << outcome.output;
     std::string linkLine = outcome.output.substr(preview.size());
     ASSERT_TRUE(linkLine.ends_with("\n"));
-    auto link = Url::parse(linkLine.substr(0, linkLine.size() - 1));
+    auto link = platform::Url::parse(linkLine.substr(0, linkLine.size() - 1));
     ASSERT_TRUE(link) << linkLine;
     EXPECT_EQ(link->scheme(), "cuvo");
     EXPECT_EQ(link->host(), "import");

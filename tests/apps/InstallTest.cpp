@@ -1,7 +1,7 @@
 // The installed tree: the desktop entry that offers the sheet for PDFs and images, and the
 // native-messaging manifests through which the browsers find the host.
 
-#include "platform/Json.h"
+#include "cuvo/platform/Json.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>
@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+
+using namespace cuvo;
 
 namespace fs = std::filesystem;
 
@@ -65,8 +67,8 @@ protected:
     // An installed file by its final absolute path.
     static fs::path installed(const fs::path& path) { return *root_ / path.relative_path(); }
 
-    static JsonValue manifest(const fs::path& path) {
-        return json::parse(readFile(installed(path))).value_or(JsonValue{});
+    static platform::JsonValue manifest(const fs::path& path) {
+        return platform::Json::parse(readFile(installed(path))).value_or(platform::JsonValue{});
     }
 
     static fs::path* root_;
@@ -97,20 +99,21 @@ TEST_F(InstalledTree, ManifestsPointAtTheInstalledHost) {
     ASSERT_TRUE(fs::exists(installed(host)));
     ASSERT_TRUE(fs::exists(installed(*prefix_ / "bin/cuvo-share")));
 
-    const JsonValue chromium = manifest("/etc/chromium/native-messaging-hosts/app.cuvo.share.json");
-    const JsonValue firefox =
+    const platform::JsonValue chromium =
+        manifest("/etc/chromium/native-messaging-hosts/app.cuvo.share.json");
+    const platform::JsonValue firefox =
         manifest("/usr/lib/mozilla/native-messaging-hosts/app.cuvo.share.json");
-    for (const JsonValue* m : {&chromium, &firefox}) {
+    for (const platform::JsonValue* m : {&chromium, &firefox}) {
         ASSERT_NE(m->member("path"), nullptr);
-        EXPECT_EQ(*m->member("path"), JsonValue(host.string()));
-        EXPECT_EQ(*m->member("name"), JsonValue("app.cuvo.share"));
-        EXPECT_EQ(*m->member("type"), JsonValue("stdio"));
+        EXPECT_EQ(*m->member("path"), platform::JsonValue(host.string()));
+        EXPECT_EQ(*m->member("name"), platform::JsonValue("app.cuvo.share"));
+        EXPECT_EQ(*m->member("type"), platform::JsonValue("stdio"));
     }
 
     // The extension's fixed identities, as its own manifest declares them.
-    const JsonValue extension =
-        json::parse(readFile(installed(*prefix_ / "share/cuvo/extension/manifest.json")))
-            .value_or(JsonValue{});
+    const platform::JsonValue extension =
+        platform::Json::parse(readFile(installed(*prefix_ / "share/cuvo/extension/manifest.json")))
+            .value_or(platform::JsonValue{});
     ASSERT_NE(extension.member("key"), nullptr);
     // Chromium's id: the first 32 hex digits of the key's SHA-256, written with the letters a to p.
     const std::string id =
@@ -118,9 +121,12 @@ TEST_F(InstalledTree, ManifestsPointAtTheInstalledHost) {
                       " | base64 -d | sha256sum | cut -c1-32 | tr 0-9a-f a-p | tr -d '\\n'");
     ASSERT_EQ(id.size(), 32u);
     EXPECT_EQ(*chromium.member("allowed_origins"),
-              JsonValue(JsonArray{JsonValue("chrome-extension://" + id + "/")}));
-    const JsonValue* gecko = extension.member("browser_specific_settings")->member("gecko");
-    EXPECT_EQ(*firefox.member("allowed_extensions"), JsonValue(JsonArray{*gecko->member("id")}));
+              platform::JsonValue(
+                  platform::JsonArray{platform::JsonValue("chrome-extension://" + id + "/")}));
+    const platform::JsonValue* gecko =
+        extension.member("browser_specific_settings")->member("gecko");
+    EXPECT_EQ(*firefox.member("allowed_extensions"),
+              platform::JsonValue(platform::JsonArray{*gecko->member("id")}));
     EXPECT_TRUE(fs::exists(installed(*prefix_ / "share/cuvo/extension/background.js")));
 }
 

@@ -1,4 +1,4 @@
-#include "platform/Json.h"
+#include "cuvo/platform/Json.h"
 #include "support/PdfWriter.h"
 #include "support/TestSupport.h"
 
@@ -8,6 +8,8 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using namespace cuvo;
 
 namespace {
 
@@ -58,12 +60,12 @@ TEST_F(LinesCommand, PrintsThePdfLinesAsAJsonArray) {
     ASSERT_EQ(result.status, 0) << result.err;
     // Progress goes to a terminal only.
     EXPECT_EQ(result.err, "");
-    const auto json = json::parse(result.out);
+    const auto json = platform::Json::parse(result.out);
     ASSERT_TRUE(json);
-    const JsonArray* lines = json->asArray();
+    const platform::JsonArray* lines = json->asArray();
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 2u);
-    const JsonValue& first = (*lines)[0];
+    const platform::JsonValue& first = (*lines)[0];
     EXPECT_EQ(*first.member("text")->asString(), "Lemon Drizzle Loaf");
     EXPECT_EQ(*first.member("startsBlock")->asBool(), true);
     ASSERT_TRUE(first.member("relativeHeight")->asDouble());

@@ -1,7 +1,7 @@
 // The native-messaging host on real pipes, starting a stand-in for the sheet program that records
 // what it was given.
 
-#include "platform/Json.h"
+#include "cuvo/platform/Json.h"
 #include "support/TestSupport.h"
 
 #include <chrono>
@@ -18,6 +18,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+using namespace cuvo;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -37,13 +39,13 @@ struct HostRun {
     std::string output;
 
     // The answer's JSON, unframed.
-    JsonValue answer() const {
+    platform::JsonValue answer() const {
         if (output.size() < 4)
             return {};
         std::uint32_t length = 0;
         std::memcpy(&length, output.data(), sizeof length);
         EXPECT_EQ(length, output.size() - 4);
-        return json::parse(output.substr(4)).value_or(JsonValue{});
+        return platform::Json::parse(output.substr(4)).value_or(platform::JsonValue{});
     }
 };
 
@@ -133,15 +135,15 @@ TEST_F(NativeHost, StartsTheSheetWithThePageAndAnswers) {
     installStandInSheet();
     const std::string html = "<html><head><title>Soup &amp; bread</title></head>"
                              "<body>ünïcödé \"quotes\"\n--page-url</body></html>";
-    const JsonObject message{{"url", "https://example.org/soup?x=1&y=2"}, {"html", html}};
-    const std::string framed = frame(json::write(message));
+    const platform::JsonObject message{{"url", "https://example.org/soup?x=1&y=2"}, {"html", html}};
+    const std::string framed = frame(platform::Json::write(message));
     // The browser may deliver the message in pieces.
     const auto run = this->run({framed.substr(0, 2), framed.substr(2, 7), framed.substr(9)});
 
     EXPECT_EQ(run.exitStatus, 0);
-    const JsonValue answer = run.answer();
+    const platform::JsonValue answer = run.answer();
     ASSERT_NE(answer.member("started"), nullptr);
-    EXPECT_EQ(*answer.member("started"), JsonValue(true));
+    EXPECT_EQ(*answer.member("started"), platform::JsonValue(true));
     EXPECT_EQ(awaitRecord(),
               "--page-url\nhttps://example.org/soup?x=1&y=2\n--page-html\n/dev/fd/3\n---\n" + html);
 }
@@ -167,9 +169,9 @@ TEST_F(NativeHost, RefusesBadMessagesWithAnErrorAnswer) {
         SCOPED_TRACE(c.name);
         const auto run = this->run(c.input);
         EXPECT_EQ(run.exitStatus, 1);
-        const JsonValue answer = run.answer();
+        const platform::JsonValue answer = run.answer();
         ASSERT_NE(answer.member("started"), nullptr);
-        EXPECT_EQ(*answer.member("started"), JsonValue(false));
+        EXPECT_EQ(*answer.member("started"), platform::JsonValue(false));
         ASSERT_NE(answer.member("error"), nullptr);
         EXPECT_NE(answer.member("error")->asString(), nullptr);
     }
@@ -178,13 +180,13 @@ TEST_F(NativeHost, RefusesBadMessagesWithAnErrorAnswer) {
 }
 
 TEST_F(NativeHost, SaysSoWhenTheSheetCannotStart) {
-    const std::string framed =
-        frame(json::write(JsonObject{{"url", "https://a.example/"}, {"html", "<p>"}}));
+    const std::string framed = frame(platform::Json::write(
+        platform::JsonObject{{"url", "https://a.example/"}, {"html", "<p>"}}));
     const auto run = this->run({framed});
     EXPECT_EQ(run.exitStatus, 1);
-    const JsonValue answer = run.answer();
+    const platform::JsonValue answer = run.answer();
     ASSERT_NE(answer.member("started"), nullptr);
-    EXPECT_EQ(*answer.member("started"), JsonValue(false));
+    EXPECT_EQ(*answer.member("started"), platform::JsonValue(false));
     ASSERT_NE(answer.member("error"), nullptr);
     ASSERT_NE(answer.member("error")->asString(), nullptr);
     EXPECT_NE(answer.member("error")->asString()->find("cuvo-share"), std::string::npos);

@@ -1,33 +1,37 @@
-#include "document/DishPhotoFinder.h"
+#include "cuvo/document/DishPhotoFinder.h"
 
+#include "cuvo/platform/ImageCodec.h"
 #include "document/PageDrawing.h"
-#include "platform/ImageCodec.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+
+using namespace cuvo;
 
 using namespace page_drawing;
 
 namespace {
 
 // A classifier double: the test decides what each crop is, from the crop itself.
-class ScriptedClassifier final : public ImageClassifier {
+class ScriptedClassifier final : public platform::ImageClassifier {
 public:
-    using Script = std::function<std::vector<ClassificationObservation>(const Bitmap&)>;
+    using Script =
+        std::function<std::vector<platform::ClassificationObservation>(const platform::Bitmap&)>;
     explicit ScriptedClassifier(Script script) : script_(std::move(script)) {}
-    std::vector<ClassificationObservation> classify(const Bitmap& image) const override {
+    std::vector<platform::ClassificationObservation>
+    classify(const platform::Bitmap& image) const override {
         crops.push_back({image.width, image.height});
         return script_(image);
     }
-    mutable std::vector<ImageCodec::Size> crops;
+    mutable std::vector<platform::ImageCodec::Size> crops;
 
 private:
     Script script_;
 };
 
 // The mean colour of a bitmap's centre pixel tells the test's drawn areas apart.
-Colour centre(const Bitmap& image) {
+Colour centre(const platform::Bitmap& image) {
     std::size_t o = image.offset(image.width / 2, image.height / 2);
     return {image.pixels[o], image.pixels[o + 1], image.pixels[o + 2]};
 }
@@ -37,7 +41,7 @@ constexpr Colour red{200, 60, 50};
 constexpr Colour green{60, 170, 60};
 constexpr Colour blue{50, 80, 200};
 
-bool isTinted(const Bitmap& image, Colour tint) {
+bool isTinted(const platform::Bitmap& image, Colour tint) {
     Colour c = centre(image);
     return std::abs(c.r - tint.r) < 70 && std::abs(c.g - tint.g) < 70 &&
            std::abs(c.b - tint.b) < 70;
@@ -45,8 +49,8 @@ bool isTinted(const Bitmap& image, Colour tint) {
 
 // A 1024 × 1024 page: a large red area and a smaller green one, text lines between them.
 struct Page {
-    Bitmap image;
-    std::vector<Rect> boxes;
+    platform::Bitmap image;
+    std::vector<platform::Rect> boxes;
 };
 
 Page twoPhotoPage() {
@@ -62,15 +66,15 @@ Page twoPhotoPage() {
     return page;
 }
 
-ImageCodec::Size jpegSize(const std::optional<std::string>& jpeg) {
+platform::ImageCodec::Size jpegSize(const std::optional<std::string>& jpeg) {
     if (!jpeg)
         return {};
-    std::optional<ImageCodec::Size> size = ImageCodec::headerSize(*jpeg);
-    return size ? *size : ImageCodec::Size{};
+    std::optional<platform::ImageCodec::Size> size = platform::ImageCodec::headerSize(*jpeg);
+    return size ? *size : platform::ImageCodec::Size{};
 }
 
-std::optional<Bitmap> decoded(const std::optional<std::string>& jpeg) {
-    return jpeg ? ImageCodec::decode(*jpeg, 4000) : std::nullopt;
+std::optional<platform::Bitmap> decoded(const std::optional<std::string>& jpeg) {
+    return jpeg ? platform::ImageCodec::decode(*jpeg, 4000) : std::nullopt;
 }
 
 } // namespace
@@ -89,21 +93,21 @@ TEST(DishPhoto, ScoresPickTheBestCropWithTheRulesForTiesAndThreshold) {
     };
     Page page = twoPhotoPage();
     for (const Case& c : cases) {
-        ScriptedClassifier classifier([&](const Bitmap& crop) {
+        ScriptedClassifier classifier([&](const platform::Bitmap& crop) {
             bool isRed = isTinted(crop, red);
             float food = isRed ? c.redFood : c.greenFood;
             float plate = isRed ? c.redPlate : c.greenPlate;
-            return std::vector<ClassificationObservation>{
+            return std::vector<platform::ClassificationObservation>{
                 {"pasta", food}, {c.tableware, plate}, {"dog", 0.99f}};
         });
         std::optional<std::string> photo =
-            DishPhotoFinder::dishPhoto(page.image, page.boxes, classifier);
+            document::DishPhotoFinder::dishPhoto(page.image, page.boxes, classifier);
         EXPECT_EQ(classifier.crops.size(), 2u) << c.name;
         if (!c.expected) {
             EXPECT_FALSE(photo) << c.name;
             continue;
         }
-        std::optional<Bitmap> image = decoded(photo);
+        std::optional<platform::Bitmap> image = decoded(photo);
         ASSERT_TRUE(image) << c.name;
         EXPECT_TRUE(isTinted(*image, *c.expected)) << c.name;
     }
@@ -112,11 +116,11 @@ TEST(DishPhoto, ScoresPickTheBestCropWithTheRulesForTiesAndThreshold) {
 TEST(DishPhoto, LabelsAreMatchedExactly) {
     Page page = twoPhotoPage();
     // Near-misses of the labels count for nothing.
-    ScriptedClassifier classifier([](const Bitmap&) {
-        return std::vector<ClassificationObservation>{
+    ScriptedClassifier classifier([](const platform::Bitmap&) {
+        return std::vector<platform::ClassificationObservation>{
             {"Food", 0.9f}, {"pasta ", 0.9f}, {"plates", 0.9f}};
     });
-    EXPECT_FALSE(DishPhotoFinder::dishPhoto(page.image, page.boxes, classifier));
+    EXPECT_FALSE(document::DishPhotoFinder::dishPhoto(page.image, page.boxes, classifier));
 }
 
 TEST(DishPhoto, FailingClassificationFallsBackOnTheFirstCrop) {
@@ -133,14 +137,14 @@ TEST(DishPhoto, FailingClassificationFallsBackOnTheFirstCrop) {
         {"one fails, the other scores", true, false, 0.8f, green},
     };
     for (const Case& c : cases) {
-        ScriptedClassifier classifier([&](const Bitmap& crop) {
+        ScriptedClassifier classifier([&](const platform::Bitmap& crop) {
             bool isRed = isTinted(crop, red);
             if (isRed ? c.redFails : c.greenFails)
                 throw std::runtime_error("no classifier");
-            return std::vector<ClassificationObservation>{{"food", c.score}};
+            return std::vector<platform::ClassificationObservation>{{"food", c.score}};
         });
-        std::optional<Bitmap> image =
-            decoded(DishPhotoFinder::dishPhoto(page.image, page.boxes, classifier));
+        std::optional<platform::Bitmap> image =
+            decoded(document::DishPhotoFinder::dishPhoto(page.image, page.boxes, classifier));
         ASSERT_TRUE(image) << c.name;
         EXPECT_TRUE(isTinted(*image, *c.expected)) << c.name;
     }
@@ -148,23 +152,23 @@ TEST(DishPhoto, FailingClassificationFallsBackOnTheFirstCrop) {
 
 TEST(DishPhoto, DefaultClassifierTakesTheLargestRegionTrimmedAndInset) {
     Page page = twoPhotoPage();
-    std::optional<std::string> photo = DishPhotoFinder::dishPhoto(page.image, page.boxes);
-    ImageCodec::Size size = jpegSize(photo);
+    std::optional<std::string> photo = document::DishPhotoFinder::dishPhoto(page.image, page.boxes);
+    platform::ImageCodec::Size size = jpegSize(photo);
     // The red area is 640 × 400: the region is within a cell (16 pixels) of it at each edge, and
     // the inset takes 8 pixels at each edge.
     EXPECT_NEAR(size.width, 640 - 16, 40);
     EXPECT_NEAR(size.height, 400 - 16, 40);
-    std::optional<Bitmap> image = decoded(photo);
+    std::optional<platform::Bitmap> image = decoded(photo);
     ASSERT_TRUE(image);
     EXPECT_TRUE(isTinted(*image, red));
 }
 
 TEST(DishPhoto, WholePageIsACandidateOnlyWithLittleText) {
     // A plain page with one small text box, and no picture region.
-    Bitmap blank = paper(1280, 960, {235, 225, 200});
+    platform::Bitmap blank = paper(1280, 960, {235, 225, 200});
     struct Case {
         const char* name;
-        std::vector<Rect> boxes;
+        std::vector<platform::Rect> boxes;
         std::size_t classified;
         bool photo;
     } cases[] = {
@@ -173,16 +177,17 @@ TEST(DishPhoto, WholePageIsACandidateOnlyWithLittleText) {
         {"3% text", {{0.1, 0.1, 0.3, 0.1}}, 0, false},
     };
     for (const Case& c : cases) {
-        ScriptedClassifier classifier([](const Bitmap&) {
-            return std::vector<ClassificationObservation>{{"food", 0.2f}, {"bowl", 0.2f}};
+        ScriptedClassifier classifier([](const platform::Bitmap&) {
+            return std::vector<platform::ClassificationObservation>{{"food", 0.2f}, {"bowl", 0.2f}};
         });
-        std::optional<std::string> photo = DishPhotoFinder::dishPhoto(blank, c.boxes, classifier);
+        std::optional<std::string> photo =
+            document::DishPhotoFinder::dishPhoto(blank, c.boxes, classifier);
         EXPECT_EQ(classifier.crops.size(), c.classified) << c.name;
         EXPECT_EQ(photo.has_value(), c.photo) << c.name;
         if (c.photo && c.boxes.empty()) {
             // Inset by 1/128 on each side: 10 of 1280 and 7.5 of 960 pixels, taken out to whole
             // pixels.
-            ImageCodec::Size size = jpegSize(photo);
+            platform::ImageCodec::Size size = jpegSize(photo);
             EXPECT_EQ(size.width, 1260);
             EXPECT_EQ(size.height, 946); // 7.5 to 952.5 taken out to 7 to 953
         }
@@ -191,32 +196,34 @@ TEST(DishPhoto, WholePageIsACandidateOnlyWithLittleText) {
 
 TEST(DishPhoto, AtMostSixCandidatesAreExamined) {
     // Seven separate photo areas and no text: the whole page would be the eighth candidate.
-    Bitmap page = paper(1024, 1400);
+    platform::Bitmap page = paper(1024, 1400);
     for (int i = 0; i < 7; ++i)
         texture(page, 64 + (i % 2) * 480, 64 + (i / 2) * 330, 400 - i * 8, 250, blue, 4, i + 1);
-    ScriptedClassifier classifier([](const Bitmap&) {
-        return std::vector<ClassificationObservation>{{"tableware", 0.1f}};
+    ScriptedClassifier classifier([](const platform::Bitmap&) {
+        return std::vector<platform::ClassificationObservation>{{"tableware", 0.1f}};
     });
-    EXPECT_FALSE(DishPhotoFinder::dishPhoto(page, {}, classifier));
+    EXPECT_FALSE(document::DishPhotoFinder::dishPhoto(page, {}, classifier));
     EXPECT_EQ(classifier.crops.size(), 6u);
 }
 
 TEST(DishPhoto, LargeCropsAreShrunkTo1600Pixels) {
-    Bitmap page = paper(2560, 1920, {235, 225, 200});
-    ScriptedClassifier classifier([](const Bitmap&) {
-        return std::vector<ClassificationObservation>{{"food", 0.9f}};
+    platform::Bitmap page = paper(2560, 1920, {235, 225, 200});
+    ScriptedClassifier classifier([](const platform::Bitmap&) {
+        return std::vector<platform::ClassificationObservation>{{"food", 0.9f}};
     });
-    ImageCodec::Size size = jpegSize(DishPhotoFinder::dishPhoto(page, {}, classifier));
+    platform::ImageCodec::Size size =
+        jpegSize(document::DishPhotoFinder::dishPhoto(page, {}, classifier));
     // The inset page is 2520 × 1890.
     EXPECT_EQ(size.width, 1600);
     EXPECT_EQ(size.height, 1200);
 }
 
 TEST(DishPhoto, AllPhotoAndBlankPagesDoNotCrash) {
-    Bitmap allPhoto = paper(800, 1000);
+    platform::Bitmap allPhoto = paper(800, 1000);
     texture(allPhoto, 0, 0, 800, 1000, red, 3);
-    EXPECT_TRUE(DishPhotoFinder::dishPhoto(allPhoto, {}));
-    EXPECT_FALSE(DishPhotoFinder::dishPhoto(Bitmap{}, {}));
+    EXPECT_TRUE(document::DishPhotoFinder::dishPhoto(allPhoto, {}));
+    EXPECT_FALSE(document::DishPhotoFinder::dishPhoto(platform::Bitmap{}, {}));
     // Text boxes outside the page only.
-    EXPECT_TRUE(DishPhotoFinder::dishPhoto(allPhoto, {{1.5, 1.5, 0.5, 0.5}, {-2, -2, 1, 1}}));
+    EXPECT_TRUE(
+        document::DishPhotoFinder::dishPhoto(allPhoto, {{1.5, 1.5, 0.5, 0.5}, {-2, -2, 1, 1}}));
 }

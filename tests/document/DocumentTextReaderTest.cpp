@@ -1,10 +1,10 @@
-#include "document/DocumentTextReader.h"
+#include "cuvo/document/DocumentTextReader.h"
 
-#include "document/CorruptFileError.h"
-#include "document/ImageProcessing.h"
-#include "platform/Cancellation.h"
-#include "platform/PdfDocument.h"
-#include "platform/TextRecognizer.h"
+#include "cuvo/document/CorruptFileError.h"
+#include "cuvo/document/ImageProcessing.h"
+#include "cuvo/platform/Cancellation.h"
+#include "cuvo/platform/PdfDocument.h"
+#include "cuvo/platform/TextRecognizer.h"
 #include "support/PdfWriter.h"
 #include "support/TestSupport.h"
 
@@ -12,6 +12,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+
+using namespace cuvo;
 
 using namespace testing_support;
 
@@ -21,9 +23,9 @@ std::string fileBytes(const std::string& name) {
     return readFile(fixturePath(name));
 }
 
-std::vector<std::string> textsOf(const std::vector<TextLine>& lines) {
+std::vector<std::string> textsOf(const std::vector<document::TextLine>& lines) {
     std::vector<std::string> texts;
-    for (const TextLine& line : lines)
+    for (const document::TextLine& line : lines)
         texts.push_back(line.text);
     return texts;
 }
@@ -38,7 +40,7 @@ PdfPageContent invisibleTextPage(const std::string& text) {
 
 // `lines` drawn as a scan: a picture of the page and no text in the PDF.
 PdfPageContent scannedPage(const std::vector<std::string>& lines, double size) {
-    auto document = PdfDocument::open(pdfWith({textPage(lines, size)}));
+    auto document = platform::PdfDocument::open(pdfWith({textPage(lines, size)}));
     const double scale = 200.0 / 72; // a 200 dpi scan
     auto bitmap = document->page(0)->rendered(scale, static_cast<int>(612 * scale),
                                               static_cast<int>(792 * scale));
@@ -57,14 +59,14 @@ TEST(DocumentTextReader, ReadsTheFirstTwelvePagesAndImagesOfTheFirstThree) {
     for (int i = 1; i <= 20; ++i)
         pages.push_back(textPage({"Page " + std::to_string(i) + " title line",
                                   "and a second line so the page has enough text"}));
-    const auto result = DocumentTextReader::read(pdfWith(pages), UTType::pdf);
+    const auto result = document::DocumentTextReader::read(pdfWith(pages), platform::UTType::pdf);
     ASSERT_EQ(result.lines.size(), 24u);
     EXPECT_EQ(result.lines.front().text, "Page 1 title line");
     EXPECT_EQ(result.lines[22].text, "Page 12 title line");
     EXPECT_TRUE(result.lines[22].startsBlock);
     EXPECT_FALSE(result.lines[23].startsBlock);
     ASSERT_EQ(result.pages.size(), 3u);
-    for (const PageImage& page : result.pages) {
+    for (const document::PageImage& page : result.pages) {
         EXPECT_EQ(page.image.width, 1530);
         EXPECT_EQ(page.image.height, 1980);
         EXPECT_EQ(page.textBoxes.size(), 2u);
@@ -78,22 +80,22 @@ TEST(DocumentTextReader, PdfLinesBecomeBoxesNormalisedToTheMediaBox) {
     shifted.mediaBox = {-300, 1000, 312, 1792};
     for (PdfText& text : shifted.texts)
         text.x -= 300, text.y += 1000;
-    const auto a = DocumentTextReader::read(pdfWith({plain}), UTType::pdf);
-    const auto b = DocumentTextReader::read(pdfWith({shifted}), UTType::pdf);
+    const auto a = document::DocumentTextReader::read(pdfWith({plain}), platform::UTType::pdf);
+    const auto b = document::DocumentTextReader::read(pdfWith({shifted}), platform::UTType::pdf);
     ASSERT_EQ(a.pages.size(), 1u);
     ASSERT_EQ(b.pages.size(), 1u);
     ASSERT_EQ(a.pages[0].textBoxes.size(), 2u);
     ASSERT_EQ(b.pages[0].textBoxes.size(), 2u);
     for (int i = 0; i < 2; ++i) {
-        const Rect& r = a.pages[0].textBoxes[i];
-        const Rect& s = b.pages[0].textBoxes[i];
+        const platform::Rect& r = a.pages[0].textBoxes[i];
+        const platform::Rect& s = b.pages[0].textBoxes[i];
         EXPECT_NEAR(r.x, s.x, 1e-4);
         EXPECT_NEAR(r.y, s.y, 1e-4);
         EXPECT_NEAR(r.width, s.width, 1e-4);
         EXPECT_NEAR(r.height, s.height, 1e-4);
     }
     // The first line's baseline is 72 points below the top: origin top-left, y down.
-    const Rect& title = a.pages[0].textBoxes[0];
+    const platform::Rect& title = a.pages[0].textBoxes[0];
     EXPECT_NEAR(title.x, 72.0 / 612, 0.002);
     EXPECT_GT(title.maxY(), 72.0 / 792);
     EXPECT_LT(title.maxY(), 76.0 / 792);
@@ -112,8 +114,8 @@ TEST(DocumentTextReader, FortyCharactersMakeAScannedPageFortyOneDoNot) {
     const std::string fortyWithFractions = "½½½½½½½½½½12345678901234567890123456789 ";
     for (const Case& c : {Case{forty, true}, Case{fortyWithFractions, true},
                           Case{forty + "1", false}, Case{"   " + forty + "   ", true}}) {
-        const auto result =
-            DocumentTextReader::read(pdfWith({invisibleTextPage(c.text)}), UTType::pdf);
+        const auto result = document::DocumentTextReader::read(pdfWith({invisibleTextPage(c.text)}),
+                                                               platform::UTType::pdf);
         ASSERT_EQ(result.pages.size(), 1u) << c.text;
         if (c.readByOcr) {
             // Nothing is drawn, so OCR finds nothing: no lines, an image without boxes.
@@ -130,7 +132,7 @@ TEST(DocumentTextReader, FortyCharactersMakeAScannedPageFortyOneDoNot) {
 TEST(DocumentTextReader, BlankLinesCountNoCharactersAndGiveNoBox) {
     PdfPageContent page = textPage({"A line with enough characters to be a text page"});
     page.texts.push_back(PdfText{72, 500, 12, "      "});
-    const auto result = DocumentTextReader::read(pdfWith({page}), UTType::pdf);
+    const auto result = document::DocumentTextReader::read(pdfWith({page}), platform::UTType::pdf);
     EXPECT_EQ(textsOf(result.lines),
               (std::vector<std::string>{"A line with enough characters to be a text page"}));
     ASSERT_EQ(result.pages.size(), 1u);
@@ -147,7 +149,8 @@ TEST(DocumentTextReader, PageImagesFollowThePageIndexAndTheRenderScale) {
           Case{{0, 0, 0.5, 0.4}, 1, 1}, Case{{0, 0, 0.3, 0.3}, 0, 0}, Case{{0, 0, 0, 0}, 0, 0}}) {
         PdfPageContent page;
         page.mediaBox = c.mediaBox;
-        const auto result = DocumentTextReader::read(pdfWith({page}), UTType::pdf);
+        const auto result =
+            document::DocumentTextReader::read(pdfWith({page}), platform::UTType::pdf);
         EXPECT_TRUE(result.lines.empty());
         if (c.width == 0) {
             EXPECT_TRUE(result.pages.empty()) << c.mediaBox[2];
@@ -167,8 +170,8 @@ TEST(DocumentTextReader, ASkippedPageDoesNotShiftThePageImagesByIndex) {
     const auto text = [](const std::string& name) {
         return textPage({name + " has a line long enough to count as text"});
     };
-    const auto result = DocumentTextReader::read(
-        pdfWith({text("One"), tiny, text("Three"), text("Four")}), UTType::pdf);
+    const auto result = document::DocumentTextReader::read(
+        pdfWith({text("One"), tiny, text("Three"), text("Four")}), platform::UTType::pdf);
     EXPECT_EQ(result.lines.size(), 3u);
     EXPECT_EQ(result.pages.size(), 2u);
 }
@@ -176,15 +179,15 @@ TEST(DocumentTextReader, ASkippedPageDoesNotShiftThePageImagesByIndex) {
 TEST(DocumentTextReader, ScannedPdfPagesAreReadByOcr) {
     const std::vector<std::string> lines{"Roasted Tomato Soup", "Serves 4 people as a starter",
                                          "Roast the tomatoes and garlic for forty minutes."};
-    std::vector<DocumentTextReader::Progress> progress;
-    const auto result = DocumentTextReader::read(
-        pdfWith({scannedPage(lines, 16)}), UTType::pdf,
-        [&](const DocumentTextReader::Progress& p) { progress.push_back(p); });
+    std::vector<document::DocumentTextReader::Progress> progress;
+    const auto result = document::DocumentTextReader::read(
+        pdfWith({scannedPage(lines, 16)}), platform::UTType::pdf,
+        [&](const document::DocumentTextReader::Progress& p) { progress.push_back(p); });
     EXPECT_EQ(textsOf(result.lines), lines);
     ASSERT_EQ(result.pages.size(), 1u);
     ASSERT_EQ(result.pages[0].textBoxes.size(), 3u);
     // Boxes are normalised to the page: the title sits near the top left.
-    const Rect& title = result.pages[0].textBoxes[0];
+    const platform::Rect& title = result.pages[0].textBoxes[0];
     EXPECT_NEAR(title.x, 72.0 / 612, 0.01);
     EXPECT_GT(title.y, 50.0 / 792);
     EXPECT_LT(title.maxY(), 80.0 / 792);
@@ -196,28 +199,30 @@ TEST(DocumentTextReader, ScannedPdfPagesAreReadByOcr) {
 
 TEST(DocumentTextReader, CancellingEndsRecognitionWithAnError) {
     std::atomic<bool> cancelled{true};
-    Cancellation::Scope scope(cancelled);
+    platform::Cancellation::Scope scope(cancelled);
     const std::string pdf =
         pdfWith({textPage({"A text page with more than forty characters on it"}),
                  scannedPage({"Scanned page"}, 16)});
-    EXPECT_THROW(DocumentTextReader::read(pdf, UTType::pdf), TextRecognitionError);
+    EXPECT_THROW(document::DocumentTextReader::read(pdf, platform::UTType::pdf),
+                 platform::TextRecognitionError);
 }
 
 TEST(DocumentTextReader, UnreadableFilesThrowTheCorruptFileError) {
     struct Case {
         const char* name;
         std::string data;
-        UTType type;
+        platform::UTType type;
     };
     for (const Case& c :
-         {Case{"not a pdf", "Hello, world", UTType::pdf}, Case{"empty", "", UTType::pdf},
-          Case{"locked", fileBytes("document/locked-with-password.pdf"), UTType::pdf},
-          Case{"not an image", "Hello, world", UTType::png},
-          Case{"neither, as data", std::string(300, '\x7f'), UTType::data}}) {
+         {Case{"not a pdf", "Hello, world", platform::UTType::pdf},
+          Case{"empty", "", platform::UTType::pdf},
+          Case{"locked", fileBytes("document/locked-with-password.pdf"), platform::UTType::pdf},
+          Case{"not an image", "Hello, world", platform::UTType::png},
+          Case{"neither, as data", std::string(300, '\x7f'), platform::UTType::data}}) {
         try {
-            DocumentTextReader::read(c.data, c.type);
+            document::DocumentTextReader::read(c.data, c.type);
             ADD_FAILURE() << c.name << ": no error";
-        } catch (const CorruptFileError& error) {
+        } catch (const document::CorruptFileError& error) {
             EXPECT_STREQ(error.what(),
                          "The file couldn’t be opened because it isn’t in the correct format.");
         }
@@ -232,8 +237,8 @@ TEST(DocumentTextReader, TruncatedPdfsEndInAnErrorOrAResult) {
     const std::string pdf = pdfWith(pages);
     for (std::size_t length : {pdf.size() / 4, pdf.size() / 2, pdf.size() - 30}) {
         try {
-            DocumentTextReader::read(pdf.substr(0, length), UTType::pdf);
-        } catch (const CorruptFileError&) {
+            document::DocumentTextReader::read(pdf.substr(0, length), platform::UTType::pdf);
+        } catch (const document::CorruptFileError&) {
         }
     }
 }
@@ -278,7 +283,8 @@ TEST(DocumentTextReader, ScreenshotsGiveBulletsAndFractionsAsPrinted) {
     // the OCR engine cannot read by itself, come out as printed.
     for (const char* name :
          {"document/recipe-screenshot.png", "document/recipe-screenshot-2x.png"}) {
-        const auto result = DocumentTextReader::read(fileBytes(name), UTType::png);
+        const auto result =
+            document::DocumentTextReader::read(fileBytes(name), platform::UTType::png);
         const auto texts = textsOf(result.lines);
         for (const char* line :
              {"Lemon Drizzle Loaf", "Home Baking • By Ada Miller", "Ingredients",
@@ -295,8 +301,8 @@ TEST(DocumentTextReader, ScreenshotsGiveBulletsAndFractionsAsPrinted) {
 }
 
 TEST(DocumentTextReader, TwoColumnScreenshotReadsLeftColumnFirst) {
-    const auto result =
-        DocumentTextReader::read(fileBytes("document/two-column-screenshot.png"), UTType::png);
+    const auto result = document::DocumentTextReader::read(
+        fileBytes("document/two-column-screenshot.png"), platform::UTType::png);
     const auto texts = textsOf(result.lines);
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "Roasted Tomato Soup");
@@ -321,8 +327,8 @@ TEST(DocumentTextReader, TwoColumnScreenshotReadsLeftColumnFirst) {
 }
 
 TEST(DocumentTextReader, PhotoIsTurnedUprightByItsOrientationTag) {
-    const auto result =
-        DocumentTextReader::read(fileBytes("document/recipe-photo-rotated.jpg"), UTType::jpeg);
+    const auto result = document::DocumentTextReader::read(
+        fileBytes("document/recipe-photo-rotated.jpg"), platform::UTType::jpeg);
     ASSERT_EQ(result.pages.size(), 1u);
     // Stored 700 wide and 800 high; shown, and read, the other way round.
     EXPECT_EQ(result.pages[0].image.width, 800);
@@ -332,11 +338,11 @@ TEST(DocumentTextReader, PhotoIsTurnedUprightByItsOrientationTag) {
 }
 
 TEST(DocumentTextReader, ImageWithoutTextGivesOnePageImageAndNoLines) {
-    Bitmap blank{640, 480, std::vector<std::uint8_t>(640 * 480 * 4, 255)};
-    const auto jpeg = ImageProcessing::jpegData(blank, std::nullopt);
+    platform::Bitmap blank{640, 480, std::vector<std::uint8_t>(640 * 480 * 4, 255)};
+    const auto jpeg = document::ImageProcessing::jpegData(blank, std::nullopt);
     ASSERT_TRUE(jpeg);
     // Shared under some other image type: the bytes decide.
-    const auto result = DocumentTextReader::read(*jpeg, UTType::heic);
+    const auto result = document::DocumentTextReader::read(*jpeg, platform::UTType::heic);
     EXPECT_TRUE(result.lines.empty());
     ASSERT_EQ(result.pages.size(), 1u);
     EXPECT_EQ(result.pages[0].image.width, 640);
@@ -344,14 +350,15 @@ TEST(DocumentTextReader, ImageWithoutTextGivesOnePageImageAndNoLines) {
 }
 
 TEST(DocumentTextReader, HugeImageIsRefusedAsCorrupt) {
-    EXPECT_THROW(DocumentTextReader::read(pngHeaderOnly(30000, 30000), UTType::png),
-                 CorruptFileError);
+    EXPECT_THROW(
+        document::DocumentTextReader::read(pngHeaderOnly(30000, 30000), platform::UTType::png),
+        document::CorruptFileError);
 }
 
 TEST(DocumentTextReader, TenThousandPagesAreReadOnlyAsFarAsTheTwelfth) {
     const std::vector<PdfPageContent> pages(
         10000, textPage({"A page of a very long document, with enough text to be read as it is"}));
-    const auto result = DocumentTextReader::read(pdfWith(pages), UTType::pdf);
+    const auto result = document::DocumentTextReader::read(pdfWith(pages), platform::UTType::pdf);
     EXPECT_EQ(result.lines.size(), 12u);
     EXPECT_EQ(result.pages.size(), 3u);
 }
@@ -380,7 +387,8 @@ TEST(DocumentTextReader, PrintedPagesGiveTheirTextInReadingOrder) {
           "serve hot."}},
     };
     for (const Case& c : cases) {
-        const auto result = DocumentTextReader::read(fileBytes(c.file), UTType::pdf);
+        const auto result =
+            document::DocumentTextReader::read(fileBytes(c.file), platform::UTType::pdf);
         EXPECT_EQ(textsOf(result.lines), c.lines) << c.file;
         ASSERT_EQ(result.pages.size(), 1u) << c.file;
         EXPECT_EQ(result.pages[0].textBoxes.size(), c.lines.size()) << c.file;

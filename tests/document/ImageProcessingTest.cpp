@@ -1,6 +1,6 @@
-#include "document/ImageProcessing.h"
+#include "cuvo/document/ImageProcessing.h"
 
-#include "platform/ImageCodec.h"
+#include "cuvo/platform/ImageCodec.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
@@ -9,6 +9,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+
+using namespace cuvo;
 
 using namespace testing_support;
 
@@ -24,7 +26,7 @@ std::ostream& operator<<(std::ostream& out, const Dimensions& d) {
     return out << d.width << " x " << d.height;
 }
 
-std::optional<Dimensions> dimensionsOf(const std::optional<Bitmap>& bitmap) {
+std::optional<Dimensions> dimensionsOf(const std::optional<platform::Bitmap>& bitmap) {
     if (!bitmap)
         return std::nullopt;
     return Dimensions{bitmap->width, bitmap->height};
@@ -34,13 +36,13 @@ std::optional<Dimensions> dimensionsOf(const std::optional<Bitmap>& bitmap) {
 std::optional<Dimensions> dimensionsOf(const std::optional<std::string>& file) {
     if (!file)
         return std::nullopt;
-    auto size = ImageCodec::headerSize(*file);
+    auto size = platform::ImageCodec::headerSize(*file);
     if (!size)
         return std::nullopt;
     return Dimensions{size->width, size->height};
 }
 
-int brightness(const Bitmap& bitmap, int x, int y) {
+int brightness(const platform::Bitmap& bitmap, int x, int y) {
     const auto at = bitmap.offset(x, y);
     return (bitmap.pixels[at] + bitmap.pixels[at + 1] + bitmap.pixels[at + 2]) / 3;
 }
@@ -67,7 +69,7 @@ TEST(ImageProcessingDecode, CapsTheLongerSideWithoutEnlarging) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto image = ImageProcessing::image(c.file, c.maxPixelSize);
+        auto image = document::ImageProcessing::image(c.file, c.maxPixelSize);
         ASSERT_EQ(dimensionsOf(image), c.expected);
         EXPECT_EQ(image->pixels.size(),
                   static_cast<std::size_t>(c.expected.width) * c.expected.height * 4);
@@ -78,27 +80,27 @@ TEST(ImageProcessingDecode, AppliesTheOrientationTag) {
     // Stored: left half black, right half white. Orientation 6 means "turn a quarter clockwise
     // to view", which puts the stored left edge at the top; 8 turns the other way.
     const std::string stored = jpegFile(splitBitmap(60, 40));
-    auto upright = ImageProcessing::image(stored, 1000);
+    auto upright = document::ImageProcessing::image(stored, 1000);
     ASSERT_EQ(dimensionsOf(upright), (Dimensions{60, 40}));
 
-    auto clockwise = ImageProcessing::image(withOrientation(stored, 6), 1000);
+    auto clockwise = document::ImageProcessing::image(withOrientation(stored, 6), 1000);
     ASSERT_EQ(dimensionsOf(clockwise), (Dimensions{40, 60}));
     EXPECT_LT(brightness(*clockwise, 20, 10), 60);
     EXPECT_GT(brightness(*clockwise, 20, 50), 200);
 
     // Also when the decoder scales while decoding (1/2 here).
-    auto counterClockwise = ImageProcessing::image(withOrientation(stored, 8), 30);
+    auto counterClockwise = document::ImageProcessing::image(withOrientation(stored, 8), 30);
     ASSERT_EQ(dimensionsOf(counterClockwise), (Dimensions{20, 30}));
     EXPECT_GT(brightness(*counterClockwise, 10, 5), 200);
     EXPECT_LT(brightness(*counterClockwise, 10, 25), 60);
 }
 
 TEST(ImageProcessingDecode, KeepsTransparency) {
-    Bitmap bitmap = solidBitmap(10, 10, 200, 0, 0, 255);
+    platform::Bitmap bitmap = solidBitmap(10, 10, 200, 0, 0, 255);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 5; ++x)
             bitmap.pixels[bitmap.offset(x, y) + 3] = 0;
-    auto image = ImageProcessing::image(pngFile(bitmap), 100);
+    auto image = document::ImageProcessing::image(pngFile(bitmap), 100);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixels[image->offset(1, 1) + 3], 0);
     EXPECT_EQ(image->pixels[image->offset(8, 1) + 3], 255);
@@ -130,7 +132,7 @@ TEST(ImageProcessingDecode, GivesNothingForWhatItCannotOrMustNotDecode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(ImageProcessing::image(c.data, c.maxPixelSize));
+        EXPECT_FALSE(document::ImageProcessing::image(c.data, c.maxPixelSize));
     }
 }
 
@@ -153,8 +155,8 @@ TEST(ImageProcessingEncode, ShrinksOnlyAboveTheLimitAndTruncatesTheScaledSize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bitmap source = splitBitmap(c.source.width, c.source.height);
-        auto jpeg = ImageProcessing::jpegData(source, c.maxPixelSize);
+        const platform::Bitmap source = splitBitmap(c.source.width, c.source.height);
+        auto jpeg = document::ImageProcessing::jpegData(source, c.maxPixelSize);
         ASSERT_EQ(jpeg.has_value(), c.expected.has_value());
         if (!jpeg)
             continue;
@@ -164,14 +166,14 @@ TEST(ImageProcessingEncode, ShrinksOnlyAboveTheLimitAndTruncatesTheScaledSize) {
 }
 
 TEST(ImageProcessingEncode, PutsTransparentPixelsOnWhite) {
-    Bitmap bitmap = solidBitmap(16, 16, 0, 0, 0, 0); // fully transparent black
+    platform::Bitmap bitmap = solidBitmap(16, 16, 0, 0, 0, 0); // fully transparent black
     for (int y = 0; y < 16; ++y)
         for (int x = 8; x < 16; ++x)
             bitmap.pixels[bitmap.offset(x, y) + 3] = 255; // opaque black on the right
     for (std::optional<int> limit : {std::optional<int>{}, std::optional<int>{8}}) {
-        auto jpeg = ImageProcessing::jpegData(bitmap, limit);
+        auto jpeg = document::ImageProcessing::jpegData(bitmap, limit);
         ASSERT_TRUE(jpeg);
-        auto decoded = ImageProcessing::image(*jpeg, 100);
+        auto decoded = document::ImageProcessing::image(*jpeg, 100);
         ASSERT_TRUE(decoded);
         EXPECT_GT(brightness(*decoded, 0, decoded->height / 2), 230);
         EXPECT_LT(brightness(*decoded, decoded->width - 1, decoded->height / 2), 30);
@@ -179,10 +181,10 @@ TEST(ImageProcessingEncode, PutsTransparentPixelsOnWhite) {
 }
 
 TEST(ImageProcessingEncode, GivesNothingForAnEmptyOrMalformedBitmap) {
-    EXPECT_FALSE(ImageProcessing::jpegData(Bitmap{}, std::nullopt));
-    Bitmap shortPixels{10, 10, std::vector<std::uint8_t>(12, 0)};
-    EXPECT_FALSE(ImageProcessing::jpegData(shortPixels, std::nullopt));
-    EXPECT_FALSE(ImageProcessing::jpegData(shortPixels, 5));
+    EXPECT_FALSE(document::ImageProcessing::jpegData(platform::Bitmap{}, std::nullopt));
+    platform::Bitmap shortPixels{10, 10, std::vector<std::uint8_t>(12, 0)};
+    EXPECT_FALSE(document::ImageProcessing::jpegData(shortPixels, std::nullopt));
+    EXPECT_FALSE(document::ImageProcessing::jpegData(shortPixels, 5));
 }
 
 TEST(ImageProcessingDecode, ReadsThePictureFormats) {
@@ -192,7 +194,7 @@ TEST(ImageProcessingDecode, ReadsThePictureFormats) {
         std::ifstream file(fixturePath(std::string("images/") + name), std::ios::binary);
         const std::string data{std::istreambuf_iterator<char>(file), {}};
         ASSERT_FALSE(data.empty());
-        auto image = ImageProcessing::image(data, 100);
+        auto image = document::ImageProcessing::image(data, 100);
         ASSERT_EQ(dimensionsOf(image), (Dimensions{12, 8}));
         EXPECT_LT(brightness(*image, 1, 4), 40);
         EXPECT_GT(brightness(*image, 10, 4), 215);
@@ -203,7 +205,7 @@ TEST(ImageProcessingDecode, TakesOnlyTheFirstFrame) {
     // Two 12 × 8 frames: black, then white.
     std::ifstream file(fixturePath("images/two-frames.gif"), std::ios::binary);
     const std::string data{std::istreambuf_iterator<char>(file), {}};
-    auto image = ImageProcessing::image(data, 100);
+    auto image = document::ImageProcessing::image(data, 100);
     ASSERT_EQ(dimensionsOf(image), (Dimensions{12, 8}));
     EXPECT_LT(brightness(*image, 6, 4), 40);
 }

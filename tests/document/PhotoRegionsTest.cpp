@@ -1,4 +1,4 @@
-#include "document/PhotoRegions.h"
+#include "cuvo/document/PhotoRegions.h"
 
 #include "document/PageDrawing.h"
 
@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-using namespace DishPhotoFinder;
+using namespace cuvo;
+
+using namespace document::DishPhotoFinder;
 using namespace page_drawing;
 
 namespace {
@@ -14,20 +16,22 @@ namespace {
 // Cells are 4 × 4 pixels of a 256-pixel-wide bitmap: drawing at that size makes the grid exact.
 constexpr int cell = 4;
 
-Bitmap cellPage(int rows) {
+platform::Bitmap cellPage(int rows) {
     return paper(256, rows * cell);
 }
 
-void textureCells(Bitmap& page, int column, int row, int columns, int rows, unsigned seed = 7) {
+void textureCells(platform::Bitmap& page, int column, int row, int columns, int rows,
+                  unsigned seed = 7) {
     texture(page, column * cell, row * cell, columns * cell, rows * cell, {150, 110, 70}, 1, seed);
 }
 
-Rect cells(int column, int row, int columns, int rows, int gridRows) {
+platform::Rect cells(int column, int row, int columns, int rows, int gridRows) {
     return {column / 64.0, static_cast<double>(row) / gridRows, columns / 64.0,
             static_cast<double>(rows) / gridRows};
 }
 
-void expectNear(const Rect& actual, const Rect& expected, double tolerance = 1e-9) {
+void expectNear(const platform::Rect& actual, const platform::Rect& expected,
+                double tolerance = 1e-9) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.width, expected.width, tolerance);
@@ -75,7 +79,7 @@ TEST(PhotoRegions, CellTestsForBrightnessAndColourSpread) {
         {"weak colour", {140, 125, 125}, {130, 130, 130}, false},
     };
     for (const Case& c : cases) {
-        Bitmap page = cellPage(8);
+        platform::Bitmap page = cellPage(8);
         for (int y = 0; y < cell; ++y)
             for (int x = 0; x < cell; ++x)
                 setPixel(page, 40 + x, 20 + y, (x + y) % 2 ? c.a : c.b);
@@ -143,9 +147,9 @@ TEST(PhotoRegions, ComponentsComeInScanOrderAndAnEmptyGridHasNone) {
 }
 
 TEST(PhotoRegions, AllPictureImageGivesOneRegionOneCellShortOfEveryEdge) {
-    Bitmap page = cellPage(100);
+    platform::Bitmap page = cellPage(100);
     textureCells(page, 0, 0, 64, 100);
-    std::vector<Rect> regions = photoRegions(page, {});
+    std::vector<platform::Rect> regions = photoRegions(page, {});
     ASSERT_EQ(regions.size(), 1u);
     expectNear(regions[0], cells(1, 1, 62, 98, 100));
 }
@@ -156,10 +160,10 @@ TEST(PhotoRegions, GapsOfUpToTwoCellsAreBridged) {
         std::size_t regions;
     } cases[] = {{1, 1}, {2, 1}, {3, 2}};
     for (const Case& c : cases) {
-        Bitmap page = cellPage(100);
+        platform::Bitmap page = cellPage(100);
         textureCells(page, 4, 10, 20, 30, 1);
         textureCells(page, 24 + c.gap, 10, 20, 30, 2);
-        std::vector<Rect> regions = photoRegions(page, {});
+        std::vector<platform::Rect> regions = photoRegions(page, {});
         ASSERT_EQ(regions.size(), c.regions) << "gap " << c.gap;
         if (c.regions == 2) {
             expectNear(regions[0], cells(4, 10, 20, 30, 100));
@@ -172,11 +176,11 @@ TEST(PhotoRegions, GapsOfUpToTwoCellsAreBridged) {
 }
 
 TEST(PhotoRegions, ThinLineJoiningTwoAreasGivesTheJoinedRegionOnly) {
-    Bitmap page = cellPage(100);
+    platform::Bitmap page = cellPage(100);
     textureCells(page, 4, 10, 20, 30, 1);
     textureCells(page, 36, 10, 20, 30, 2);
     textureCells(page, 24, 25, 12, 1, 3); // one cell thick
-    std::vector<Rect> regions = photoRegions(page, {});
+    std::vector<platform::Rect> regions = photoRegions(page, {});
     ASSERT_EQ(regions.size(), 1u);
     expectNear(regions[0], cells(4, 10, 52, 30, 100));
 }
@@ -186,23 +190,23 @@ TEST(PhotoRegions, OpenedPiecesSurviveWhereTheJoinedGroupIsTooSparse) {
     // little of its box, so the pieces that the opening separates become the regions. Where the
     // line meets an area, the area's edge cell survives the erosion and the closing keeps one
     // cell of the line as a stub.
-    Bitmap page = cellPage(100);
+    platform::Bitmap page = cellPage(100);
     textureCells(page, 2, 2, 20, 30, 1);
     textureCells(page, 40, 60, 20, 30, 2);
     textureCells(page, 22, 16, 29, 1, 3);
     textureCells(page, 50, 17, 1, 43, 4);
-    std::vector<Rect> regions = photoRegions(page, {});
+    std::vector<platform::Rect> regions = photoRegions(page, {});
     ASSERT_EQ(regions.size(), 2u);
     expectNear(regions[0], cells(2, 2, 21, 30, 100));
     expectNear(regions[1], cells(40, 59, 20, 31, 100));
 }
 
 TEST(PhotoRegions, RegionsComeLargestFirst) {
-    Bitmap page = cellPage(100);
+    platform::Bitmap page = cellPage(100);
     textureCells(page, 4, 4, 20, 20, 1);  // met first, 400 cells
     textureCells(page, 4, 40, 40, 40, 2); // 1600 cells
     textureCells(page, 50, 4, 10, 20, 3); // 200 cells
-    std::vector<Rect> regions = photoRegions(page, {});
+    std::vector<platform::Rect> regions = photoRegions(page, {});
     ASSERT_EQ(regions.size(), 3u);
     expectNear(regions[0], cells(4, 40, 40, 40, 100));
     expectNear(regions[1], cells(4, 4, 20, 20, 100));
@@ -210,16 +214,16 @@ TEST(PhotoRegions, RegionsComeLargestFirst) {
 }
 
 TEST(PhotoRegions, TextBoxesClearTheirCellsWithAMargin) {
-    Bitmap page = cellPage(100);
+    platform::Bitmap page = cellPage(100);
     textureCells(page, 4, 10, 20, 30);
     // A box over the whole area, one cell short of its edges: the margin clears the rest.
-    std::vector<Rect> regions = photoRegions(page, {cells(5, 11, 18, 28, 100)});
+    std::vector<platform::Rect> regions = photoRegions(page, {cells(5, 11, 18, 28, 100)});
     EXPECT_TRUE(regions.empty());
 }
 
 TEST(PhotoRegions, PlainTextOnPaperHasNoRegions) {
-    Bitmap page = paper(1000, 1500);
-    std::vector<Rect> boxes;
+    platform::Bitmap page = paper(1000, 1500);
+    std::vector<platform::Rect> boxes;
     for (int y = 100; y + 20 < 1400; y += 60) {
         textLine(page, 100, y, 800, 20);
         boxes.push_back(normalised(page, 100, y, 800, 20));
@@ -228,8 +232,8 @@ TEST(PhotoRegions, PlainTextOnPaperHasNoRegions) {
 }
 
 TEST(PhotoRegions, PhotoAmongTextLinesIsFound) {
-    Bitmap page = paper(1000, 1500);
-    std::vector<Rect> boxes;
+    platform::Bitmap page = paper(1000, 1500);
+    std::vector<platform::Rect> boxes;
     for (int y = 100; y < 450; y += 60) {
         textLine(page, 100, y, 800, 20);
         boxes.push_back(normalised(page, 100, y, 800, 20));
@@ -239,42 +243,43 @@ TEST(PhotoRegions, PhotoAmongTextLinesIsFound) {
         textLine(page, 100, y, 800, 20);
         boxes.push_back(normalised(page, 100, y, 800, 20));
     }
-    std::vector<Rect> regions = photoRegions(page, boxes);
+    std::vector<platform::Rect> regions = photoRegions(page, boxes);
     ASSERT_EQ(regions.size(), 1u);
     // Within about a cell of the drawn photo.
     expectNear(regions[0], normalised(page, 200, 500, 600, 450), 2.0 / 64);
 }
 
 TEST(PhotoRegions, BlankAndOddInputsGiveNoRegionsAndNoCrash) {
-    EXPECT_TRUE(photoRegions(Bitmap{}, {}).empty());
+    EXPECT_TRUE(photoRegions(platform::Bitmap{}, {}).empty());
     EXPECT_TRUE(photoRegions(paper(1530, 1980), {}).empty());
     EXPECT_TRUE(photoRegions(paper(1, 1), {}).empty());
     EXPECT_TRUE(photoRegions(paper(5000, 10), {}).empty());
 
     // Boxes partly or wholly outside the page, or not numbers at all.
-    Bitmap page = cellPage(100);
+    platform::Bitmap page = cellPage(100);
     textureCells(page, 4, 10, 20, 30);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double huge = std::numeric_limits<double>::max();
-    std::vector<Rect> wild{{-0.5, -0.5, 0.2, 0.2},   {1.2, 1.3, 0.5, 0.5},     {nan, nan, nan, nan},
-                           {-huge, 0.9, huge, 0.05}, {0.9, -huge, 0.05, huge}, {2, 2, -3, -3}};
-    std::vector<Rect> regions = photoRegions(page, wild);
+    std::vector<platform::Rect> wild{{-0.5, -0.5, 0.2, 0.2},   {1.2, 1.3, 0.5, 0.5},
+                                     {nan, nan, nan, nan},     {-huge, 0.9, huge, 0.05},
+                                     {0.9, -huge, 0.05, huge}, {2, 2, -3, -3}};
+    std::vector<platform::Rect> regions = photoRegions(page, wild);
     ASSERT_FALSE(regions.empty());
     EXPECT_NEAR(regions[0].x, 4 / 64.0, 1e-9);
 }
 
 TEST(TrimmingText, FreeBandNeedsFourBoxesAndARunOf21Bins) {
-    const Rect whole{0, 0, 1, 1};
+    const platform::Rect whole{0, 0, 1, 1};
     auto boxesFrom = [](double start, int count) {
-        std::vector<Rect> boxes;
+        std::vector<platform::Rect> boxes;
         for (int i = 0; i < count; ++i)
             boxes.push_back({start, 0.1 + 0.2 * i, 1 - start, 0.05});
         return boxes;
     };
     struct Case {
         const char* name;
-        std::vector<Rect> boxes;
-        Rect expected;
+        std::vector<platform::Rect> boxes;
+        platform::Rect expected;
     } cases[] = {
         {"three boxes", boxesFrom(0.5, 3), whole},
         {"four boxes in the right half", boxesFrom(0.5, 4), {0, 0, 31 / 64.0, 1}},
@@ -288,15 +293,15 @@ TEST(TrimmingText, FreeBandNeedsFourBoxesAndARunOf21Bins) {
 
 TEST(TrimmingText, NarrowsAcrossThenAlong) {
     auto lines = [](double x, double width, double y, int count) {
-        std::vector<Rect> boxes;
+        std::vector<platform::Rect> boxes;
         for (int i = 0; i < count; ++i)
             boxes.push_back({x, y + 0.05 * i, width, 0.03});
         return boxes;
     };
     struct Case {
         const char* name;
-        std::vector<Rect> boxes;
-        Rect expected;
+        std::vector<platform::Rect> boxes;
+        platform::Rect expected;
     } cases[] = {
         // A column of text to the right: bins from trunc(0.6 × 64) − 1 = 37 on are taken; the
         // boxes then lie outside the narrowed rectangle, so nothing is trimmed along it.

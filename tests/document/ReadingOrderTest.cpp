@@ -1,30 +1,32 @@
-#include "document/ReadingOrder.h"
+#include "cuvo/document/ReadingOrder.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-using DocumentTextReader::Block;
-using DocumentTextReader::blocksByGap;
-using DocumentTextReader::Box;
-using DocumentTextReader::readingOrder;
+using namespace cuvo;
+
+using document::DocumentTextReader::Block;
+using document::DocumentTextReader::blocksByGap;
+using document::DocumentTextReader::Box;
+using document::DocumentTextReader::readingOrder;
 
 namespace {
 
 Box box(std::string text, double x, double y, double width, double height = 0.02) {
-    return Box{std::move(text), Rect{x, y, width, height}};
+    return Box{std::move(text), platform::Rect{x, y, width, height}};
 }
 
-std::vector<std::string> textsOf(const std::vector<TextLine>& lines) {
+std::vector<std::string> textsOf(const std::vector<document::TextLine>& lines) {
     std::vector<std::string> texts;
-    for (const TextLine& line : lines)
+    for (const document::TextLine& line : lines)
         texts.push_back(line.text);
     return texts;
 }
 
-std::vector<bool> blockStartsOf(const std::vector<TextLine>& lines) {
+std::vector<bool> blockStartsOf(const std::vector<document::TextLine>& lines) {
     std::vector<bool> starts;
-    for (const TextLine& line : lines)
+    for (const document::TextLine& line : lines)
         starts.push_back(line.startsBlock);
     return starts;
 }
@@ -49,7 +51,7 @@ TEST(ReadingOrder, EmptyPageGivesNoLines) {
 TEST(ReadingOrder, SingleBoxStartsABlockAtRelativeHeightOne) {
     const auto lines = readingOrder({box("Only line", 0.1, 0.5, 0.3, 0.013)});
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], (TextLine{"Only line", true, 1.0}));
+    EXPECT_EQ(lines[0], (document::TextLine{"Only line", true, 1.0}));
 }
 
 TEST(ReadingOrder, TypicalHeightIsTheUpperMiddleHeight) {

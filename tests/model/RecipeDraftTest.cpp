@@ -1,76 +1,78 @@
-#include "model/RecipeDraft.h"
+#include "cuvo/model/RecipeDraft.h"
 
-#include "platform/Json.h"
+#include "cuvo/platform/Json.h"
 
 #include <gtest/gtest.h>
 #include <unordered_set>
 
+using namespace cuvo;
+
 namespace {
 
-RecipeDraft draftWithIngredients(std::size_t count) {
-    RecipeDraft draft;
+model::RecipeDraft draftWithIngredients(std::size_t count) {
+    model::RecipeDraft draft;
     for (std::size_t i = 0; i < count; ++i)
         draft.ingredients.push_back("ingredient " + std::to_string(i));
     return draft;
 }
 
-RecipeDraft fullDraft() {
-    RecipeDraft draft;
+model::RecipeDraft fullDraft() {
+    model::RecipeDraft draft;
     draft.title = "Tarte fine";
     draft.author = "A. Cook";
     draft.publisher = "Example Kitchen";
     draft.summary = "Crisp & light / with \"quotes\"";
-    draft.sourceURL = Url::parse("https://example.com/tarte?x=1&y=2");
-    draft.imageURL = Url::parse("https://example.com/img/tarte.jpg");
+    draft.sourceURL = platform::Url::parse("https://example.com/tarte?x=1&y=2");
+    draft.imageURL = platform::Url::parse("https://example.com/img/tarte.jpg");
     draft.imageData = std::string("\xFF\xD8\xFF\0\x01jpeg", 9);
     draft.yield = "4 servings";
     draft.prepMinutes = 0;
     draft.cookMinutes = 25;
     draft.totalMinutes = -1;
     draft.ingredients = {"2 apples", ""};
-    draft.steps = {RecipeStep(std::nullopt, {"Roll out the pastry."}),
-                   RecipeStep("Bake", {"Bake for 25 minutes.", "Serve warm."})};
+    draft.steps = {model::RecipeStep(std::nullopt, {"Roll out the pastry."}),
+                   model::RecipeStep("Bake", {"Bake for 25 minutes.", "Serve warm."})};
     return draft;
 }
 
-JsonObject objectOf(const std::string& json) {
-    return *json::parse(json)->asObject();
+platform::JsonObject objectOf(const std::string& json) {
+    return *platform::Json::parse(json)->asObject();
 }
 
-std::string withMember(const std::string& json, const std::string& key, JsonValue value) {
-    JsonObject object = objectOf(json);
+std::string withMember(const std::string& json, const std::string& key, platform::JsonValue value) {
+    platform::JsonObject object = objectOf(json);
     object[key] = std::move(value);
-    return json::write(JsonValue(object));
+    return platform::Json::write(platform::JsonValue(object));
 }
 
 std::string withoutMember(const std::string& json, const std::string& key) {
-    JsonObject object = objectOf(json);
+    platform::JsonObject object = objectOf(json);
     object.erase(key);
-    return json::write(JsonValue(object));
+    return platform::Json::write(platform::JsonValue(object));
 }
 
 } // namespace
 
 TEST(RecipeDraft, Completeness) {
-    RecipeDraft draft;
+    model::RecipeDraft draft;
     EXPECT_FALSE(draft.isComplete());
     draft.title = "Soup";
     draft.ingredients = {"water"};
     EXPECT_FALSE(draft.isComplete());
-    draft.steps = {RecipeStep(std::nullopt, {"Boil."})};
+    draft.steps = {model::RecipeStep(std::nullopt, {"Boil."})};
     EXPECT_TRUE(draft.isComplete());
 
-    RecipeDraft blanks;
+    model::RecipeDraft blanks;
     blanks.title = "   ";
     blanks.ingredients = {""};
-    blanks.steps = {RecipeStep(std::nullopt, {})};
+    blanks.steps = {model::RecipeStep(std::nullopt, {})};
     EXPECT_TRUE(blanks.isComplete());
     blanks.title = "";
     EXPECT_FALSE(blanks.isComplete());
 }
 
 TEST(RecipeDraft, MergeTakesTextsAndTimesOnlyWhereMissing) {
-    RecipeDraft a, b;
+    model::RecipeDraft a, b;
     b.title = "B title";
     b.author = "B author";
     b.summary = "B summary";
@@ -79,7 +81,7 @@ TEST(RecipeDraft, MergeTakesTextsAndTimesOnlyWhereMissing) {
     b.cookMinutes = 30;
     a.author = " ";
     a.prepMinutes = 0;
-    RecipeDraft merged = a.merged(b);
+    model::RecipeDraft merged = a.merged(b);
     EXPECT_EQ(merged.title, "B title");
     EXPECT_EQ(merged.author, " "); // a blank is a value
     EXPECT_EQ(merged.summary, "B summary");
@@ -98,8 +100,8 @@ TEST(RecipeDraft, MergeTakesIngredientListsWhole) {
     const Case cases[] = {{0, 1, false}, {0, 2, true}, {2, 5, false}, {1, 4, true},
                           {3, 3, false}, {2, 6, true}, {5, 0, false}};
     for (const auto& c : cases) {
-        RecipeDraft a = draftWithIngredients(c.own);
-        RecipeDraft b = draftWithIngredients(c.other);
+        model::RecipeDraft a = draftWithIngredients(c.own);
+        model::RecipeDraft b = draftWithIngredients(c.other);
         for (auto& line : b.ingredients)
             line += " (b)";
         const auto merged = a.merged(b);
@@ -109,27 +111,27 @@ TEST(RecipeDraft, MergeTakesIngredientListsWhole) {
 }
 
 TEST(RecipeDraft, MergeKeepsOwnStepsAndAddressesAndImage) {
-    RecipeDraft a, b = fullDraft();
-    a.steps = {RecipeStep(std::nullopt, {"only"})};
+    model::RecipeDraft a, b = fullDraft();
+    a.steps = {model::RecipeStep(std::nullopt, {"only"})};
     for (int i = 0; i < 10; ++i)
-        b.steps.push_back(RecipeStep(std::nullopt, {"b step"}));
-    RecipeDraft merged = a.merged(b);
+        b.steps.push_back(model::RecipeStep(std::nullopt, {"b step"}));
+    model::RecipeDraft merged = a.merged(b);
     EXPECT_EQ(merged.steps, a.steps);
     EXPECT_FALSE(merged.imageData);
     EXPECT_FALSE(merged.sourceURL);
     EXPECT_FALSE(merged.imageURL);
 
-    RecipeDraft empty;
+    model::RecipeDraft empty;
     merged = empty.merged(b);
     EXPECT_EQ(merged.steps, b.steps); // taken whole, ids kept
     // Neither input changes.
-    EXPECT_TRUE(empty == RecipeDraft());
+    EXPECT_TRUE(empty == model::RecipeDraft());
     EXPECT_TRUE(b.steps.size() == 12);
 }
 
 TEST(RecipeDraft, EqualityUsesCanonicalEquivalence) {
-    RecipeDraft a = fullDraft();
-    RecipeDraft copy = a;
+    model::RecipeDraft a = fullDraft();
+    model::RecipeDraft copy = a;
     EXPECT_TRUE(a == copy);
     copy.title = "Cre\xCC\x80me";
     a.title = "Cr\xC3\xA8me";
@@ -137,98 +139,100 @@ TEST(RecipeDraft, EqualityUsesCanonicalEquivalence) {
     copy.ingredients[0] = "2 pommes";
     EXPECT_FALSE(a == copy);
 
-    RecipeDraft withImage = fullDraft(), withoutImage = withImage;
+    model::RecipeDraft withImage = fullDraft(), withoutImage = withImage;
     withoutImage.imageData.reset();
     EXPECT_FALSE(withImage == withoutImage);
-    RecipeDraft zero, absent;
+    model::RecipeDraft zero, absent;
     zero.prepMinutes = 0;
     EXPECT_FALSE(zero == absent);
 }
 
 TEST(RecipeStep, IdentityEqualityAndHash) {
-    RecipeStep one("Mix", {"Stir well."});
-    RecipeStep two("Mix", {"Stir well."});
+    model::RecipeStep one("Mix", {"Stir well."});
+    model::RecipeStep two("Mix", {"Stir well."});
     EXPECT_FALSE(one == two); // made separately: different ids
-    RecipeStep copy = one;
+    model::RecipeStep copy = one;
     EXPECT_TRUE(one == copy);
     copy.paragraphs[0] = "Stir well.";
     copy.title = "Mi\xCC\x88x"; // different text under the same id
     EXPECT_FALSE(one == copy);
 
-    RecipeStep precomposed = one, decomposed = one;
+    model::RecipeStep precomposed = one, decomposed = one;
     precomposed.paragraphs = {"Saut\xC3\xA9"};
     decomposed.paragraphs = {"Saute\xCC\x81"};
     EXPECT_TRUE(precomposed == decomposed);
-    std::hash<RecipeStep> hash;
+    std::hash<model::RecipeStep> hash;
     EXPECT_EQ(hash(precomposed), hash(decomposed));
 
-    RecipeStep untitled = one;
+    model::RecipeStep untitled = one;
     untitled.title.reset();
     EXPECT_FALSE(untitled == one);
-    std::unordered_set<RecipeStep> set{one, two, copy, precomposed, decomposed};
+    std::unordered_set<model::RecipeStep> set{one, two, copy, precomposed, decomposed};
     EXPECT_EQ(set.size(), 4u);
 }
 
 TEST(RecipeJSON, WritesOptionalKeysOnlyWhenPresent) {
-    RecipeDraft empty;
-    JsonObject object = objectOf(RecipeJSON::write(empty));
+    model::RecipeDraft empty;
+    platform::JsonObject object = objectOf(model::RecipeJSON::write(empty));
     std::vector<std::string> keys;
     for (const auto& [key, value] : object)
         keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"author", "ingredients", "publisher", "steps",
                                               "summary", "title", "yield"}));
-    EXPECT_EQ(object["ingredients"], JsonValue(JsonArray{}));
+    EXPECT_EQ(object["ingredients"], platform::JsonValue(platform::JsonArray{}));
 
-    const RecipeDraft full = fullDraft();
-    object = objectOf(RecipeJSON::write(full));
+    const model::RecipeDraft full = fullDraft();
+    object = objectOf(model::RecipeJSON::write(full));
     EXPECT_EQ(object.size(), 13u);
-    EXPECT_EQ(object["prepMinutes"], JsonValue(0));
-    EXPECT_EQ(object["imageData"], JsonValue(std::string("/9j/AAFqcGVn")));
-    EXPECT_EQ(object["sourceURL"], JsonValue(std::string("https://example.com/tarte?x=1&y=2")));
-    const JsonArray& steps = *object["steps"].asArray();
+    EXPECT_EQ(object["prepMinutes"], platform::JsonValue(0));
+    EXPECT_EQ(object["imageData"], platform::JsonValue(std::string("/9j/AAFqcGVn")));
+    EXPECT_EQ(object["sourceURL"],
+              platform::JsonValue(std::string("https://example.com/tarte?x=1&y=2")));
+    const platform::JsonArray& steps = *object["steps"].asArray();
     EXPECT_EQ(steps[0].member("title"), nullptr);
     EXPECT_EQ(*steps[0].member("id")->asString(), full.steps[0].id.string());
     EXPECT_EQ(*steps[1].member("title")->asString(), "Bake");
 }
 
 TEST(RecipeJSON, WritesCompactText) {
-    RecipeDraft draft;
+    model::RecipeDraft draft;
     draft.title = "Soup";
     draft.cookMinutes = 20;
     draft.ingredients = {"water", "salt"};
-    RecipeStep step(std::nullopt, {"Boil."});
-    step.id = *Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+    model::RecipeStep step(std::nullopt, {"Boil."});
+    step.id = *platform::Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
     draft.steps = {step};
-    EXPECT_EQ(RecipeJSON::write(draft),
+    EXPECT_EQ(model::RecipeJSON::write(draft),
               R"({"author":"","cookMinutes":20,"ingredients":["water","salt"],"publisher":"",)"
               R"("steps":[{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","paragraphs":["Boil."]}],)"
               R"("summary":"","title":"Soup","yield":""})");
 }
 
 TEST(RecipeJSON, RoundTripKeepsEverythingAndStepIds) {
-    const RecipeDraft draft = fullDraft();
-    auto read = RecipeJSON::read(RecipeJSON::write(draft));
+    const model::RecipeDraft draft = fullDraft();
+    auto read = model::RecipeJSON::read(model::RecipeJSON::write(draft));
     ASSERT_TRUE(read);
     EXPECT_TRUE(*read == draft);
     EXPECT_EQ(read->steps[0].id, draft.steps[0].id);
     EXPECT_FALSE(read->steps[0].title);
     EXPECT_EQ(read->prepMinutes, 0);
 
-    auto empty = RecipeJSON::read(RecipeJSON::write(RecipeDraft()));
+    auto empty = model::RecipeJSON::read(model::RecipeJSON::write(model::RecipeDraft()));
     ASSERT_TRUE(empty);
-    EXPECT_TRUE(*empty == RecipeDraft());
+    EXPECT_TRUE(*empty == model::RecipeDraft());
 }
 
 TEST(RecipeJSON, ReadingToleratesNullsUnknownKeysAndLowerCaseIds) {
-    const RecipeDraft original = fullDraft();
-    const std::string base = RecipeJSON::write(original);
-    std::string text = withMember(base, "imageURL", JsonValue(nullptr));
-    text = withMember(text, "cookMinutes", JsonValue(nullptr));
-    text = withMember(text, "extra", JsonValue(JsonArray{JsonValue(1)}));
-    text = withMember(text, "totalMinutes", JsonValue(90.0));
-    JsonObject object = objectOf(text);
-    JsonArray steps = *object["steps"].asArray();
-    JsonObject step = *steps[0].asObject();
+    const model::RecipeDraft original = fullDraft();
+    const std::string base = model::RecipeJSON::write(original);
+    std::string text = withMember(base, "imageURL", platform::JsonValue(nullptr));
+    text = withMember(text, "cookMinutes", platform::JsonValue(nullptr));
+    text =
+        withMember(text, "extra", platform::JsonValue(platform::JsonArray{platform::JsonValue(1)}));
+    text = withMember(text, "totalMinutes", platform::JsonValue(90.0));
+    platform::JsonObject object = objectOf(text);
+    platform::JsonArray steps = *object["steps"].asArray();
+    platform::JsonObject step = *steps[0].asObject();
     std::string id = *step["id"].asString();
     for (char& c : id)
         c = static_cast<char>(std::tolower(c));
@@ -236,19 +240,19 @@ TEST(RecipeJSON, ReadingToleratesNullsUnknownKeysAndLowerCaseIds) {
     step["title"] = nullptr;
     steps[0] = step;
     object["steps"] = steps;
-    auto read = RecipeJSON::read(json::write(JsonValue(object)));
+    auto read = model::RecipeJSON::read(platform::Json::write(platform::JsonValue(object)));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->steps[1].id, original.steps[1].id);
     EXPECT_FALSE(read->imageURL);
     EXPECT_FALSE(read->cookMinutes);
     EXPECT_EQ(read->totalMinutes, 90);
-    EXPECT_EQ(read->steps[0].id.string(), Uuid::parse(id)->string());
+    EXPECT_EQ(read->steps[0].id.string(), platform::Uuid::parse(id)->string());
     EXPECT_FALSE(read->steps[0].title);
     EXPECT_EQ(read->imageData, original.imageData);
 }
 
 TEST(RecipeJSON, ReadingFailsOnAnyBadRequiredOrTypedValue) {
-    const std::string base = RecipeJSON::write(fullDraft());
+    const std::string base = model::RecipeJSON::write(fullDraft());
     struct Case {
         const char* what;
         std::string json;
@@ -257,43 +261,50 @@ TEST(RecipeJSON, ReadingFailsOnAnyBadRequiredOrTypedValue) {
     for (const char* key :
          {"title", "author", "publisher", "summary", "yield", "ingredients", "steps"}) {
         cases.push_back({key, withoutMember(base, key)});
-        cases.push_back({key, withMember(base, key, JsonValue(nullptr))});
+        cases.push_back({key, withMember(base, key, platform::JsonValue(nullptr))});
     }
-    cases.push_back({"title as number", withMember(base, "title", JsonValue(1))});
-    cases.push_back({"yield as number", withMember(base, "yield", JsonValue(4))});
+    cases.push_back({"title as number", withMember(base, "title", platform::JsonValue(1))});
+    cases.push_back({"yield as number", withMember(base, "yield", platform::JsonValue(4))});
+    cases.push_back({"ingredient not a string",
+                     withMember(base, "ingredients",
+                                platform::JsonValue(platform::JsonArray{platform::JsonValue("a"),
+                                                                        platform::JsonValue(2)}))});
     cases.push_back(
-        {"ingredient not a string",
-         withMember(base, "ingredients", JsonValue(JsonArray{JsonValue("a"), JsonValue(2)}))});
-    cases.push_back({"ingredients as string", withMember(base, "ingredients", JsonValue("a"))});
-    cases.push_back({"bad URL", withMember(base, "sourceURL", JsonValue("not a url"))});
-    cases.push_back({"empty URL", withMember(base, "imageURL", JsonValue(""))});
-    cases.push_back({"URL as number", withMember(base, "imageURL", JsonValue(3))});
-    cases.push_back({"bad Base64", withMember(base, "imageData", JsonValue("abc"))});
+        {"ingredients as string", withMember(base, "ingredients", platform::JsonValue("a"))});
+    cases.push_back({"bad URL", withMember(base, "sourceURL", platform::JsonValue("not a url"))});
+    cases.push_back({"empty URL", withMember(base, "imageURL", platform::JsonValue(""))});
+    cases.push_back({"URL as number", withMember(base, "imageURL", platform::JsonValue(3))});
+    cases.push_back({"bad Base64", withMember(base, "imageData", platform::JsonValue("abc"))});
+    cases.push_back({"Base64 with line break",
+                     withMember(base, "imageData", platform::JsonValue("Zm9v\nYmFy"))});
     cases.push_back(
-        {"Base64 with line break", withMember(base, "imageData", JsonValue("Zm9v\nYmFy"))});
-    cases.push_back({"minutes as text", withMember(base, "prepMinutes", JsonValue("10"))});
-    cases.push_back({"minutes with fraction", withMember(base, "prepMinutes", JsonValue(1.5))});
-    cases.push_back({"minutes as boolean", withMember(base, "prepMinutes", JsonValue(true))});
+        {"minutes as text", withMember(base, "prepMinutes", platform::JsonValue("10"))});
+    cases.push_back(
+        {"minutes with fraction", withMember(base, "prepMinutes", platform::JsonValue(1.5))});
+    cases.push_back(
+        {"minutes as boolean", withMember(base, "prepMinutes", platform::JsonValue(true))});
     cases.push_back({"minutes out of range",
-                     withMember(base, "prepMinutes", JsonValue(18446744073709551615.0))});
-    auto withStep = [&](JsonValue step) {
-        return withMember(base, "steps", JsonValue(JsonArray{std::move(step)}));
+                     withMember(base, "prepMinutes", platform::JsonValue(18446744073709551615.0))});
+    auto withStep = [&](platform::JsonValue step) {
+        return withMember(base, "steps", platform::JsonValue(platform::JsonArray{std::move(step)}));
     };
-    const std::string goodId = Uuid().string();
-    cases.push_back({"step not an object", withStep(JsonValue("step"))});
-    cases.push_back({"step without id", withStep(JsonObject{{"paragraphs", JsonArray{}}})});
+    const std::string goodId = platform::Uuid().string();
+    cases.push_back({"step not an object", withStep(platform::JsonValue("step"))});
     cases.push_back(
-        {"step with bad id", withStep(JsonObject{{"id", "12345"}, {"paragraphs", JsonArray{}}})});
-    cases.push_back({"step without paragraphs", withStep(JsonObject{{"id", goodId}})});
+        {"step without id", withStep(platform::JsonObject{{"paragraphs", platform::JsonArray{}}})});
     cases.push_back(
-        {"step title as number",
-         withStep(JsonObject{{"id", goodId}, {"title", 1}, {"paragraphs", JsonArray{}}})});
+        {"step with bad id",
+         withStep(platform::JsonObject{{"id", "12345"}, {"paragraphs", platform::JsonArray{}}})});
+    cases.push_back({"step without paragraphs", withStep(platform::JsonObject{{"id", goodId}})});
+    cases.push_back({"step title as number",
+                     withStep(platform::JsonObject{
+                         {"id", goodId}, {"title", 1}, {"paragraphs", platform::JsonArray{}}})});
     cases.push_back({"not an object", "[]"});
     cases.push_back({"not JSON", "{"});
     for (const auto& c : cases)
-        EXPECT_FALSE(RecipeJSON::read(c.json)) << c.what << ": " << c.json;
+        EXPECT_FALSE(model::RecipeJSON::read(c.json)) << c.what << ": " << c.json;
 
     // The same step shapes with good values do read.
-    EXPECT_TRUE(
-        RecipeJSON::read(withStep(JsonObject{{"id", goodId}, {"paragraphs", JsonArray{}}})));
+    EXPECT_TRUE(model::RecipeJSON::read(
+        withStep(platform::JsonObject{{"id", goodId}, {"paragraphs", platform::JsonArray{}}})));
 }

@@ -1,19 +1,22 @@
-#include "model/RecipeImportError.h"
+#include "cuvo/model/RecipeImportError.h"
 
 #include <gtest/gtest.h>
 
+using namespace cuvo;
+
 TEST(RecipeImportError, MessagesAreTheUsersText) {
     struct Case {
-        RecipeImportError error;
+        model::RecipeImportError error;
         const char* message;
     };
     const Case cases[] = {
-        {RecipeImportError::badResponse(404), "The site responded with an error (HTTP 404)."},
-        {RecipeImportError::badResponse(0), "The site responded with an error (HTTP 0)."},
-        {RecipeImportError::badResponse(-1), "The site responded with an error (HTTP -1)."},
-        {RecipeImportError::noRecipeFound(), "No recipe was found on this page."},
-        {RecipeImportError::noTextFound(), "No text could be read from this file."},
-        {RecipeImportError::unsupportedFile(),
+        {model::RecipeImportError::badResponse(404),
+         "The site responded with an error (HTTP 404)."},
+        {model::RecipeImportError::badResponse(0), "The site responded with an error (HTTP 0)."},
+        {model::RecipeImportError::badResponse(-1), "The site responded with an error (HTTP -1)."},
+        {model::RecipeImportError::noRecipeFound(), "No recipe was found on this page."},
+        {model::RecipeImportError::noTextFound(), "No text could be read from this file."},
+        {model::RecipeImportError::unsupportedFile(),
          "Cuvo can import recipes from web pages, PDFs and images."},
     };
     for (const auto& c : cases)
@@ -22,7 +25,7 @@ TEST(RecipeImportError, MessagesAreTheUsersText) {
 
 TEST(RecipeImportError, GenericErrorPathShowsTheMessage) {
     try {
-        throw RecipeImportError::noTextFound();
+        throw model::RecipeImportError::noTextFound();
     } catch (const std::exception& error) {
         EXPECT_STREQ(error.what(), "No text could be read from this file.");
     }

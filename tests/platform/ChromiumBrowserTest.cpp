@@ -1,6 +1,6 @@
-#include "platform/ChromiumBrowser.h"
+#include "cuvo/platform/ChromiumBrowser.h"
 
-#include "platform/Cancellation.h"
+#include "cuvo/platform/Cancellation.h"
 #include "support/LoopbackServer.h"
 #include "support/ProcessTable.h"
 
@@ -13,20 +13,23 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace cuvo;
+
 using namespace std::chrono_literals;
-using Clock = ChromiumBrowser::Clock;
+using Clock = platform::ChromiumBrowser::Clock;
 
 namespace {
 
 // Waits (bounded) until the page has finished loading.
-void waitForLoad(ChromiumBrowser& browser, Clock::duration limit = 15s) {
+void waitForLoad(platform::ChromiumBrowser& browser, Clock::duration limit = 15s) {
     const auto end = Clock::now() + limit;
     while (browser.isLoading() && Clock::now() < end)
         browser.waitUntil(Clock::now() + 50ms);
     ASSERT_FALSE(browser.isLoading()) << "the page did not finish loading";
 }
 
-const JsonValue* element(const std::optional<JsonValue>& value, std::size_t index) {
+const platform::JsonValue* element(const std::optional<platform::JsonValue>& value,
+                                   std::size_t index) {
     if (!value || !value->asArray() || value->asArray()->size() <= index)
         return nullptr;
     return &(*value->asArray())[index];
@@ -44,7 +47,7 @@ TEST(ChromiumBrowser, LoadsAPageInAViewportOf1024By768AndEvaluatesScripts) {
     int group = 0;
     std::filesystem::path profile;
     {
-        ChromiumBrowser browser;
+        platform::ChromiumBrowser browser;
         group = browser.processGroup();
         profile = browser.profileDirectory();
         EXPECT_TRUE(std::filesystem::is_directory(profile));
@@ -59,12 +62,13 @@ TEST(ChromiumBrowser, LoadsAPageInAViewportOf1024By768AndEvaluatesScripts) {
         const auto value = browser.evaluate(
             "[document.title, innerWidth, innerHeight, 1.5, null, {a: true}]", Clock::now() + 10s);
         ASSERT_TRUE(value && value->asArray()) << "no array came back";
-        EXPECT_EQ(*element(value, 0), JsonValue("Soup"));
-        EXPECT_EQ(*element(value, 1), JsonValue(1024));
-        EXPECT_EQ(*element(value, 2), JsonValue(768));
-        EXPECT_EQ(*element(value, 3), JsonValue(1.5));
+        EXPECT_EQ(*element(value, 0), platform::JsonValue("Soup"));
+        EXPECT_EQ(*element(value, 1), platform::JsonValue(1024));
+        EXPECT_EQ(*element(value, 2), platform::JsonValue(768));
+        EXPECT_EQ(*element(value, 3), platform::JsonValue(1.5));
         EXPECT_TRUE(element(value, 4)->isNull());
-        EXPECT_EQ(*element(value, 5), JsonValue(JsonObject{{"a", JsonValue(true)}}));
+        EXPECT_EQ(*element(value, 5),
+                  platform::JsonValue(platform::JsonObject{{"a", platform::JsonValue(true)}}));
 
         // A script that throws, and a value that cannot be returned, give nothing.
         EXPECT_FALSE(browser.evaluate("throw new Error('no')", Clock::now() + 10s));
@@ -74,7 +78,7 @@ TEST(ChromiumBrowser, LoadsAPageInAViewportOf1024By768AndEvaluatesScripts) {
 }
 
 TEST(ChromiumBrowser, AFailedNavigationLeavesABlankDocumentAndNoAddress) {
-    ChromiumBrowser browser;
+    platform::ChromiumBrowser browser;
     browser.navigate("http://127.0.0.1:" + std::to_string(testing_support::closedPort()) +
                      "/recipe");
     waitForLoad(browser);
@@ -83,25 +87,25 @@ TEST(ChromiumBrowser, AFailedNavigationLeavesABlankDocumentAndNoAddress) {
     const auto value =
         browser.evaluate("[location.href, document.documentElement.outerHTML]", Clock::now() + 10s);
     ASSERT_TRUE(element(value, 1));
-    EXPECT_EQ(*element(value, 0), JsonValue("about:blank"));
-    EXPECT_EQ(*element(value, 1), JsonValue("<html><head></head><body></body></html>"));
+    EXPECT_EQ(*element(value, 0), platform::JsonValue("about:blank"));
+    EXPECT_EQ(*element(value, 1), platform::JsonValue("<html><head></head><body></body></html>"));
     EXPECT_FALSE(browser.isLoading());
     EXPECT_EQ(browser.currentUrl(), std::nullopt);
 }
 
 TEST(ChromiumBrowser, DialogsDoNotBlockThePage) {
-    ChromiumBrowser browser;
+    platform::ChromiumBrowser browser;
     browser.navigate(
         "data:text/html,<script>alert('hi'); confirm('sure?')</script><title>T</title>");
     waitForLoad(browser);
-    EXPECT_EQ(browser.evaluate("document.title", Clock::now() + 10s), JsonValue("T"));
+    EXPECT_EQ(browser.evaluate("document.title", Clock::now() + 10s), platform::JsonValue("T"));
 }
 
 TEST(ChromiumBrowser, AnEvaluationThatNeverAnswersEndsAtItsDeadline) {
     int group = 0;
     std::filesystem::path profile;
     {
-        ChromiumBrowser browser;
+        platform::ChromiumBrowser browser;
         group = browser.processGroup();
         profile = browser.profileDirectory();
         browser.navigate("data:text/html,<title>Busy</title>");
@@ -116,11 +120,11 @@ TEST(ChromiumBrowser, AnEvaluationThatNeverAnswersEndsAtItsDeadline) {
 
 TEST(ChromiumBrowser, CancellingFromAnotherThreadEndsAWaitAndTheBrowser) {
     std::atomic<bool> cancel{false};
-    Cancellation::Scope scope(cancel);
+    platform::Cancellation::Scope scope(cancel);
     int group = 0;
     std::filesystem::path profile;
     {
-        ChromiumBrowser browser;
+        platform::ChromiumBrowser browser;
         group = browser.processGroup();
         profile = browser.profileDirectory();
         browser.navigate("data:text/html,<title>Wait</title>");
@@ -129,7 +133,7 @@ TEST(ChromiumBrowser, CancellingFromAnotherThreadEndsAWaitAndTheBrowser) {
             cancel = true;
         });
         const auto start = Clock::now();
-        EXPECT_THROW(browser.waitUntil(start + 60s), Cancellation::Cancelled);
+        EXPECT_THROW(browser.waitUntil(start + 60s), platform::Cancellation::Cancelled);
         EXPECT_LT(Clock::now() - start, 5s);
     }
     expectGone(group, profile);
@@ -137,17 +141,17 @@ TEST(ChromiumBrowser, CancellingFromAnotherThreadEndsAWaitAndTheBrowser) {
 
 TEST(ChromiumBrowser, NothingStartsOnACancelledThread) {
     std::atomic<bool> cancel{true};
-    Cancellation::Scope scope(cancel);
-    EXPECT_THROW(ChromiumBrowser{}, Cancellation::Cancelled);
+    platform::Cancellation::Scope scope(cancel);
+    EXPECT_THROW(platform::ChromiumBrowser{}, platform::Cancellation::Cancelled);
 }
 
 TEST(ChromiumBrowser, AMissingProgramIsAClearError) {
-    ChromiumBrowser::Options options;
+    platform::ChromiumBrowser::Options options;
     options.executable = "/nonexistent/chromium";
     try {
-        ChromiumBrowser browser(options);
+        platform::ChromiumBrowser browser(options);
         FAIL() << "a browser started without its program";
-    } catch (const BrowserError& error) {
+    } catch (const platform::BrowserError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Chromium could not be started (/nonexistent/chromium: No such file or "
                   "directory).");
@@ -163,14 +167,14 @@ TEST(ChromiumBrowser, ABrowserThatNeverAnswersIsEndedAtTheStartLimit) {
         file << "#!/bin/sh\nexec sleep 30\n";
     }
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    ChromiumBrowser::Options options;
+    platform::ChromiumBrowser::Options options;
     options.executable = script.string();
     options.startLimit = 300ms;
     const auto start = Clock::now();
     try {
-        ChromiumBrowser browser(options);
+        platform::ChromiumBrowser browser(options);
         ADD_FAILURE() << "a browser that never answered was taken as started";
-    } catch (const BrowserError& error) {
+    } catch (const platform::BrowserError& error) {
         EXPECT_STREQ(error.what(),
                      "Chromium did not answer in time (Target.createBrowserContext).");
     }

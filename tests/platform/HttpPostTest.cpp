@@ -1,8 +1,10 @@
-#include "platform/Http.h"
+#include "cuvo/platform/Http.h"
 #include "support/LoopbackServer.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
+
+using namespace cuvo;
 
 using testing_support::HttpReply;
 using testing_support::LoopbackServer;
@@ -12,7 +14,7 @@ TEST(HttpPost, SendsTheBodyAndReadsTheAnswer) {
     server.on("/echo", [](const testing_support::HttpRequest& request) {
         return HttpReply::bytes(request.method + " " + request.body, "text/plain");
     });
-    Http::Response response = Http::post(
+    platform::Http::Response response = platform::Http::post(
         server.address("/echo"), {{"Content-Type", "application/json"}}, R"({"a":1})", 5, 1024);
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, R"(POST {"a":1})");
@@ -33,16 +35,16 @@ TEST(HttpPost, BoundsTheAnswerAndTheWholeWait) {
 
     struct Case {
         const char* path;
-        Http::Error::Reason reason;
-    } cases[] = {{"/endless", Http::Error::Reason::tooLarge},
-                 {"/slow", Http::Error::Reason::timedOut},
-                 {"/trickle", Http::Error::Reason::timedOut}};
+        platform::Http::Error::Reason reason;
+    } cases[] = {{"/endless", platform::Http::Error::Reason::tooLarge},
+                 {"/slow", platform::Http::Error::Reason::timedOut},
+                 {"/trickle", platform::Http::Error::Reason::timedOut}};
     for (const Case& c : cases) {
         auto start = std::chrono::steady_clock::now();
         try {
-            Http::post(server.address(c.path), {}, "{}", 1, 1024 * 1024);
+            platform::Http::post(server.address(c.path), {}, "{}", 1, 1024 * 1024);
             ADD_FAILURE() << c.path << " was accepted";
-        } catch (const Http::Error& error) {
+        } catch (const platform::Http::Error& error) {
             EXPECT_EQ(error.reason(), c.reason) << c.path << ": " << error.what();
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.path;

@@ -1,11 +1,13 @@
-#include "platform/Http.h"
+#include "cuvo/platform/Http.h"
 
-#include "platform/Cancellation.h"
+#include "cuvo/platform/Cancellation.h"
 #include "support/LoopbackServer.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
+
+using namespace cuvo;
 
 using namespace testing_support;
 using namespace std::chrono_literals;
@@ -15,19 +17,20 @@ namespace {
 // Short enough for tests; the product passes its own time-outs.
 constexpr double shortTimeout = 1;
 
-Http::Error::Reason failureReason(const Url& url, double timeout = shortTimeout) {
+platform::Http::Error::Reason failureReason(const platform::Url& url,
+                                            double timeout = shortTimeout) {
     try {
-        Http::get(url, {}, timeout);
-    } catch (const Http::Error& error) {
+        platform::Http::get(url, {}, timeout);
+    } catch (const platform::Http::Error& error) {
         EXPECT_STRNE(error.what(), "");
         return error.reason();
     }
     ADD_FAILURE() << "no error for " << url.absoluteString();
-    return Http::Error::Reason::transfer;
+    return platform::Http::Error::Reason::transfer;
 }
 
-Url address(const std::string& text) {
-    auto url = Url::parse(text);
+platform::Url address(const std::string& text) {
+    auto url = platform::Url::parse(text);
     EXPECT_TRUE(url) << text;
     return *url;
 }
@@ -39,8 +42,8 @@ TEST(Http, FetchesBodyStatusAndSendsTheGivenHeaders) {
     server.on("/page", HttpReply::html("<title>Soup</title>"));
     server.on("/missing", HttpReply::html("<h1>Gone</h1>", 404));
 
-    Http::Response page =
-        Http::get(server.address("/page?x=1"), {{"Accept", "text/html"}, {"X-Test", "a b"}}, 5);
+    platform::Http::Response page = platform::Http::get(
+        server.address("/page?x=1"), {{"Accept", "text/html"}, {"X-Test", "a b"}}, 5);
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.body, "<title>Soup</title>");
     EXPECT_EQ(page.url.absoluteString(), server.url("/page?x=1"));
@@ -51,7 +54,7 @@ TEST(Http, FetchesBodyStatusAndSendsTheGivenHeaders) {
     EXPECT_FALSE(request.header("Referer"));
 
     // An error status is a response like any other: the caller judges it.
-    Http::Response missing = Http::get(server.address("/missing"), {}, 5);
+    platform::Http::Response missing = platform::Http::get(server.address("/missing"), {}, 5);
     EXPECT_EQ(missing.status, 404);
     EXPECT_EQ(missing.body, "<h1>Gone</h1>");
 }
@@ -61,27 +64,27 @@ TEST(Http, FollowsRedirectsAndReportsTheFinalAddress) {
     server.on("/final", HttpReply::html("arrived"));
     server.on("/relative", HttpReply::redirect("/final"));
     server.on("/absolute", HttpReply::redirect(server.url("/relative"), 301));
-    Http::Response response = Http::get(server.address("/absolute"), {}, 5);
+    platform::Http::Response response = platform::Http::get(server.address("/absolute"), {}, 5);
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, "arrived");
     EXPECT_EQ(response.url.absoluteString(), server.url("/final"));
 
     server.on("/loop", HttpReply::redirect("/loop"));
-    EXPECT_EQ(failureReason(server.address("/loop")), Http::Error::Reason::transfer);
+    EXPECT_EQ(failureReason(server.address("/loop")), platform::Http::Error::Reason::transfer);
 }
 
 TEST(Http, FetchesOnlyHttpAndHttpsAlsoAfterARedirect) {
     LoopbackServer server;
     server.on("/to-file", HttpReply::redirect("file:///etc/passwd"));
     server.on("/to-ftp", HttpReply::redirect("ftp://127.0.0.1/recipe.txt"));
-    for (const Url& url : {server.address("/to-file"), server.address("/to-ftp"),
-                           address("file:///etc/passwd"), address("ftp://127.0.0.1/x")}) {
+    for (const platform::Url& url : {server.address("/to-file"), server.address("/to-ftp"),
+                                     address("file:///etc/passwd"), address("ftp://127.0.0.1/x")}) {
         SCOPED_TRACE(url.absoluteString());
         try {
-            Http::get(url, {}, shortTimeout);
+            platform::Http::get(url, {}, shortTimeout);
             ADD_FAILURE() << "fetched";
-        } catch (const Http::Error& error) {
-            EXPECT_EQ(error.reason(), Http::Error::Reason::unsupportedScheme);
+        } catch (const platform::Http::Error& error) {
+            EXPECT_EQ(error.reason(), platform::Http::Error::Reason::unsupportedScheme);
             EXPECT_NE(std::string(error.what()).find("http and https"), std::string::npos)
                 << error.what();
         }
@@ -92,34 +95,35 @@ TEST(Http, BoundsTheBody) {
     LoopbackServer server;
     server.on("/endless", HttpReply::endlessBody());
     try {
-        Http::get(server.address("/endless"), {}, 5);
+        platform::Http::get(server.address("/endless"), {}, 5);
         ADD_FAILURE() << "an endless body was accepted";
-    } catch (const Http::Error& error) {
-        EXPECT_EQ(error.reason(), Http::Error::Reason::tooLarge);
+    } catch (const platform::Http::Error& error) {
+        EXPECT_EQ(error.reason(), platform::Http::Error::Reason::tooLarge);
         EXPECT_STREQ(error.what(), "The response is larger than 32 MB.");
     }
 
     // Exactly at the bound is still a body.
     const std::string chunk(1024 * 1024, 'y');
     server.on("/full", HttpReply::trickle(chunk, 32, 0ms));
-    EXPECT_EQ(Http::get(server.address("/full"), {}, 5).body.size(), Http::maximumBodySize);
+    EXPECT_EQ(platform::Http::get(server.address("/full"), {}, 5).body.size(),
+              platform::Http::maximumBodySize);
 }
 
 TEST(Http, TimesOutWaitingForDataButNotWhileDataKeepsComing) {
     LoopbackServer server;
     server.on("/silent", HttpReply::silent());
     try {
-        Http::get(server.address("/silent"), {}, shortTimeout);
+        platform::Http::get(server.address("/silent"), {}, shortTimeout);
         ADD_FAILURE() << "a silent server gave a response";
-    } catch (const Http::Error& error) {
-        EXPECT_EQ(error.reason(), Http::Error::Reason::timedOut);
+    } catch (const platform::Http::Error& error) {
+        EXPECT_EQ(error.reason(), platform::Http::Error::Reason::timedOut);
         EXPECT_NE(std::string(error.what()).find("Operation"), std::string::npos)
             << error.what(); // libcurl's own message
     }
 
     // Arrives over about two seconds, never pausing as long as the time-out.
     server.on("/slow", HttpReply::trickle("data", 8, 250ms));
-    EXPECT_EQ(Http::get(server.address("/slow"), {}, shortTimeout).body.size(), 32u);
+    EXPECT_EQ(platform::Http::get(server.address("/slow"), {}, shortTimeout).body.size(), 32u);
 }
 
 TEST(Http, ReportsConnectionFailuresWithLibcurlsMessage) {
@@ -129,11 +133,11 @@ TEST(Http, ReportsConnectionFailuresWithLibcurlsMessage) {
         closedPort = server.port();
     }
     try {
-        Http::get(address("http://127.0.0.1:" + std::to_string(closedPort) + "/"), {},
-                  shortTimeout);
+        platform::Http::get(address("http://127.0.0.1:" + std::to_string(closedPort) + "/"), {},
+                            shortTimeout);
         ADD_FAILURE() << "connected to a closed port";
-    } catch (const Http::Error& error) {
-        EXPECT_EQ(error.reason(), Http::Error::Reason::transfer);
+    } catch (const platform::Http::Error& error) {
+        EXPECT_EQ(error.reason(), platform::Http::Error::Reason::transfer);
         EXPECT_NE(std::string(error.what()).find("onnect"), std::string::npos) << error.what();
     }
 }
@@ -142,14 +146,16 @@ TEST(Http, EndsWhenTheThreadsCancellationFlagIsSet) {
     LoopbackServer server;
     server.on("/silent", HttpReply::silent());
     std::atomic<bool> cancelled = false;
-    Cancellation::Scope scope(cancelled);
+    platform::Cancellation::Scope scope(cancelled);
     std::thread canceller([&] {
         std::this_thread::sleep_for(200ms);
         cancelled = true;
     });
-    EXPECT_EQ(failureReason(server.address("/silent"), 30), Http::Error::Reason::cancelled);
+    EXPECT_EQ(failureReason(server.address("/silent"), 30),
+              platform::Http::Error::Reason::cancelled);
     canceller.join();
 
     // Already set: nothing is fetched.
-    EXPECT_EQ(failureReason(server.address("/silent"), 30), Http::Error::Reason::cancelled);
+    EXPECT_EQ(failureReason(server.address("/silent"), 30),
+              platform::Http::Error::Reason::cancelled);
 }

@@ -1,9 +1,11 @@
-#include "platform/OpenAICompatibleModel.h"
+#include "cuvo/platform/OpenAICompatibleModel.h"
 
 #include "support/LoopbackServer.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+using namespace cuvo;
 
 using testing_support::HttpReply;
 using testing_support::LoopbackServer;
@@ -11,13 +13,14 @@ using testing_support::LoopbackServer;
 namespace {
 
 std::string completion(const std::string& content) {
-    JsonValue envelope = JsonObject{
+    platform::JsonValue envelope = platform::JsonObject{
         {"object", "chat.completion"},
-        {"choices", JsonArray{JsonObject{
-                        {"index", 0},
-                        {"finish_reason", "stop"},
-                        {"message", JsonObject{{"role", "assistant"}, {"content", content}}}}}}};
-    return json::write(envelope);
+        {"choices",
+         platform::JsonArray{platform::JsonObject{
+             {"index", 0},
+             {"finish_reason", "stop"},
+             {"message", platform::JsonObject{{"role", "assistant"}, {"content", content}}}}}}};
+    return platform::Json::write(envelope);
 }
 
 HttpReply jsonReply(std::string body, int status = 200) {
@@ -26,8 +29,8 @@ HttpReply jsonReply(std::string body, int status = 200) {
     return reply;
 }
 
-GenerationSchema noteSchema() {
-    using S = GenerationSchema;
+platform::GenerationSchema noteSchema() {
+    using S = platform::GenerationSchema;
     return S::record("Note", {{"text", "The note.", S::string()},
                               {"count", "How many.", S::integer()},
                               {"items", "Some items.",
@@ -40,52 +43,55 @@ TEST(OpenAICompatibleModel, SendsOneChatCompletionWithTheSchema) {
     LoopbackServer server;
     server.on("/v1/chat/completions",
               jsonReply(completion(R"({"text":"hi","count":2,"items":[]})")));
-    OpenAICompatibleModel model(server.url("/v1/"), "tiny-model");
+    platform::OpenAICompatibleModel model(server.url("/v1/"), "tiny-model");
 
-    JsonValue content = model.respond("Be brief.", "Say hi.", noteSchema(), true);
-    EXPECT_EQ(content, *json::parse(R"({"text":"hi","count":2,"items":[]})"));
+    platform::JsonValue content = model.respond("Be brief.", "Say hi.", noteSchema(), true);
+    EXPECT_EQ(content, *platform::Json::parse(R"({"text":"hi","count":2,"items":[]})"));
 
     std::vector<testing_support::HttpRequest> requests = server.requests("/v1/chat/completions");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "POST");
-    std::optional<JsonValue> body = json::parse(requests[0].body);
+    std::optional<platform::JsonValue> body = platform::Json::parse(requests[0].body);
     ASSERT_TRUE(body);
     EXPECT_EQ(*body->member("model")->asString(), "tiny-model");
-    const JsonArray& messages = *body->member("messages")->asArray();
+    const platform::JsonArray& messages = *body->member("messages")->asArray();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(*messages[0].member("role")->asString(), "system");
     EXPECT_EQ(*messages[0].member("content")->asString(), "Be brief.");
     EXPECT_EQ(*messages[1].member("role")->asString(), "user");
     const std::string& user = *messages[1].member("content")->asString();
     EXPECT_EQ(user.rfind("Say hi.\n\n", 0), 0u) << user;
-    EXPECT_NE(user.find(OpenAICompatibleModel::jsonSchema(noteSchema())), std::string::npos);
+    EXPECT_NE(user.find(platform::OpenAICompatibleModel::jsonSchema(noteSchema())),
+              std::string::npos);
     // No sampling options are set: the server's defaults apply.
     EXPECT_FALSE(body->member("temperature"));
     EXPECT_FALSE(body->member("max_tokens"));
 
-    const JsonValue& format = *body->member("response_format");
+    const platform::JsonValue& format = *body->member("response_format");
     EXPECT_EQ(*format.member("type")->asString(), "json_schema");
-    const JsonValue& schema = *format.member("json_schema")->member("schema");
+    const platform::JsonValue& schema = *format.member("json_schema")->member("schema");
     EXPECT_EQ(*schema.member("title")->asString(), "Note");
     EXPECT_EQ(*schema.member("properties")->member("count")->member("type")->asString(), "integer");
     EXPECT_EQ(*schema.member("properties")->member("text")->member("description")->asString(),
               "The note.");
-    const JsonValue& items = *schema.member("properties")->member("items");
+    const platform::JsonValue& items = *schema.member("properties")->member("items");
     EXPECT_EQ(*items.member("items")->member("title")->asString(), "Item");
-    EXPECT_EQ(*schema.member("required"), (JsonValue(JsonArray{"text", "count", "items"})));
+    EXPECT_EQ(*schema.member("required"),
+              (platform::JsonValue(platform::JsonArray{"text", "count", "items"})));
     EXPECT_EQ(*schema.member("additionalProperties")->asBool(), false);
 
     // Without the schema in the prompt, the prompt goes alone; without a name, none is sent.
-    OpenAICompatibleModel unnamed(server.url("/v1"), "");
+    platform::OpenAICompatibleModel unnamed(server.url("/v1"), "");
     unnamed.respond("Be brief.", "Say hi.", noteSchema(), false);
-    std::optional<JsonValue> second = json::parse(server.requests("/v1/chat/completions")[1].body);
+    std::optional<platform::JsonValue> second =
+        platform::Json::parse(server.requests("/v1/chat/completions")[1].body);
     EXPECT_FALSE(second->member("model"));
     EXPECT_EQ(*(*second->member("messages")->asArray())[1].member("content")->asString(),
               "Say hi.");
 }
 
 TEST(OpenAICompatibleModel, JsonSchemaKeepsThePropertyOrder) {
-    std::string schema = OpenAICompatibleModel::jsonSchema(noteSchema());
+    std::string schema = platform::OpenAICompatibleModel::jsonSchema(noteSchema());
     EXPECT_LT(schema.find("\"text\""), schema.find("\"count\""));
     EXPECT_LT(schema.find("\"count\""), schema.find("\"items\""));
 }
@@ -93,45 +99,47 @@ TEST(OpenAICompatibleModel, JsonSchemaKeepsThePropertyOrder) {
 TEST(OpenAICompatibleModel, AvailableWhenTheServerListsItsModels) {
     LoopbackServer server;
     server.on("/v1/models", jsonReply(R"({"object":"list","data":[]})"));
-    EXPECT_TRUE(OpenAICompatibleModel(server.url("/v1"), "").isAvailable());
-    EXPECT_FALSE(OpenAICompatibleModel(server.url("/elsewhere"), "").isAvailable()); // 404
-    EXPECT_FALSE(OpenAICompatibleModel("file:///etc", "").isAvailable());
-    EXPECT_FALSE(OpenAICompatibleModel("not an address", "").isAvailable());
+    EXPECT_TRUE(platform::OpenAICompatibleModel(server.url("/v1"), "").isAvailable());
+    EXPECT_FALSE(
+        platform::OpenAICompatibleModel(server.url("/elsewhere"), "").isAvailable()); // 404
+    EXPECT_FALSE(platform::OpenAICompatibleModel("file:///etc", "").isAvailable());
+    EXPECT_FALSE(platform::OpenAICompatibleModel("not an address", "").isAvailable());
 
     std::string closedPort;
     {
         LoopbackServer gone;
         closedPort = gone.url("/v1");
     }
-    EXPECT_FALSE(OpenAICompatibleModel(closedPort, "").isAvailable());
+    EXPECT_FALSE(platform::OpenAICompatibleModel(closedPort, "").isAvailable());
 
     LoopbackServer silent;
     silent.on("/v1/models", HttpReply::silent());
-    EXPECT_FALSE(OpenAICompatibleModel(silent.url("/v1"), "", 1).isAvailable());
+    EXPECT_FALSE(platform::OpenAICompatibleModel(silent.url("/v1"), "", 1).isAvailable());
 }
 
 TEST(OpenAICompatibleModel, NamedOnlyByOptionOrEnvironment) {
     unsetenv("CUVO_LANGUAGE_MODEL_URL");
     unsetenv("CUVO_LANGUAGE_MODEL");
-    EXPECT_FALSE(namedLanguageModel());
-    EXPECT_FALSE(namedLanguageModel(std::string()));
+    EXPECT_FALSE(platform::namedLanguageModel());
+    EXPECT_FALSE(platform::namedLanguageModel(std::string()));
 
     LoopbackServer server;
     server.on("/v1/chat/completions", jsonReply(completion(R"({"text":"","count":0,"items":[]})")));
     setenv("CUVO_LANGUAGE_MODEL_URL", server.url("/v1").c_str(), 1);
     setenv("CUVO_LANGUAGE_MODEL", "from-environment", 1);
-    std::shared_ptr<const LanguageModel> fromEnvironment = namedLanguageModel();
+    std::shared_ptr<const platform::LanguageModel> fromEnvironment = platform::namedLanguageModel();
     ASSERT_TRUE(fromEnvironment);
     fromEnvironment->respond("", "", noteSchema(), false);
     // The option wins over the environment.
-    namedLanguageModel(server.url("/v1"), std::string("from-option"))
+    platform::namedLanguageModel(server.url("/v1"), std::string("from-option"))
         ->respond("", "", noteSchema(), false);
-    EXPECT_FALSE(namedLanguageModel(std::string("")));
+    EXPECT_FALSE(platform::namedLanguageModel(std::string("")));
     unsetenv("CUVO_LANGUAGE_MODEL_URL");
     unsetenv("CUVO_LANGUAGE_MODEL");
 
     auto requests = server.requests("/v1/chat/completions");
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(*json::parse(requests[0].body)->member("model")->asString(), "from-environment");
-    EXPECT_EQ(*json::parse(requests[1].body)->member("model")->asString(), "from-option");
+    EXPECT_EQ(*platform::Json::parse(requests[0].body)->member("model")->asString(),
+              "from-environment");
+    EXPECT_EQ(*platform::Json::parse(requests[1].body)->member("model")->asString(), "from-option");
 }

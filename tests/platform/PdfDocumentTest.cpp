@@ -1,4 +1,4 @@
-#include "platform/PdfDocument.h"
+#include "cuvo/platform/PdfDocument.h"
 
 #include "support/PdfWriter.h"
 #include "support/TestSupport.h"
@@ -6,6 +6,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+
+using namespace cuvo;
 
 using namespace testing_support;
 
@@ -16,7 +18,7 @@ std::string fileBytes(const std::string& name) {
 }
 
 // Share of pixels in a bitmap region that are clearly darker than the paper.
-double inkShare(const Bitmap& bitmap, int x0, int y0, int x1, int y1) {
+double inkShare(const platform::Bitmap& bitmap, int x0, int y0, int x1, int y1) {
     int dark = 0;
     int total = 0;
     for (int y = y0; y < y1; ++y)
@@ -30,12 +32,12 @@ double inkShare(const Bitmap& bitmap, int x0, int y0, int x1, int y1) {
 TEST(PdfDocument, ReadsPagesMediaBoxAndTextLinesTopDown) {
     const std::string pdf =
         pdfWith({textPage({"Lemon Drizzle Loaf", "2 cups flour"}), textPage({"Page two"})});
-    auto document = PdfDocument::open(pdf);
+    auto document = platform::PdfDocument::open(pdf);
     ASSERT_TRUE(document);
     EXPECT_EQ(document->pageCount(), 2);
     auto page = document->page(0);
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->mediaBox(), (Rect{0, 0, 612, 792}));
+    EXPECT_EQ(page->mediaBox(), (platform::Rect{0, 0, 612, 792}));
     const auto lines = page->textLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text, "Lemon Drizzle Loaf");
@@ -55,7 +57,7 @@ TEST(PdfDocument, MediaBoxAndTextShareOnePageSpace) {
     struct Case {
         const char* name;
         PdfPageContent page;
-        Rect mediaBox;
+        platform::Rect mediaBox;
     };
     PdfPageContent shifted = textPage({"Shifted origin"});
     shifted.mediaBox = {100, 200, 712, 992};
@@ -65,18 +67,18 @@ TEST(PdfDocument, MediaBoxAndTextShareOnePageSpace) {
     cropped.cropBox = std::array<double, 4>{50, 50, 562, 742};
     PdfPageContent rotated = textPage({"Rotated page"});
     rotated.rotate = 90;
-    for (const Case& c : {Case{"shifted", shifted, Rect{0, 0, 612, 792}},
-                          Case{"cropped", cropped, Rect{-50, -50, 612, 792}},
-                          Case{"rotated", rotated, Rect{0, 0, 792, 612}}}) {
-        auto document = PdfDocument::open(pdfWith({c.page}));
+    for (const Case& c : {Case{"shifted", shifted, platform::Rect{0, 0, 612, 792}},
+                          Case{"cropped", cropped, platform::Rect{-50, -50, 612, 792}},
+                          Case{"rotated", rotated, platform::Rect{0, 0, 792, 612}}}) {
+        auto document = platform::PdfDocument::open(pdfWith({c.page}));
         ASSERT_TRUE(document) << c.name;
         auto page = document->page(0);
         ASSERT_TRUE(page) << c.name;
         EXPECT_EQ(page->mediaBox(), c.mediaBox) << c.name;
         const auto lines = page->textLines();
         ASSERT_EQ(lines.size(), 1u) << c.name;
-        const Rect& media = c.mediaBox;
-        const Rect& line = lines[0].bounds;
+        const platform::Rect& media = c.mediaBox;
+        const platform::Rect& line = lines[0].bounds;
         EXPECT_GE(line.minX(), media.minX()) << c.name;
         EXPECT_LE(line.maxX(), media.maxX()) << c.name;
         EXPECT_GE(line.minY(), media.minY()) << c.name;
@@ -88,7 +90,7 @@ TEST(PdfDocument, TextOffThePageIsNotPageText) {
     PdfPageContent page = textPage({"On the page"});
     page.texts.push_back(PdfText{700, 400, 12, "Beside the page"});
     page.texts.push_back(PdfText{72, -100, 12, "Below the page"});
-    auto document = PdfDocument::open(pdfWith({page}));
+    auto document = platform::PdfDocument::open(pdfWith({page}));
     ASSERT_TRUE(document);
     const auto lines = document->page(0)->textLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -96,7 +98,7 @@ TEST(PdfDocument, TextOffThePageIsNotPageText) {
 }
 
 TEST(PdfDocument, RendersTheMediaBoxOnWhite) {
-    auto document = PdfDocument::open(pdfWith({textPage({"WWWWWWWWWW"}, 24)}));
+    auto document = platform::PdfDocument::open(pdfWith({textPage({"WWWWWWWWWW"}, 24)}));
     ASSERT_TRUE(document);
     auto page = document->page(0);
     auto bitmap = page->rendered(0.5, 306, 396);
@@ -115,14 +117,14 @@ TEST(PdfDocument, RendersTheMediaBoxOnWhite) {
 }
 
 TEST(PdfDocument, BytesThatAreNoReadablePdfDoNotOpen) {
-    EXPECT_FALSE(PdfDocument::open(""));
-    EXPECT_FALSE(PdfDocument::open("Just some text, no PDF at all."));
-    EXPECT_FALSE(PdfDocument::open(std::string(1000, '\0')));
-    EXPECT_FALSE(PdfDocument::open(fileBytes("document/locked-with-password.pdf")));
+    EXPECT_FALSE(platform::PdfDocument::open(""));
+    EXPECT_FALSE(platform::PdfDocument::open("Just some text, no PDF at all."));
+    EXPECT_FALSE(platform::PdfDocument::open(std::string(1000, '\0')));
+    EXPECT_FALSE(platform::PdfDocument::open(fileBytes("document/locked-with-password.pdf")));
 }
 
 TEST(PdfDocument, OwnerPasswordAloneDoesNotLockTheText) {
-    auto document = PdfDocument::open(fileBytes("document/owner-password-only.pdf"));
+    auto document = platform::PdfDocument::open(fileBytes("document/owner-password-only.pdf"));
     ASSERT_TRUE(document);
     auto page = document->page(0);
     ASSERT_TRUE(page);
@@ -135,7 +137,7 @@ TEST(PdfDocument, TruncatedFilesNeverCrash) {
     const std::string pdf =
         pdfWith({textPage({"Lemon Drizzle Loaf", "2 cups flour"}), textPage({"Two"})});
     for (std::size_t length = 0; length < pdf.size(); length += 37) {
-        auto document = PdfDocument::open(pdf.substr(0, length));
+        auto document = platform::PdfDocument::open(pdf.substr(0, length));
         if (!document)
             continue;
         for (int i = 0; i < document->pageCount(); ++i) {
@@ -149,7 +151,7 @@ TEST(PdfDocument, TruncatedFilesNeverCrash) {
 
 TEST(PdfDocument, CountsTenThousandPagesWithoutReadingThem) {
     const std::vector<PdfPageContent> pages(10000, PdfPageContent{});
-    auto document = PdfDocument::open(pdfWith(pages));
+    auto document = platform::PdfDocument::open(pdfWith(pages));
     ASSERT_TRUE(document);
     EXPECT_EQ(document->pageCount(), 10000);
     EXPECT_TRUE(document->page(9999));

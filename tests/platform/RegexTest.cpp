@@ -1,14 +1,16 @@
-#include "platform/Regex.h"
+#include "cuvo/platform/Regex.h"
 
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
-using text::Regex;
+using namespace cuvo;
+
+using platform::Regex;
 
 TEST(Regex, OffsetsAreUtf8ByteOffsets) {
-    Regex regex("(\\d+)\\s*(min|h)");
+    platform::Regex regex("(\\d+)\\s*(min|h)");
     const std::string text = "Cuisson\xC2\xA0: 45 min";
     auto match = regex.firstMatch(text);
     ASSERT_TRUE(match);
@@ -20,19 +22,19 @@ TEST(Regex, OffsetsAreUtf8ByteOffsets) {
 }
 
 TEST(Regex, UnicodeClassesAndFlags) {
-    EXPECT_TRUE(Regex("^\\w+$").matchesWhole("cr\xC3\xA8me"));
-    EXPECT_TRUE(Regex("\\bb\\b").isFound("a b c"));
-    EXPECT_TRUE(Regex("^\\s$").matchesWhole("\xE2\x80\x83")); // em space
-    EXPECT_TRUE(Regex("\\d").isFound("\xD9\xA3"));            // Arabic-Indic digit
-    EXPECT_TRUE(Regex("(?i)STEP").isFound("step 1"));
-    EXPECT_TRUE(Regex("(?i)k").isFound("\xE2\x84\xAA")); // Kelvin sign folds to k
-    EXPECT_TRUE(Regex("(?is)a.b").isFound("A\nB"));
-    EXPECT_FALSE(Regex("a.b").isFound("a\nb"));
-    EXPECT_TRUE(Regex("(?<=\\$)\\d+").isFound("$12"));
+    EXPECT_TRUE(platform::Regex("^\\w+$").matchesWhole("cr\xC3\xA8me"));
+    EXPECT_TRUE(platform::Regex("\\bb\\b").isFound("a b c"));
+    EXPECT_TRUE(platform::Regex("^\\s$").matchesWhole("\xE2\x80\x83")); // em space
+    EXPECT_TRUE(platform::Regex("\\d").isFound("\xD9\xA3"));            // Arabic-Indic digit
+    EXPECT_TRUE(platform::Regex("(?i)STEP").isFound("step 1"));
+    EXPECT_TRUE(platform::Regex("(?i)k").isFound("\xE2\x84\xAA")); // Kelvin sign folds to k
+    EXPECT_TRUE(platform::Regex("(?is)a.b").isFound("A\nB"));
+    EXPECT_FALSE(platform::Regex("a.b").isFound("a\nb"));
+    EXPECT_TRUE(platform::Regex("(?<=\\$)\\d+").isFound("$12"));
 }
 
 TEST(Regex, WholeMatchVersusSearch) {
-    Regex regex("\\d+");
+    platform::Regex regex("\\d+");
     EXPECT_TRUE(regex.isFound("abc 12"));
     EXPECT_FALSE(regex.matchesWhole("abc 12"));
     EXPECT_TRUE(regex.matchesWhole("12"));
@@ -40,38 +42,38 @@ TEST(Regex, WholeMatchVersusSearch) {
 }
 
 TEST(Regex, AllMatchesAndAbsentGroups) {
-    auto matches = Regex("(a)|(b)").allMatches("xaby");
+    auto matches = platform::Regex("(a)|(b)").allMatches("xaby");
     ASSERT_EQ(matches.size(), 2u);
     EXPECT_EQ(matches[0].group(1), "a");
     EXPECT_FALSE(matches[0].group(2));
     EXPECT_FALSE(matches[1].group(1));
     EXPECT_EQ(matches[1].group(2), "b");
     // Empty matches advance instead of repeating.
-    EXPECT_EQ(Regex("x*").allMatches("ab").size(), 3u);
+    EXPECT_EQ(platform::Regex("x*").allMatches("ab").size(), 3u);
 }
 
 TEST(Regex, ReplacingAll) {
-    Regex regex("(\\w+)@(\\w+)");
+    platform::Regex regex("(\\w+)@(\\w+)");
     EXPECT_EQ(regex.replacingAll("a@b, c@d", "$2@$1"), "b@a, d@c");
     EXPECT_EQ(regex.replacingAll("a@b", "\\$1"), "$1");
     EXPECT_EQ(regex.replacingAll("a@b", "[$0]"), "[a@b]");
     EXPECT_EQ(regex.replacingAll("a@b", "$12"), "a2"); // group 12 does not exist
-    EXPECT_EQ(Regex("(?<user>\\w+)@").replacingAll("me@x", "${user}:"), "me:x");
+    EXPECT_EQ(platform::Regex("(?<user>\\w+)@").replacingAll("me@x", "${user}:"), "me:x");
     EXPECT_EQ(regex.replacingAll("a@b", "$9"), "a@b"); // bad group: unchanged
-    EXPECT_EQ(Regex("\\s+").replacingAll(" a \xC2\xA0 b ", " "), " a b ");
-    EXPECT_EQ(Regex("\\d").replacingAll(
-                  "a1b22", [](const text::RegexMatch& m) { return "<" + m.text + ">"; }),
+    EXPECT_EQ(platform::Regex("\\s+").replacingAll(" a \xC2\xA0 b ", " "), " a b ");
+    EXPECT_EQ(platform::Regex("\\d").replacingAll(
+                  "a1b22", [](const platform::RegexMatch& m) { return "<" + m.text + ">"; }),
               "a<1>b<2><2>");
 }
 
 TEST(Regex, InvalidPatternThrows) {
-    EXPECT_THROW(Regex("(unclosed"), std::invalid_argument);
+    EXPECT_THROW(platform::Regex("(unclosed"), std::invalid_argument);
 }
 
 TEST(Regex, CatastrophicBacktrackingCountsAsNoMatch) {
     const std::string text = std::string(64, 'a') + "!";
     // A short limit keeps the test quick; the default behaves the same, only later.
-    Regex regex("^(a+)+$", 20);
+    platform::Regex regex("^(a+)+$", 20);
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(regex.isFound(text));
     EXPECT_FALSE(regex.firstMatch(text));
@@ -79,19 +81,19 @@ TEST(Regex, CatastrophicBacktrackingCountsAsNoMatch) {
     EXPECT_EQ(regex.replacingAll(text, "x"), text);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     // The default limit still ends the search.
-    EXPECT_FALSE(Regex("^(a+)+$").isFound(text));
+    EXPECT_FALSE(platform::Regex("^(a+)+$").isFound(text));
 }
 
 TEST(Regex, IllFormedInputDoesNotBreakMatching) {
-    auto match = Regex("b+").firstMatch("a\xFF"
-                                        "bb");
+    auto match = platform::Regex("b+").firstMatch("a\xFF"
+                                                  "bb");
     ASSERT_TRUE(match);
     EXPECT_EQ(match->begin, 2u);
     EXPECT_EQ(match->text, "bb");
 }
 
 TEST(Regex, SharedAcrossThreadsIsSafe) {
-    const Regex regex("(\\d+) g");
+    const platform::Regex regex("(\\d+) g");
     std::vector<std::thread> threads;
     std::atomic<int> found{0};
     for (int t = 0; t < 4; ++t)
@@ -115,13 +117,13 @@ TEST(Regex, OffsetsStayExactFarIntoLargeNonAsciiText) {
         text += "[" + std::to_string(i) + "]";
     }
     text += "\xFF tail";
-    auto matches = text::Regex("\\[(\\d+)\\]").allMatches(text);
+    auto matches = platform::Regex("\\[(\\d+)\\]").allMatches(text);
     ASSERT_EQ(matches.size(), expected.size());
     for (std::size_t i = 0; i < matches.size(); i += 97) {
         EXPECT_EQ(matches[i].begin, expected[i]);
         EXPECT_EQ(matches[i].group(1), std::to_string(i));
     }
-    auto last = text::Regex("\\[(2999)\\](\\W+)(tail)").firstMatch(text);
+    auto last = platform::Regex("\\[(2999)\\](\\W+)(tail)").firstMatch(text);
     ASSERT_TRUE(last);
     EXPECT_EQ(last->begin, expected.back());
     EXPECT_EQ(last->end, text.size());
@@ -130,8 +132,8 @@ TEST(Regex, OffsetsStayExactFarIntoLargeNonAsciiText) {
     // A group captured in a lookbehind lies before the match.
     // One non-ASCII character, then a long ASCII stretch.
     const std::string stretch = "\xC3\xA9" + std::string(100000, 'a') + "[end]";
-    EXPECT_EQ(text::Regex("\\[end\\]").firstMatch(stretch)->begin, stretch.size() - 5);
-    auto lookbehind = text::Regex("(?<=(\xF0\x9F\x8D\xB0) )\\[2999\\]").firstMatch(text);
+    EXPECT_EQ(platform::Regex("\\[end\\]").firstMatch(stretch)->begin, stretch.size() - 5);
+    auto lookbehind = platform::Regex("(?<=(\xF0\x9F\x8D\xB0) )\\[2999\\]").firstMatch(text);
     ASSERT_TRUE(lookbehind);
     EXPECT_EQ(lookbehind->group(1), "\xF0\x9F\x8D\xB0");
 }

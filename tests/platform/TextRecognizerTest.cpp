@@ -1,10 +1,12 @@
-#include "platform/TextRecognizer.h"
+#include "cuvo/platform/TextRecognizer.h"
 
-#include "platform/Cancellation.h"
-#include "platform/PdfDocument.h"
+#include "cuvo/platform/Cancellation.h"
+#include "cuvo/platform/PdfDocument.h"
 #include "support/PdfWriter.h"
 
 #include <gtest/gtest.h>
+
+using namespace cuvo;
 
 using namespace testing_support;
 
@@ -12,14 +14,14 @@ namespace {
 
 // A US Letter page with `lines` drawn at 2.5 pixels per point (180 pixels per inch), the way the
 // document reader draws a scanned page.
-Bitmap drawnPage(const std::vector<std::string>& lines, double size) {
-    auto document = PdfDocument::open(pdfWith({textPage(lines, size)}));
+platform::Bitmap drawnPage(const std::vector<std::string>& lines, double size) {
+    auto document = platform::PdfDocument::open(pdfWith({textPage(lines, size)}));
     return *document->page(0)->rendered(2.5, 1530, 1980);
 }
 
-std::vector<std::string> textsOf(const std::vector<RecognizedLine>& lines) {
+std::vector<std::string> textsOf(const std::vector<platform::RecognizedLine>& lines) {
     std::vector<std::string> texts;
-    for (const RecognizedLine& line : lines)
+    for (const platform::RecognizedLine& line : lines)
         texts.push_back(line.text);
     return texts;
 }
@@ -35,7 +37,7 @@ TEST(TextRecognizer, ReadsBulletsAndFractionsAsPrintedAtCommonSizes) {
         lines.push_back(std::string("• ") + fraction + " cup milk");
     }
     lines.push_back("1. Heat the oven to 180°C and line a loaf tin.");
-    TextRecognizer recognizer;
+    platform::TextRecognizer recognizer;
     for (double size : {9.0, 11.0, 14.0})
         EXPECT_EQ(textsOf(recognizer.recognize(drawnPage(lines, size), 180)), lines)
             << size << " pt";
@@ -44,16 +46,16 @@ TEST(TextRecognizer, ReadsBulletsAndFractionsAsPrintedAtCommonSizes) {
 TEST(TextRecognizer, PercentagesAndWordsStayAsRead) {
     const std::vector<std::string> lines{"Use 50% whole wheat flour",
                                          "You can bake it a day ahead"};
-    TextRecognizer recognizer;
+    platform::TextRecognizer recognizer;
     EXPECT_EQ(textsOf(recognizer.recognize(drawnPage(lines, 14), 180)), lines);
 }
 
 TEST(TextRecognizer, LinesHaveNormalisedRectanglesWithoutTerminators) {
-    TextRecognizer recognizer;
+    platform::TextRecognizer recognizer;
     const auto lines = recognizer.recognize(drawnPage({"Roasted Tomato Soup"}, 20), 180);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "Roasted Tomato Soup");
-    const Rect& r = lines[0].rect;
+    const platform::Rect& r = lines[0].rect;
     // Baseline 72 points below the top of a 792-point page, starting 72 points from the left.
     EXPECT_NEAR(r.x, 72.0 / 612, 0.01);
     EXPECT_NEAR(r.maxY(), 72.0 / 792, 0.01);
@@ -62,18 +64,20 @@ TEST(TextRecognizer, LinesHaveNormalisedRectanglesWithoutTerminators) {
 }
 
 TEST(TextRecognizer, EmptyAndTinyBitmapsGiveNoLines) {
-    TextRecognizer recognizer;
-    EXPECT_TRUE(recognizer.recognize(Bitmap{}).empty());
-    EXPECT_TRUE(recognizer.recognize(Bitmap{1, 1, {0, 0, 0, 255}}).empty());
+    platform::TextRecognizer recognizer;
+    EXPECT_TRUE(recognizer.recognize(platform::Bitmap{}).empty());
+    EXPECT_TRUE(recognizer.recognize(platform::Bitmap{1, 1, {0, 0, 0, 255}}).empty());
     // Fully transparent pixels are paper, not ink.
-    EXPECT_TRUE(recognizer.recognize(Bitmap{200, 100, std::vector<std::uint8_t>(200 * 100 * 4, 0)})
-                    .empty());
+    EXPECT_TRUE(
+        recognizer
+            .recognize(platform::Bitmap{200, 100, std::vector<std::uint8_t>(200 * 100 * 4, 0)})
+            .empty());
 }
 
 TEST(TextRecognizer, ACancelledReadingThrows) {
     std::atomic<bool> cancelled{true};
-    Cancellation::Scope scope(cancelled);
-    TextRecognizer recognizer;
+    platform::Cancellation::Scope scope(cancelled);
+    platform::TextRecognizer recognizer;
     EXPECT_THROW(recognizer.recognize(drawnPage({"Roasted Tomato Soup"}, 20), 180),
-                 TextRecognitionError);
+                 platform::TextRecognitionError);
 }

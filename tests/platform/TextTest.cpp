@@ -1,8 +1,8 @@
-#include "platform/Text.h"
+#include "cuvo/platform/Text.h"
 
 #include <gtest/gtest.h>
 
-using namespace text;
+using namespace cuvo::platform::Text;
 
 TEST(Text, FromBytesReplacesIllFormedSequences) {
     struct Case {

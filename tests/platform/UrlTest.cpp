@@ -1,6 +1,8 @@
-#include "platform/Url.h"
+#include "cuvo/platform/Url.h"
 
 #include <gtest/gtest.h>
+
+using namespace cuvo;
 
 TEST(Url, ParsesAbsoluteAddresses) {
     struct Case {
@@ -28,7 +30,7 @@ TEST(Url, ParsesAbsoluteAddresses) {
         {"http://[::1", nullptr},
     };
     for (const auto& c : cases) {
-        auto url = Url::parse(c.text);
+        auto url = platform::Url::parse(c.text);
         if (c.expected) {
             ASSERT_TRUE(url) << c.text;
             EXPECT_EQ(url->absoluteString(), c.expected);
@@ -39,7 +41,7 @@ TEST(Url, ParsesAbsoluteAddresses) {
 }
 
 TEST(Url, ResolvesAgainstABase) {
-    const auto base = *Url::parse("https://example.com/recipes/soup/index.html?page=2");
+    const auto base = *platform::Url::parse("https://example.com/recipes/soup/index.html?page=2");
     struct Case {
         const char* reference;
         const char* expected;
@@ -56,22 +58,22 @@ TEST(Url, ResolvesAgainstABase) {
         {"data:image/gif;base64,R0lG", "data:image/gif;base64,R0lG"},
     };
     for (const auto& c : cases) {
-        auto url = Url::parse(c.reference, base);
+        auto url = platform::Url::parse(c.reference, base);
         ASSERT_TRUE(url) << c.reference;
         EXPECT_EQ(url->absoluteString(), c.expected);
     }
-    EXPECT_FALSE(Url::parse("", base));
-    EXPECT_FALSE(Url::parse("photo.jpg", *Url::parse("about:blank")));
+    EXPECT_FALSE(platform::Url::parse("", base));
+    EXPECT_FALSE(platform::Url::parse("photo.jpg", *platform::Url::parse("about:blank")));
 }
 
 TEST(Url, Components) {
-    auto url = *Url::parse("HTTPS://Example.com:8080/a?b=c");
+    auto url = *platform::Url::parse("HTTPS://Example.com:8080/a?b=c");
     EXPECT_EQ(url.scheme(), "https");
     EXPECT_TRUE(url.isWebAddress());
     EXPECT_EQ(url.host(), "Example.com");
-    EXPECT_FALSE(Url::parse("file:///tmp/x")->isWebAddress());
-    EXPECT_EQ(Url::parse("file:///tmp/x")->host(), "");
-    auto mail = *Url::parse("MailTo:cook@example.com?subject=Soup%20tonight&body=a+b#x");
+    EXPECT_FALSE(platform::Url::parse("file:///tmp/x")->isWebAddress());
+    EXPECT_EQ(platform::Url::parse("file:///tmp/x")->host(), "");
+    auto mail = *platform::Url::parse("MailTo:cook@example.com?subject=Soup%20tonight&body=a+b#x");
     EXPECT_EQ(mail.scheme(), "mailto");
     EXPECT_EQ(mail.host(), "");
     EXPECT_FALSE(mail.isWebAddress());
@@ -88,7 +90,7 @@ TEST(Url, QueryValueRoundTripsExactly) {
         "",
     };
     for (const auto& value : values) {
-        auto url = Url::fromComponents("cuvo", "import", {{"url", value}});
+        auto url = platform::Url::fromComponents("cuvo", "import", {{"url", value}});
         ASSERT_TRUE(url) << value;
         EXPECT_EQ(url->scheme(), "cuvo");
         EXPECT_EQ(url->host(), "import");
@@ -97,16 +99,17 @@ TEST(Url, QueryValueRoundTripsExactly) {
         EXPECT_EQ(items[0].first, "url");
         EXPECT_EQ(items[0].second, value);
         // The link itself parses again to the same items.
-        auto reparsed = Url::parse(url->absoluteString());
+        auto reparsed = platform::Url::parse(url->absoluteString());
         ASSERT_TRUE(reparsed);
         EXPECT_EQ(reparsed->queryItems(), items);
     }
-    EXPECT_EQ(Url::fromComponents("cuvo", "draft", {{"json", "QUJD+w=="}})->absoluteString(),
-              "cuvo://draft?json=QUJD+w%3D%3D");
+    EXPECT_EQ(
+        platform::Url::fromComponents("cuvo", "draft", {{"json", "QUJD+w=="}})->absoluteString(),
+        "cuvo://draft?json=QUJD+w%3D%3D");
 }
 
 TEST(Url, QueryItemsDecodeLikeAComponentsParser) {
-    auto items = Url::parse("https://x.org/?a=1+2&b=%26%3D&c&d=")->queryItems();
+    auto items = platform::Url::parse("https://x.org/?a=1+2&b=%26%3D&c&d=")->queryItems();
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"a", "1+2"}, {"b", "&="}, {"c", ""}, {"d", ""}};
     EXPECT_EQ(items, expected);

@@ -2,12 +2,12 @@
 // XDG data and configuration home records the link it receives.
 
 #include "ShareTestSupport.h"
-#include "document/ImageProcessing.h"
-#include "model/ImportLink.h"
-#include "platform/Base64.h"
-#include "platform/DesktopLink.h"
-#include "share/HandoffLink.h"
-#include "share/ShareViewController.h"
+#include "cuvo/document/ImageProcessing.h"
+#include "cuvo/model/ImportLink.h"
+#include "cuvo/platform/Base64.h"
+#include "cuvo/platform/DesktopLink.h"
+#include "cuvo/share/HandoffLink.h"
+#include "cuvo/share/ShareViewController.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
@@ -19,6 +19,8 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
+
+using namespace cuvo;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -99,7 +101,7 @@ private:
 
 // A photo that JPEG cannot squeeze: noise, so its link is far over the argument limit.
 std::string noisyPhoto(int width, int height) {
-    Bitmap bitmap;
+    platform::Bitmap bitmap;
     bitmap.width = width;
     bitmap.height = height;
     bitmap.pixels.resize(std::size_t(width) * height * 4);
@@ -109,23 +111,23 @@ std::string noisyPhoto(int width, int height) {
     return testing_support::jpegFile(bitmap);
 }
 
-RecipeDraft fileDraft() {
-    RecipeDraft draft;
+model::RecipeDraft fileDraft() {
+    model::RecipeDraft draft;
     draft.title = "Grandma’s Plum Cake";
     draft.summary = "Soft, fruity & quick: 1 + 1 = 2?";
     draft.yield = "8 slices";
     draft.totalMinutes = 75;
     draft.ingredients = {"500 g plums", "200 g flour", "3 eggs"};
-    draft.steps = {RecipeStep(std::string("Batter"), {"Mix.", "Rest 10 min."}),
-                   RecipeStep(std::nullopt, {"Bake at 180 °C."})};
+    draft.steps = {model::RecipeStep(std::string("Batter"), {"Mix.", "Rest 10 min."}),
+                   model::RecipeStep(std::nullopt, {"Bake at 180 °C."})};
     return draft;
 }
 
-std::optional<RecipeDraft> draftIn(const Url& link) {
+std::optional<model::RecipeDraft> draftIn(const platform::Url& link) {
     for (const auto& [name, value] : link.queryItems())
         if (name == "json")
-            if (auto json = base64::decode(value))
-                return RecipeJSON::read(*json);
+            if (auto json = platform::Base64::decode(value))
+                return model::RecipeJSON::read(*json);
     return std::nullopt;
 }
 
@@ -134,22 +136,23 @@ std::optional<RecipeDraft> draftIn(const Url& link) {
 TEST(DesktopHandoff, HandlerLookupAndLaunch) {
     {
         Desktop desktop(false);
-        EXPECT_EQ(DesktopLink::defaultHandler("cuvo"), std::nullopt);
-        EXPECT_FALSE(DesktopLink::open(*Url::parse("cuvo://import?url=https%3A%2F%2Fa.b%2F")));
+        EXPECT_EQ(platform::DesktopLink::defaultHandler("cuvo"), std::nullopt);
+        EXPECT_FALSE(platform::DesktopLink::open(
+            *platform::Url::parse("cuvo://import?url=https%3A%2F%2Fa.b%2F")));
         EXPECT_EQ(desktop.receivedLink(1s), std::nullopt) << "no browser or other program ran";
     }
     {
         Desktop desktop(true);
-        EXPECT_EQ(DesktopLink::defaultHandler("cuvo"), "cuvo-test-handler.desktop");
+        EXPECT_EQ(platform::DesktopLink::defaultHandler("cuvo"), "cuvo-test-handler.desktop");
         // A link with characters that a shell or a form decoder would change.
-        auto link = *Url::fromComponents("cuvo", "import",
-                                         {{"url", "https://a.example/r?x=1&y='2' $HOME;|`id`"}});
-        EXPECT_TRUE(DesktopLink::open(link));
+        auto link = *platform::Url::fromComponents(
+            "cuvo", "import", {{"url", "https://a.example/r?x=1&y='2' $HOME;|`id`"}});
+        EXPECT_TRUE(platform::DesktopLink::open(link));
         EXPECT_EQ(desktop.receivedLink(), link.absoluteString());
     }
     {
         Desktop desktop(true, 3);
-        EXPECT_FALSE(DesktopLink::open(*Url::parse("cuvo://import?url=x")))
+        EXPECT_FALSE(platform::DesktopLink::open(*platform::Url::parse("cuvo://import?url=x")))
             << "a launch that fails is a failure";
     }
 }
@@ -175,34 +178,34 @@ TEST(DesktopHandoff, ControllerSavesThroughTheDesktopAndFailsWithoutAHandler) {
         SCOPED_TRACE(c.name);
         Desktop desktop(c.handler);
         int completed = 0;
-        ShareViewController controller(ExtensionContext{{}, [&] { ++completed; }},
-                                       ShareImportModel::Importers{});
+        share::ShareViewController controller(share::ExtensionContext{{}, [&] { ++completed; }},
+                                              share::ShareImportModel::Importers{});
         controller.loadView();
         EXPECT_EQ(controller.preferredContentSize(), QSize(420, 480));
         auto& model = controller.model();
         ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
-        EXPECT_EQ(std::get<ShareImportModel::Failed>(model.phase()).message,
-                  ShareImportModel::noPageMessage)
+        EXPECT_EQ(std::get<share::ShareImportModel::Failed>(model.phase()).message,
+                  share::ShareImportModel::noPageMessage)
             << "no items: nothing to import";
         if (c.pageURL)
-            model.setPageURL(Url::parse(*c.pageURL));
+            model.setPageURL(platform::Url::parse(*c.pageURL));
         auto draft = fileDraft();
         if (c.sourceURL)
-            draft.sourceURL = Url::parse(*c.sourceURL);
-        model.setPhase(ShareImportModel::Ready{draft});
+            draft.sourceURL = platform::Url::parse(*c.sourceURL);
+        model.setPhase(share::ShareImportModel::Ready{draft});
         model.commit(draft);
         if (c.host.empty()) {
-            ASSERT_TRUE(std::holds_alternative<ShareImportModel::Failed>(model.phase()));
-            EXPECT_EQ(std::get<ShareImportModel::Failed>(model.phase()).message,
-                      ShareImportModel::handoffMessage);
+            ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Failed>(model.phase()));
+            EXPECT_EQ(std::get<share::ShareImportModel::Failed>(model.phase()).message,
+                      share::ShareImportModel::handoffMessage);
             share_testing::runFor(900ms);
             EXPECT_EQ(completed, 0) << "the sheet stays open";
             continue;
         }
-        EXPECT_TRUE(std::holds_alternative<ShareImportModel::Saved>(model.phase()));
+        EXPECT_TRUE(std::holds_alternative<share::ShareImportModel::Saved>(model.phase()));
         auto received = desktop.receivedLink();
         ASSERT_TRUE(received);
-        auto link = Url::parse(*received);
+        auto link = platform::Url::parse(*received);
         ASSERT_TRUE(link);
         EXPECT_EQ(link->host(), c.host);
         if (c.host == "import") {
@@ -223,28 +226,29 @@ TEST(DesktopHandoff, DraftWithALargePhotoReachesTheHandlerWhole) {
     ASSERT_GT(draft.imageData->size(), 150'000u);
 
     // The link as the picture rule alone would make it is too long to pass to any program.
-    auto unshrunk = ImportLink::url(draft);
+    auto unshrunk = model::ImportLink::url(draft, document::ImageProcessing::reencodedJpeg);
     ASSERT_TRUE(unshrunk);
-    ASSERT_GE(unshrunk->absoluteString().size(), HandoffLink::argumentLimit);
+    ASSERT_GE(unshrunk->absoluteString().size(), share::HandoffLink::argumentLimit);
 
-    ShareViewController controller(ExtensionContext{{}, [] {}}, ShareImportModel::Importers{});
+    share::ShareViewController controller(share::ExtensionContext{{}, [] {}},
+                                          share::ShareImportModel::Importers{});
     controller.loadView();
     auto& model = controller.model();
     ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
-    model.setPhase(ShareImportModel::Ready{draft});
+    model.setPhase(share::ShareImportModel::Ready{draft});
     model.commit(draft);
-    ASSERT_TRUE(std::holds_alternative<ShareImportModel::Saved>(model.phase()));
+    ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Saved>(model.phase()));
 
     auto received = desktop.receivedLink();
     ASSERT_TRUE(received);
-    EXPECT_LT(received->size(), HandoffLink::argumentLimit);
+    EXPECT_LT(received->size(), share::HandoffLink::argumentLimit);
     EXPECT_EQ(*received, controller.handoffLink(draft)->absoluteString());
-    auto link = Url::parse(*received);
+    auto link = platform::Url::parse(*received);
     ASSERT_TRUE(link);
     auto travelled = draftIn(*link);
     ASSERT_TRUE(travelled) << "the whole draft arrives and reads back";
     ASSERT_TRUE(travelled->imageData) << "with a smaller photo, not without one";
-    auto photo = ImageProcessing::image(*travelled->imageData, 10000);
+    auto photo = document::ImageProcessing::image(*travelled->imageData, 10000);
     ASSERT_TRUE(photo);
     EXPECT_LE(std::max(photo->width, photo->height), 600);
     EXPECT_NEAR(double(photo->width) / photo->height, 1.5, 0.02) << "proportions kept";

@@ -2,8 +2,8 @@
 // what they are given, so each case shows the route that the model took.
 
 #include "ShareTestSupport.h"
-#include "share/MainThread.h"
-#include "share/ShareImportModel.h"
+#include "cuvo/share/MainThread.h"
+#include "cuvo/share/ShareImportModel.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
+using namespace cuvo;
+
 using namespace std::chrono_literals;
 using share_testing::runUntil;
-using Phase = ShareImportModel::Phase;
+using Phase = share::ShareImportModel::Phase;
 
 namespace {
 
@@ -33,25 +35,27 @@ struct Calls {
     }
 };
 
-RecipeDraft draftTitled(std::string title, bool complete = true) {
-    RecipeDraft draft;
+model::RecipeDraft draftTitled(std::string title, bool complete = true) {
+    model::RecipeDraft draft;
     draft.title = std::move(title);
     if (complete) {
         draft.ingredients = {"1 egg"};
-        draft.steps = {RecipeStep(std::nullopt, {"Cook it."})};
+        draft.steps = {model::RecipeStep(std::nullopt, {"Cook it."})};
     }
     return draft;
 }
 
 // Importers that log each call; the document importer answers with the type it was given.
-ShareImportModel::Importers recording(std::shared_ptr<Calls> calls) {
-    ShareImportModel::Importers importers;
-    importers.supportedTypes = [] { return std::vector<UTType>{UTType::pdf, UTType::image}; };
-    importers.documentDraft = [calls](const std::string& data, const UTType& type) {
+share::ShareImportModel::Importers recording(std::shared_ptr<Calls> calls) {
+    share::ShareImportModel::Importers importers;
+    importers.supportedTypes = [] {
+        return std::vector<platform::UTType>{platform::UTType::pdf, platform::UTType::image};
+    };
+    importers.documentDraft = [calls](const std::string& data, const platform::UTType& type) {
         calls->add("document " + type.identifier() + " " + std::to_string(data.size()));
         return draftTitled("from " + type.identifier());
     };
-    importers.parse = [calls](const std::string& html, const Url& url) {
+    importers.parse = [calls](const std::string& html, const platform::Url& url) {
         calls->add("parse " + url.absoluteString() + " " + html);
         if (html == "complete")
             return draftTitled("parsed");
@@ -59,11 +63,11 @@ ShareImportModel::Importers recording(std::shared_ptr<Calls> calls) {
             return draftTitled("parsed", false);
         throw std::runtime_error("no recipe in the HTML");
     };
-    importers.loadImage = [calls](RecipeDraft& draft) {
+    importers.loadImage = [calls](model::RecipeDraft& draft) {
         calls->add("loadImage");
         draft.imageData = "photo";
     };
-    importers.fetchDraft = [calls](const Url& url) {
+    importers.fetchDraft = [calls](const platform::Url& url) {
         calls->add("fetch " + url.absoluteString());
         if (url.absoluteString().find("missing") != std::string::npos)
             throw std::runtime_error("The server answered with HTTP status 404.");
@@ -72,21 +76,21 @@ ShareImportModel::Importers recording(std::shared_ptr<Calls> calls) {
     return importers;
 }
 
-ExtensionItem item(std::vector<ItemProvider> attachments) {
+share::ExtensionItem item(std::vector<share::ItemProvider> attachments) {
     return {std::move(attachments)};
 }
 
-ItemProvider page(const std::string& url, const std::string& html) {
-    return ItemProvider::pageScriptResults(url, html);
+share::ItemProvider page(const std::string& url, const std::string& html) {
+    return share::ItemProvider::pageScriptResults(url, html);
 }
 
-ItemProvider link(const std::string& text) {
-    return ItemProvider::url(*Url::parse(text));
+share::ItemProvider link(const std::string& text) {
+    return share::ItemProvider::url(*platform::Url::parse(text));
 }
 
 struct Route {
     const char* name;
-    std::function<std::vector<ExtensionItem>()> items;
+    std::function<std::vector<share::ExtensionItem>()> items;
     std::vector<std::string> calls;
     Phase phase;
     std::optional<std::string> pageURL;
@@ -96,31 +100,34 @@ Phase ready(std::string title, bool withPhoto = false) {
     auto draft = draftTitled(std::move(title));
     if (withPhoto)
         draft.imageData = "photo";
-    return ShareImportModel::Ready{draft};
+    return share::ShareImportModel::Ready{draft};
 }
 
-const ShareImportModel::Failed noPage{ShareImportModel::noPageMessage};
+const share::ShareImportModel::Failed noPage{share::ShareImportModel::noPageMessage};
 
 std::vector<Route> routes() {
-    JsonObject notADictionary{{ItemProvider::javaScriptPreprocessingResultsKey, "text"}};
-    JsonObject urlNotText{{ItemProvider::javaScriptPreprocessingResultsKey,
-                           JsonObject{{"url", JsonValue(std::int64_t{42})}, {"html", "complete"}}}};
-    JsonObject htmlOnly{
-        {ItemProvider::javaScriptPreprocessingResultsKey, JsonObject{{"html", "complete"}}}};
+    platform::JsonObject notADictionary{
+        {share::ItemProvider::javaScriptPreprocessingResultsKey, "text"}};
+    platform::JsonObject urlNotText{
+        {share::ItemProvider::javaScriptPreprocessingResultsKey,
+         platform::JsonObject{{"url", platform::JsonValue(std::int64_t{42})},
+                              {"html", "complete"}}}};
+    platform::JsonObject htmlOnly{{share::ItemProvider::javaScriptPreprocessingResultsKey,
+                                   platform::JsonObject{{"html", "complete"}}}};
     return {
-        {"no items", [] { return std::vector<ExtensionItem>{}; }, {}, noPage, std::nullopt},
+        {"no items", [] { return std::vector<share::ExtensionItem>{}; }, {}, noPage, std::nullopt},
         {"items without attachments",
          [] {
-             return std::vector<ExtensionItem>{item({}), item({})};
+             return std::vector<share::ExtensionItem>{item({}), item({})};
          },
          {},
          noPage,
          std::nullopt},
         {"a PDF wins over an image and a page, wherever it is",
          [] {
-             return std::vector{item({ItemProvider::data(pngBytes, UTType::png),
+             return std::vector{item({share::ItemProvider::data(pngBytes, platform::UTType::png),
                                       page("https://example.com/r", "complete")}),
-                                item({ItemProvider::data(pdfBytes, UTType::pdf)})};
+                                item({share::ItemProvider::data(pdfBytes, platform::UTType::pdf)})};
          },
          {"document com.adobe.pdf " + std::to_string(pdfBytes.size())},
          ready("from com.adobe.pdf"),
@@ -128,23 +135,25 @@ std::vector<Route> routes() {
         {"an image wins over a page, as the general image type",
          [] {
              return std::vector{item({page("https://example.com/r", "complete"),
-                                      ItemProvider::data(pngBytes, UTType::png)})};
+                                      share::ItemProvider::data(pngBytes, platform::UTType::png)})};
          },
          {"document public.image " + std::to_string(pngBytes.size())},
          ready("from public.image"),
          std::nullopt},
         {"a provider that fails is passed over for the next one",
          [] {
-             return std::vector{item({ItemProvider::failing(UTType::pdf, "gone"),
-                                      ItemProvider::data(pngBytes, UTType::jpeg)})};
+             return std::vector{
+                 item({share::ItemProvider::failing(platform::UTType::pdf, "gone"),
+                       share::ItemProvider::data(pngBytes, platform::UTType::jpeg)})};
          },
          {"document public.image " + std::to_string(pngBytes.size())},
          ready("from public.image"),
          std::nullopt},
         {"an unreadable file is passed over",
          [] {
-             return std::vector{item({ItemProvider::file("/nonexistent/recipe.pdf", UTType::pdf),
-                                      link("https://example.com/r")})};
+             return std::vector{
+                 item({share::ItemProvider::file("/nonexistent/recipe.pdf", platform::UTType::pdf),
+                       link("https://example.com/r")})};
          },
          {"fetch https://example.com/r"},
          ready("fetched"),
@@ -167,11 +176,11 @@ std::vector<Route> routes() {
         {"download that fails shows its message",
          [] { return std::vector{item({page("https://example.com/missing", "nothing")})}; },
          {"parse https://example.com/missing nothing", "fetch https://example.com/missing"},
-         ShareImportModel::Failed{"The server answered with HTTP status 404."},
+         share::ShareImportModel::Failed{"The server answered with HTTP status 404."},
          "https://example.com/missing"},
         {"page-script results without url fall through to a URL attachment",
          [htmlOnly] {
-             return std::vector{item({ItemProvider::propertyList(htmlOnly)}),
+             return std::vector{item({share::ItemProvider::propertyList(htmlOnly)}),
                                 item({link("https://example.com/other")})};
          },
          {"fetch https://example.com/other"},
@@ -179,13 +188,15 @@ std::vector<Route> routes() {
          "https://example.com/other"},
         {"results that are not a dictionary are passed over",
          [notADictionary] {
-             return std::vector{item({ItemProvider::propertyList(notADictionary)})};
+             return std::vector{item({share::ItemProvider::propertyList(notADictionary)})};
          },
          {},
          noPage,
          std::nullopt},
         {"a url that is not text gives no address",
-         [urlNotText] { return std::vector{item({ItemProvider::propertyList(urlNotText)})}; },
+         [urlNotText] {
+             return std::vector{item({share::ItemProvider::propertyList(urlNotText)})};
+         },
          {},
          noPage,
          std::nullopt},
@@ -208,13 +219,16 @@ std::vector<Route> routes() {
          ready("fetched"),
          "http://example.com/r"},
         {"data of an unknown kind is neither file nor page",
-         [] { return std::vector{item({ItemProvider::data("plain words", UTType::data)})}; },
+         [] {
+             return std::vector{
+                 item({share::ItemProvider::data("plain words", platform::UTType::data)})};
+         },
          {},
          noPage,
          std::nullopt},
         {"providers answering on their own threads",
          [] {
-             auto pdf = ItemProvider::data(pdfBytes, UTType::pdf);
+             auto pdf = share::ItemProvider::data(pdfBytes, platform::UTType::pdf);
              pdf.answeringOnOwnThread();
              return std::vector{item({pdf})};
          },
@@ -237,11 +251,11 @@ std::vector<Route> routes() {
 
 TEST(ShareImportModelRouting, PicksTheSharedItemAndEndsInOnePhase) {
     share_testing::application();
-    QtMainThread mainThread;
+    share::QtMainThread mainThread;
     for (const auto& route : routes()) {
         SCOPED_TRACE(route.name);
         auto calls = std::make_shared<Calls>();
-        ShareImportModel model(mainThread, recording(calls));
+        share::ShareImportModel model(mainThread, recording(calls));
         int phaseChanges = 0;
         std::optional<Phase> lastPhase = model.phase();
         model.observe([&] {
@@ -250,18 +264,19 @@ TEST(ShareImportModelRouting, PicksTheSharedItemAndEndsInOnePhase) {
             lastPhase = model.phase();
         });
         model.load(route.items());
-        EXPECT_TRUE(std::holds_alternative<ShareImportModel::Loading>(model.phase()));
+        EXPECT_TRUE(std::holds_alternative<share::ShareImportModel::Loading>(model.phase()));
         ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
         EXPECT_EQ(calls->all(), route.calls);
         EXPECT_EQ(model.phase().index(), route.phase.index());
-        if (const auto* ready = std::get_if<ShareImportModel::Ready>(&model.phase())) {
+        if (const auto* ready = std::get_if<share::ShareImportModel::Ready>(&model.phase())) {
             // Steps have fresh identities, so drafts are compared by what the route decides.
-            const auto& expected = std::get<ShareImportModel::Ready>(route.phase).draft;
+            const auto& expected = std::get<share::ShareImportModel::Ready>(route.phase).draft;
             EXPECT_EQ(ready->draft.title, expected.title);
             EXPECT_EQ(ready->draft.imageData, expected.imageData);
         }
-        if (const auto* failed = std::get_if<ShareImportModel::Failed>(&model.phase())) {
-            EXPECT_EQ(failed->message, std::get<ShareImportModel::Failed>(route.phase).message);
+        if (const auto* failed = std::get_if<share::ShareImportModel::Failed>(&model.phase())) {
+            EXPECT_EQ(failed->message,
+                      std::get<share::ShareImportModel::Failed>(route.phase).message);
         }
         EXPECT_EQ(phaseChanges, 1) << "the phase is set once, at the end";
         std::optional<std::string> pageURL;
@@ -273,36 +288,37 @@ TEST(ShareImportModelRouting, PicksTheSharedItemAndEndsInOnePhase) {
 
 TEST(ShareImportModelRouting, UnexpectedThrowsEndInAFailedPhase) {
     share_testing::application();
-    QtMainThread mainThread;
+    share::QtMainThread mainThread;
     struct Case {
         const char* name;
-        std::function<RecipeDraft(const Url&)> fetch;
+        std::function<model::RecipeDraft(const platform::Url&)> fetch;
         std::string message;
     };
     std::vector<Case> cases = {
-        {"not an exception", [](const Url&) -> RecipeDraft { throw 42; },
-         ShareImportModel::unknownErrorMessage},
+        {"not an exception", [](const platform::Url&) -> model::RecipeDraft { throw 42; },
+         share::ShareImportModel::unknownErrorMessage},
         {"an exception without text",
-         [](const Url&) -> RecipeDraft { throw std::runtime_error(""); },
-         ShareImportModel::unknownErrorMessage},
-        {"a logic error", [](const Url&) -> RecipeDraft { throw std::out_of_range("index 7"); },
+         [](const platform::Url&) -> model::RecipeDraft { throw std::runtime_error(""); },
+         share::ShareImportModel::unknownErrorMessage},
+        {"a logic error",
+         [](const platform::Url&) -> model::RecipeDraft { throw std::out_of_range("index 7"); },
          "index 7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto importers = recording(std::make_shared<Calls>());
         importers.fetchDraft = c.fetch;
-        ShareImportModel model(mainThread, importers);
+        share::ShareImportModel model(mainThread, importers);
         model.load({item({link("https://example.com/r")})});
         ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
-        ASSERT_TRUE(std::holds_alternative<ShareImportModel::Failed>(model.phase()));
-        EXPECT_EQ(std::get<ShareImportModel::Failed>(model.phase()).message, c.message);
+        ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Failed>(model.phase()));
+        EXPECT_EQ(std::get<share::ShareImportModel::Failed>(model.phase()).message, c.message);
     }
 }
 
 TEST(ShareImportModelRouting, ClosingMidImportCancelsAndJoinsWithoutSettingThePhase) {
     share_testing::application();
-    QtMainThread mainThread;
+    share::QtMainThread mainThread;
     auto importers = recording(std::make_shared<Calls>());
     struct Gate {
         std::mutex mutex;
@@ -311,7 +327,7 @@ TEST(ShareImportModelRouting, ClosingMidImportCancelsAndJoinsWithoutSettingThePh
         bool entered = false;
     };
     auto gate = std::make_shared<Gate>();
-    importers.fetchDraft = [gate](const Url&) -> RecipeDraft {
+    importers.fetchDraft = [gate](const platform::Url&) -> model::RecipeDraft {
         std::unique_lock lock(gate->mutex);
         gate->entered = true;
         gate->condition.notify_all();
@@ -326,7 +342,7 @@ TEST(ShareImportModelRouting, ClosingMidImportCancelsAndJoinsWithoutSettingThePh
     };
     int notifications = 0;
     {
-        ShareImportModel model(mainThread, importers);
+        share::ShareImportModel model(mainThread, importers);
         model.load({item({link("https://example.com/slow")})});
         {
             std::unique_lock lock(gate->mutex);
@@ -343,43 +359,43 @@ TEST(ShareImportModelRouting, ClosingMidImportCancelsAndJoinsWithoutSettingThePh
 
 TEST(ShareImportModelNotification, FollowsTheAssignmentRules) {
     share_testing::application();
-    QtMainThread mainThread;
-    ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
+    share::QtMainThread mainThread;
+    share::ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
     int notifications = 0;
     auto token = model.observe([&] { ++notifications; });
 
-    auto address = Url::parse("https://example.com/r?a=1&b=2");
+    auto address = platform::Url::parse("https://example.com/r?a=1&b=2");
     model.setPageURL(address);
-    model.setPageURL(Url::parse("https://example.com/r?a=1&b=2"));
+    model.setPageURL(platform::Url::parse("https://example.com/r?a=1&b=2"));
     EXPECT_EQ(notifications, 1) << "the same address twice notifies once";
     model.setPageURL(std::nullopt);
     model.setPageURL(std::nullopt);
     EXPECT_EQ(notifications, 2) << "two absent addresses are equal";
 
-    model.setPhase(ShareImportModel::Loading{});
-    model.setPhase(ShareImportModel::Loading{});
+    model.setPhase(share::ShareImportModel::Loading{});
+    model.setPhase(share::ShareImportModel::Loading{});
     EXPECT_EQ(notifications, 4) << "every phase assignment notifies";
     model.setFinish([] {});
-    model.setSave([](const RecipeDraft&) {});
+    model.setSave([](const model::RecipeDraft&) {});
     EXPECT_EQ(notifications, 6) << "every action assignment notifies";
 
     model.removeObserver(token);
-    model.setPhase(ShareImportModel::Saved{});
+    model.setPhase(share::ShareImportModel::Saved{});
     EXPECT_EQ(notifications, 6);
 }
 
 TEST(ShareImportModelCommit, FailedHandoffShowsTheFixedMessageAndStaysOpen) {
     share_testing::application();
-    QtMainThread mainThread;
-    ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
+    share::QtMainThread mainThread;
+    share::ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
     int finishes = 0;
     model.setFinish([&] { ++finishes; });
-    model.setSave([](const RecipeDraft&) { throw std::runtime_error("secret details"); });
+    model.setSave([](const model::RecipeDraft&) { throw std::runtime_error("secret details"); });
     auto draft = draftTitled("Soup");
-    model.setPhase(ShareImportModel::Ready{draft});
+    model.setPhase(share::ShareImportModel::Ready{draft});
     model.commit(draft);
-    ASSERT_TRUE(std::holds_alternative<ShareImportModel::Failed>(model.phase()));
-    EXPECT_EQ(std::get<ShareImportModel::Failed>(model.phase()).message,
+    ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Failed>(model.phase()));
+    EXPECT_EQ(std::get<share::ShareImportModel::Failed>(model.phase()).message,
               "Couldn’t hand the recipe to Cuvo. Open Cuvo once, then try again.");
     share_testing::runFor(1000ms);
     EXPECT_EQ(finishes, 0);
@@ -387,8 +403,8 @@ TEST(ShareImportModelCommit, FailedHandoffShowsTheFixedMessageAndStaysOpen) {
 
 TEST(ShareImportModelCommit, SavedThenFinishesAfterThePause) {
     share_testing::application();
-    QtMainThread mainThread;
-    ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
+    share::QtMainThread mainThread;
+    share::ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
     std::vector<std::string> saved;
     int finishes = 0;
     std::chrono::steady_clock::time_point finishedAt;
@@ -396,13 +412,13 @@ TEST(ShareImportModelCommit, SavedThenFinishesAfterThePause) {
         ++finishes;
         finishedAt = std::chrono::steady_clock::now();
     });
-    model.setSave([&](const RecipeDraft& draft) { saved.push_back(draft.title); });
+    model.setSave([&](const model::RecipeDraft& draft) { saved.push_back(draft.title); });
     auto draft = draftTitled("Soup");
-    model.setPhase(ShareImportModel::Ready{draft});
+    model.setPhase(share::ShareImportModel::Ready{draft});
     auto committedAt = std::chrono::steady_clock::now();
     model.commit(draft);
     EXPECT_EQ(saved, std::vector<std::string>{"Soup"});
-    EXPECT_TRUE(std::holds_alternative<ShareImportModel::Saved>(model.phase()));
+    EXPECT_TRUE(std::holds_alternative<share::ShareImportModel::Saved>(model.phase()));
     EXPECT_EQ(finishes, 0) << "commit returns before the pause";
     ASSERT_TRUE(runUntil([&] { return finishes > 0; }, 5s));
     auto pause = finishedAt - committedAt;
@@ -414,10 +430,10 @@ TEST(ShareImportModelCommit, SavedThenFinishesAfterThePause) {
 
 TEST(ShareImportModelCommit, GoingAwayDuringThePauseStillFinishes) {
     share_testing::application();
-    QtMainThread mainThread;
+    share::QtMainThread mainThread;
     int finishes = 0;
     {
-        ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
+        share::ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
         model.setFinish([&] { ++finishes; });
         model.commit(draftTitled("Soup"));
     }

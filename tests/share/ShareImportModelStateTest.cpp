@@ -2,13 +2,15 @@
 // loopback and on files that the tests make.
 
 #include "ShareTestSupport.h"
-#include "share/MainThread.h"
-#include "share/ShareImportModel.h"
+#include "cuvo/share/MainThread.h"
+#include "cuvo/share/ShareImportModel.h"
 #include "support/ImageFixtures.h"
 #include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+using namespace cuvo;
 
 using namespace std::chrono_literals;
 using share_testing::runUntil;
@@ -32,7 +34,7 @@ std::string photo() {
 
 struct Row {
     const char* name;
-    std::function<std::vector<ExtensionItem>(LoopbackServer&)> items;
+    std::function<std::vector<share::ExtensionItem>(LoopbackServer&)> items;
     // What the phase must be: ready with this title, or failed with a message containing this.
     std::optional<std::string> readyTitle;
     std::optional<std::string> failedWith;
@@ -41,7 +43,7 @@ struct Row {
     std::size_t downloads = 0;
 };
 
-ExtensionItem item(ItemProvider provider) {
+share::ExtensionItem item(share::ItemProvider provider) {
     return {{std::move(provider)}};
 }
 
@@ -59,51 +61,56 @@ TEST(ShareImportModelStates, EveryRowOfTheStateTable) {
     std::vector<Row> rows = {
         {"a PDF: read into a draft, no page address",
          [examplePDF](LoopbackServer&) {
-             return std::vector{item(ItemProvider::file(examplePDF.string(), UTType::pdf)),
-                                item(ItemProvider::url(*Url::parse("https://example.com/r")))};
+             return std::vector{
+                 item(share::ItemProvider::file(examplePDF.string(), platform::UTType::pdf)),
+                 item(share::ItemProvider::url(*platform::Url::parse("https://example.com/r")))};
          },
          "", std::nullopt, true, 0},
         {"a file that is not what its type says fails with the reader's message",
          [](LoopbackServer&) {
-             return std::vector{item(ItemProvider::data("%PDF-1.7 but nothing else", UTType::pdf))};
+             return std::vector{item(
+                 share::ItemProvider::data("%PDF-1.7 but nothing else", platform::UTType::pdf))};
          },
          std::nullopt, "", false, 0},
         {"no file and no page address",
-         [](LoopbackServer&) { return std::vector<ExtensionItem>{}; }, std::nullopt,
+         [](LoopbackServer&) { return std::vector<share::ExtensionItem>{}; }, std::nullopt,
          "Couldn’t find a web page to import.", false, 0},
         {"page with HTML whose draft is complete: ready with its photo, nothing downloaded",
          [](LoopbackServer& s) {
-             return std::vector{item(ItemProvider::pageScriptResults(
+             return std::vector{item(share::ItemProvider::pageScriptResults(
                  s.url("/complete"), recipePage(s.url("/photo.jpg"), true)))};
          },
          "Plum Cake", std::nullopt, true, 0},
         {"page with HTML whose draft has no steps: downloaded, ready",
          [](LoopbackServer& s) {
-             return std::vector{item(ItemProvider::pageScriptResults(
+             return std::vector{item(share::ItemProvider::pageScriptResults(
                  s.url("/complete"), recipePage(s.url("/photo.jpg"), false)))};
          },
          "Plum Cake", std::nullopt, true, 1},
         {"page address only: downloaded, ready",
          [](LoopbackServer& s) {
-             return std::vector{item(ItemProvider::url(s.address("/complete")))};
+             return std::vector{item(share::ItemProvider::url(s.address("/complete")))};
          },
          "Plum Cake", std::nullopt, true, 1},
         {"page whose download fails with 404",
-         [](LoopbackServer& s) { return std::vector{item(ItemProvider::url(s.address("/gone")))}; },
+         [](LoopbackServer& s) {
+             return std::vector{item(share::ItemProvider::url(s.address("/gone")))};
+         },
          std::nullopt, "404", false, 0},
     };
 
     share_testing::application();
-    QtMainThread mainThread;
+    share::QtMainThread mainThread;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const auto before = server.requests("/complete").size();
-        ShareImportModel model(mainThread);
+        share::ShareImportModel model(mainThread);
         model.load(row.items(server));
         ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }, 60s));
         if (row.readyTitle) {
-            const auto* ready = std::get_if<ShareImportModel::Ready>(&model.phase());
-            ASSERT_NE(ready, nullptr) << std::get<ShareImportModel::Failed>(model.phase()).message;
+            const auto* ready = std::get_if<share::ShareImportModel::Ready>(&model.phase());
+            ASSERT_NE(ready, nullptr)
+                << std::get<share::ShareImportModel::Failed>(model.phase()).message;
             if (row.readyTitle->empty()) { // a file: whatever its title, read from the file
                 EXPECT_FALSE(ready->draft.title.empty());
                 EXPECT_FALSE(ready->draft.sourceURL.has_value());
@@ -116,7 +123,7 @@ TEST(ShareImportModelStates, EveryRowOfTheStateTable) {
                 EXPECT_EQ(ready->draft.imageData.has_value(), row.withPhoto);
             }
         } else {
-            const auto* failed = std::get_if<ShareImportModel::Failed>(&model.phase());
+            const auto* failed = std::get_if<share::ShareImportModel::Failed>(&model.phase());
             ASSERT_NE(failed, nullptr);
             EXPECT_FALSE(failed->message.empty());
             EXPECT_NE(failed->message.find(*row.failedWith), std::string::npos) << failed->message;

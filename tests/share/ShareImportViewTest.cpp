@@ -1,11 +1,11 @@
 // The sheet under the offscreen platform: what each phase shows, in which order, and what the
 // buttons do. Each phase is also grabbed as an image (share-sheet-*.png in the build tree).
 
-#include "share/ShareImportView.h"
+#include "cuvo/share/ShareImportView.h"
 
 #include "ShareTestSupport.h"
-#include "share/MainThread.h"
-#include "share/ShareImportModel.h"
+#include "cuvo/share/MainThread.h"
+#include "cuvo/share/ShareImportModel.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
@@ -16,13 +16,15 @@
 #include <QScrollArea>
 #include <gtest/gtest.h>
 
+using namespace cuvo;
+
 using share_testing::application;
 
 namespace {
 
 // A photo-like picture: a gradient with a dark disc, wider than the picture area.
 std::string photo(int width, int height) {
-    Bitmap bitmap;
+    platform::Bitmap bitmap;
     bitmap.width = width;
     bitmap.height = height;
     bitmap.pixels.resize(std::size_t(width) * height * 4);
@@ -39,32 +41,32 @@ std::string photo(int width, int height) {
     return testing_support::jpegFile(bitmap);
 }
 
-RecipeDraft webDraft() {
-    RecipeDraft draft;
+model::RecipeDraft webDraft() {
+    model::RecipeDraft draft;
     draft.title = "Lemon Tart";
     draft.publisher = "The Daily Kitchen";
     draft.author = "Ana Ruiz";
     draft.summary = "A sharp, silky lemon curd in a crisp shortbread shell.";
-    draft.sourceURL = Url::parse("https://example.com/lemon-tart");
+    draft.sourceURL = platform::Url::parse("https://example.com/lemon-tart");
     draft.ingredients = {"3 lemons", "150 g sugar", "3 eggs"};
-    draft.steps = {RecipeStep(std::nullopt, {"Bake the shell."}),
-                   RecipeStep(std::nullopt, {"Fill and chill."})};
+    draft.steps = {model::RecipeStep(std::nullopt, {"Bake the shell."}),
+                   model::RecipeStep(std::nullopt, {"Fill and chill."})};
     return draft;
 }
 
 struct Sheet {
-    QtMainThread mainThread;
-    ShareImportModel model{mainThread, ShareImportModel::Importers{}};
-    std::unique_ptr<ShareImportView> view;
+    share::QtMainThread mainThread;
+    share::ShareImportModel model{mainThread, share::ShareImportModel::Importers{}};
+    std::unique_ptr<share::ShareImportView> view;
 
     Sheet() {
         application();
-        view = std::make_unique<ShareImportView>(model);
-        view->setFixedSize(ShareImportView::width, ShareImportView::height);
+        view = std::make_unique<share::ShareImportView>(model);
+        view->setFixedSize(share::ShareImportView::width, share::ShareImportView::height);
         view->show();
         settle();
     }
-    void show(ShareImportModel::Phase phase) {
+    void show(share::ShareImportModel::Phase phase) {
         model.setPhase(std::move(phase));
         settle();
     }
@@ -123,7 +125,7 @@ TEST(ShareImportView, LoadingShowsSpinnerAndKeepsTheTitleWhereSaveWouldBe) {
     const QRect loadingTitle = sheet.title()->geometry();
     sheet.grab("loading");
 
-    sheet.show(ShareImportModel::Ready{webDraft()});
+    sheet.show(share::ShareImportModel::Ready{webDraft()});
     EXPECT_TRUE(save->isVisible());
     EXPECT_EQ(sheet.title()->geometry(), loadingTitle) << "the invisible Save keeps its width";
     EXPECT_GT(save->width(), 0);
@@ -133,7 +135,7 @@ TEST(ShareImportView, ReadyPreviewShowsPictureHeadingCountsAndSummaryInOrder) {
     Sheet sheet;
     auto draft = webDraft();
     draft.imageData = photo(1600, 900);
-    sheet.show(ShareImportModel::Ready{draft});
+    sheet.show(share::ShareImportModel::Ready{draft});
     EXPECT_NE(qobject_cast<QScrollArea*>(sheet.view->findChild<QWidget*>("phaseContent")), nullptr);
     EXPECT_EQ(sheet.previewOrder(),
               (std::vector<std::string>{"picture", "heading", "counts", "summary"}));
@@ -164,7 +166,7 @@ TEST(ShareImportView, ReadyPreviewShowsPictureHeadingCountsAndSummaryInOrder) {
 TEST(ShareImportView, BylineAndNoticeRules) {
     struct Case {
         const char* name;
-        std::function<void(RecipeDraft&)> change;
+        std::function<void(model::RecipeDraft&)> change;
         std::optional<QString> byline;
         std::optional<QString> notice;
         std::optional<QString> noticeSymbol;
@@ -173,18 +175,18 @@ TEST(ShareImportView, BylineAndNoticeRules) {
     const QString pageNotice =
         "This page doesn’t include a complete recipe. You can fill in the rest in Cuvo.";
     std::vector<Case> cases = {
-        {"complete web draft", [](RecipeDraft&) {}, "The Daily Kitchen • Ana Ruiz", std::nullopt,
-         std::nullopt},
-        {"author without publisher", [](RecipeDraft& d) { d.publisher.clear(); }, std::nullopt,
+        {"complete web draft", [](model::RecipeDraft&) {}, "The Daily Kitchen • Ana Ruiz",
          std::nullopt, std::nullopt},
-        {"publisher without author", [](RecipeDraft& d) { d.author.clear(); }, "The Daily Kitchen",
-         std::nullopt, std::nullopt},
-        {"incomplete web draft", [](RecipeDraft& d) { d.steps.clear(); },
+        {"author without publisher", [](model::RecipeDraft& d) { d.publisher.clear(); },
+         std::nullopt, std::nullopt, std::nullopt},
+        {"publisher without author", [](model::RecipeDraft& d) { d.author.clear(); },
+         "The Daily Kitchen", std::nullopt, std::nullopt},
+        {"incomplete web draft", [](model::RecipeDraft& d) { d.steps.clear(); },
          "The Daily Kitchen • Ana Ruiz", pageNotice, "info.circle"},
-        {"file draft", [](RecipeDraft& d) { d.sourceURL.reset(); }, "The Daily Kitchen • Ana Ruiz",
-         fileNotice, "doc.text.viewfinder"},
+        {"file draft", [](model::RecipeDraft& d) { d.sourceURL.reset(); },
+         "The Daily Kitchen • Ana Ruiz", fileNotice, "doc.text.viewfinder"},
         {"incomplete file draft shows only the file notice",
-         [](RecipeDraft& d) {
+         [](model::RecipeDraft& d) {
              d.sourceURL.reset();
              d.ingredients.clear();
          },
@@ -195,7 +197,7 @@ TEST(ShareImportView, BylineAndNoticeRules) {
         Sheet sheet;
         auto draft = webDraft();
         c.change(draft);
-        sheet.show(ShareImportModel::Ready{draft});
+        sheet.show(share::ShareImportModel::Ready{draft});
         auto* byline = sheet.find<QLabel>("byline");
         EXPECT_EQ(byline ? std::optional(byline->text()) : std::nullopt, c.byline);
         auto* notice = sheet.find("notice");
@@ -213,11 +215,11 @@ TEST(ShareImportView, BylineAndNoticeRules) {
 
 TEST(ShareImportView, CountsReadAsWrittenAndUndecodablePictureTakesNoSpace) {
     Sheet sheet;
-    RecipeDraft draft;
+    model::RecipeDraft draft;
     draft.title = "Toast";
     draft.ingredients = {"bread"};
     draft.imageData = "not an image at all";
-    sheet.show(ShareImportModel::Ready{draft});
+    sheet.show(share::ShareImportModel::Ready{draft});
     EXPECT_EQ(sheet.textOf("ingredientCount"), "1 ingredients");
     EXPECT_EQ(sheet.textOf("stepCount"), "0 steps");
     EXPECT_EQ(sheet.find("picture"), nullptr);
@@ -227,7 +229,7 @@ TEST(ShareImportView, CountsReadAsWrittenAndUndecodablePictureTakesNoSpace) {
 TEST(ShareImportView, FailedAndSavedShowTheirEmptyStates) {
     Sheet sheet;
     const std::string message = "The server answered with HTTP status 404 (not found).";
-    sheet.show(ShareImportModel::Failed{message});
+    sheet.show(share::ShareImportModel::Failed{message});
     EXPECT_EQ(sheet.textOf("emptyStateTitle"), "Couldn’t Import");
     EXPECT_EQ(sheet.textOf("emptyStateDescription").toStdString(), message);
     EXPECT_EQ(sheet.find("emptyStateSymbol")->property("symbol").toString(),
@@ -235,7 +237,7 @@ TEST(ShareImportView, FailedAndSavedShowTheirEmptyStates) {
     EXPECT_FALSE(sheet.button("saveButton")->isVisible());
     sheet.grab("failed");
 
-    sheet.show(ShareImportModel::Saved{});
+    sheet.show(share::ShareImportModel::Saved{});
     EXPECT_EQ(sheet.textOf("emptyStateTitle"), "Saved to Cuvo");
     EXPECT_EQ(sheet.find("emptyStateDescription"), nullptr);
     EXPECT_EQ(sheet.find("emptyStateSymbol")->property("symbol").toString(),
@@ -249,7 +251,7 @@ TEST(ShareImportView, ButtonsCallTheModel) {
     int finishes = 0;
     std::vector<std::string> saved;
     sheet.model.setFinish([&] { ++finishes; });
-    sheet.model.setSave([&](const RecipeDraft& draft) { saved.push_back(draft.title); });
+    sheet.model.setSave([&](const model::RecipeDraft& draft) { saved.push_back(draft.title); });
 
     // "Save" does nothing while it is invisible; "Cancel" works in every phase.
     sheet.button("saveButton")->click();
@@ -257,14 +259,14 @@ TEST(ShareImportView, ButtonsCallTheModel) {
     sheet.button("cancelButton")->click();
     EXPECT_EQ(finishes, 1);
 
-    sheet.show(ShareImportModel::Ready{webDraft()});
+    sheet.show(share::ShareImportModel::Ready{webDraft()});
     sheet.button("saveButton")->click();
     sheet.settle();
     EXPECT_EQ(saved, std::vector<std::string>{"Lemon Tart"});
-    EXPECT_TRUE(std::holds_alternative<ShareImportModel::Saved>(sheet.model.phase()));
+    EXPECT_TRUE(std::holds_alternative<share::ShareImportModel::Saved>(sheet.model.phase()));
     EXPECT_EQ(sheet.textOf("emptyStateTitle"), "Saved to Cuvo");
 
-    sheet.show(ShareImportModel::Failed{"x"});
+    sheet.show(share::ShareImportModel::Failed{"x"});
     sheet.button("cancelButton")->click();
     EXPECT_EQ(finishes, 2);
 }

@@ -1,9 +1,9 @@
-#include "structuring/DocumentRecipeImporter.h"
+#include "cuvo/structuring/DocumentRecipeImporter.h"
 
-#include "document/CorruptFileError.h"
-#include "model/RecipeImportError.h"
-#include "platform/ImageCodec.h"
-#include "structuring/GeneratedRecipe.h"
+#include "cuvo/document/CorruptFileError.h"
+#include "cuvo/model/RecipeImportError.h"
+#include "cuvo/platform/ImageCodec.h"
+#include "cuvo/structuring/GeneratedRecipe.h"
 #include "structuring/SimplePdf.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
@@ -12,38 +12,41 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+using namespace cuvo;
+
 namespace {
 
 std::string example(const std::string& name) {
     return testing_support::readFile(testing_support::fixturePath("../../examples/" + name));
 }
 
-DocumentRecipeImporter::Options withoutModel() {
-    DocumentRecipeImporter::Options options;
+structuring::DocumentRecipeImporter::Options withoutModel() {
+    structuring::DocumentRecipeImporter::Options options;
     options.languageModel = nullptr;
     return options;
 }
 
 // A model double that answers with a fixed record and counts the requests.
-class CannedModel final : public LanguageModel {
+class CannedModel final : public platform::LanguageModel {
 public:
-    explicit CannedModel(GeneratedRecipe answer) : answer_(std::move(answer)) {}
+    explicit CannedModel(structuring::GeneratedRecipe answer) : answer_(std::move(answer)) {}
     bool isAvailable() const override { return true; }
-    JsonValue respond(std::string_view, std::string_view, const GenerationSchema&,
-                      bool) const override {
+    platform::JsonValue respond(std::string_view, std::string_view,
+                                const platform::GenerationSchema&, bool) const override {
         ++calls;
         return answer_.content();
     }
     mutable int calls = 0;
 
 private:
-    GeneratedRecipe answer_;
+    structuring::GeneratedRecipe answer_;
 };
 
 // Records the centre colour of every crop it is asked about, and fails like the default one.
-class RecordingClassifier final : public ImageClassifier {
+class RecordingClassifier final : public platform::ImageClassifier {
 public:
-    std::vector<ClassificationObservation> classify(const Bitmap& image) const override {
+    std::vector<platform::ClassificationObservation>
+    classify(const platform::Bitmap& image) const override {
         std::size_t o = image.offset(image.width / 2, image.height / 2);
         centres.push_back({image.pixels[o], image.pixels[o + 1], image.pixels[o + 2]});
         throw std::runtime_error("no classifier");
@@ -51,9 +54,9 @@ public:
     mutable std::vector<std::array<std::uint8_t, 3>> centres;
 };
 
-std::vector<std::string> paragraphsOf(const RecipeDraft& draft) {
+std::vector<std::string> paragraphsOf(const model::RecipeDraft& draft) {
     std::vector<std::string> paragraphs;
-    for (const RecipeStep& step : draft.steps)
+    for (const model::RecipeStep& step : draft.steps)
         for (const std::string& paragraph : step.paragraphs)
             paragraphs.push_back(paragraph);
     return paragraphs;
@@ -62,33 +65,36 @@ std::vector<std::string> paragraphsOf(const RecipeDraft& draft) {
 } // namespace
 
 TEST(DocumentRecipeImporter, SupportsPDFThenImages) {
-    const std::vector<UTType>& types = DocumentRecipeImporter::supportedTypes();
+    const std::vector<platform::UTType>& types =
+        structuring::DocumentRecipeImporter::supportedTypes();
     ASSERT_EQ(types.size(), 2u);
-    EXPECT_EQ(types[0], UTType::pdf);
-    EXPECT_EQ(types[1], UTType::image);
+    EXPECT_EQ(types[0], platform::UTType::pdf);
+    EXPECT_EQ(types[1], platform::UTType::image);
 }
 
 TEST(DocumentRecipeImporter, ExampleDocumentsBecomeCompleteDraftsWithPhotos) {
     struct Case {
         const char* file;
-        UTType type;
+        platform::UTType type;
         const char* title;
         std::size_t ingredients, steps;
     } cases[] = {
-        {"recipe.pdf", UTType::pdf, "Tomato Basil Pasta", 7, 4},
-        {"screenshot.png", UTType::png, "Lemon Ricotta Pancakes", 6, 3},
+        {"recipe.pdf", platform::UTType::pdf, "Tomato Basil Pasta", 7, 4},
+        {"screenshot.png", platform::UTType::png, "Lemon Ricotta Pancakes", 6, 3},
     };
     for (const Case& c : cases) {
         std::vector<std::string> progress;
-        DocumentRecipeImporter::Options options = withoutModel();
+        structuring::DocumentRecipeImporter::Options options = withoutModel();
         options.progress = [&](std::string_view step) { progress.emplace_back(step); };
-        RecipeDraft draft = DocumentRecipeImporter::draft(example(c.file), c.type, options);
+        model::RecipeDraft draft =
+            structuring::DocumentRecipeImporter::draft(example(c.file), c.type, options);
         EXPECT_EQ(draft.title, c.title) << c.file;
         EXPECT_EQ(draft.ingredients.size(), c.ingredients) << c.file;
         EXPECT_EQ(draft.steps.size(), c.steps) << c.file;
         EXPECT_TRUE(draft.isComplete()) << c.file;
         ASSERT_TRUE(draft.imageData) << c.file;
-        std::optional<ImageCodec::Size> photo = ImageCodec::headerSize(*draft.imageData);
+        std::optional<platform::ImageCodec::Size> photo =
+            platform::ImageCodec::headerSize(*draft.imageData);
         ASSERT_TRUE(photo) << c.file;
         EXPECT_GT(photo->width, 150) << c.file;
         EXPECT_LE(std::max(photo->width, photo->height), 1600) << c.file;
@@ -106,17 +112,17 @@ TEST(DocumentRecipeImporter, TheModelFillsOnlyWhatTheRulesLeaveEmpty) {
     const std::vector<std::string> untitled{"Ingredients", "2 cups flour", "1 cup milk",
                                             "3 tablespoons melted butter",
                                             "1 teaspoon baking powder"};
-    GeneratedRecipe answer;
+    structuring::GeneratedRecipe answer;
     answer.title = "Model Pancakes";
     answer.ingredients = {"1 cup milk"};
     answer.steps = {{{"Fry in a hot pan."}}};
-    GeneratedRecipe untitledAnswer = answer;
+    structuring::GeneratedRecipe untitledAnswer = answer;
     untitledAnswer.title = "";
 
     struct Case {
         const char* name;
         std::vector<std::string> lines;
-        std::optional<GeneratedRecipe> model;
+        std::optional<structuring::GeneratedRecipe> model;
         int calls;
         std::string title;
         std::size_t ingredients;
@@ -155,10 +161,11 @@ TEST(DocumentRecipeImporter, TheModelFillsOnlyWhatTheRulesLeaveEmpty) {
     for (const Case& c : cases) {
         std::shared_ptr<CannedModel> model =
             c.model ? std::make_shared<CannedModel>(*c.model) : nullptr;
-        DocumentRecipeImporter::Options options;
+        structuring::DocumentRecipeImporter::Options options;
         options.languageModel = model;
-        RecipeDraft draft = DocumentRecipeImporter::draft(
-            simple_pdf::document({Page{c.lines, 20, std::nullopt}}), UTType::pdf, options);
+        model::RecipeDraft draft = structuring::DocumentRecipeImporter::draft(
+            simple_pdf::document({Page{c.lines, 20, std::nullopt}}), platform::UTType::pdf,
+            options);
         EXPECT_EQ(model ? model->calls : 0, c.calls) << c.name;
         EXPECT_EQ(draft.title, c.title) << c.name;
         EXPECT_EQ(draft.ingredients.size(), c.ingredients) << c.name;
@@ -178,9 +185,10 @@ TEST(DocumentRecipeImporter, PhotoComesFromTheFirstPageThatHasOne) {
         Page{{"Notes on keeping the pancakes for later."}, 20, Photo{200, 60, 50}},
     });
     RecordingClassifier classifier;
-    DocumentRecipeImporter::Options options = withoutModel();
+    structuring::DocumentRecipeImporter::Options options = withoutModel();
     options.classifier = &classifier;
-    RecipeDraft draft = DocumentRecipeImporter::draft(pdf, UTType::pdf, options);
+    model::RecipeDraft draft =
+        structuring::DocumentRecipeImporter::draft(pdf, platform::UTType::pdf, options);
     ASSERT_TRUE(draft.imageData);
     // Page 2's photo is its first candidate (the whole page, with its one line of text, comes
     // next); nothing of the red photo on page 3 was examined.
@@ -188,7 +196,7 @@ TEST(DocumentRecipeImporter, PhotoComesFromTheFirstPageThatHasOne) {
     EXPECT_GT(classifier.centres[0][1], classifier.centres[0][0]);
     for (const auto& centre : classifier.centres)
         EXPECT_FALSE(centre[0] > 150 && centre[1] < 120) << "a crop of page 3";
-    std::optional<Bitmap> photo = ImageCodec::decode(*draft.imageData, 400);
+    std::optional<platform::Bitmap> photo = platform::ImageCodec::decode(*draft.imageData, 400);
     ASSERT_TRUE(photo);
     std::size_t o = photo->offset(photo->width / 2, photo->height / 2);
     EXPECT_GT(photo->pixels[o + 1], photo->pixels[o]);
@@ -198,13 +206,15 @@ TEST(DocumentRecipeImporter, DocumentsWithoutTextOrUnreadableFail) {
     std::string blank =
         testing_support::pngFile(testing_support::solidBitmap(400, 300, 250, 250, 250));
     try {
-        DocumentRecipeImporter::draft(blank, UTType::png, withoutModel());
+        structuring::DocumentRecipeImporter::draft(blank, platform::UTType::png, withoutModel());
         ADD_FAILURE() << "a blank image gave a draft";
-    } catch (const RecipeImportError& error) {
-        EXPECT_EQ(error.kind(), RecipeImportError::Kind::noTextFound);
+    } catch (const model::RecipeImportError& error) {
+        EXPECT_EQ(error.kind(), model::RecipeImportError::Kind::noTextFound);
     }
-    EXPECT_THROW(DocumentRecipeImporter::draft("%PDF-1.4 broken", UTType::pdf, withoutModel()),
-                 CorruptFileError);
-    EXPECT_THROW(DocumentRecipeImporter::draft("not an image", UTType::jpeg, withoutModel()),
-                 CorruptFileError);
+    EXPECT_THROW(structuring::DocumentRecipeImporter::draft("%PDF-1.4 broken",
+                                                            platform::UTType::pdf, withoutModel()),
+                 document::CorruptFileError);
+    EXPECT_THROW(structuring::DocumentRecipeImporter::draft("not an image", platform::UTType::jpeg,
+                                                            withoutModel()),
+                 document::CorruptFileError);
 }

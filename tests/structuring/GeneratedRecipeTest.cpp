@@ -1,13 +1,15 @@
-#include "structuring/GeneratedRecipe.h"
+#include "cuvo/structuring/GeneratedRecipe.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using namespace cuvo;
+
 TEST(GeneratedRecipe, SchemaNamesTypesAndDescriptionsInOrder) {
-    const GenerationSchema& schema = GeneratedRecipe::schema();
-    EXPECT_EQ(schema.kind, GenerationSchema::Kind::record);
+    const platform::GenerationSchema& schema = structuring::GeneratedRecipe::schema();
+    EXPECT_EQ(schema.kind, platform::GenerationSchema::Kind::record);
     EXPECT_EQ(schema.name, "GeneratedRecipe");
-    using K = GenerationSchema::Kind;
+    using K = platform::GenerationSchema::Kind;
     struct Expected {
         const char* name;
         K kind;
@@ -29,7 +31,7 @@ TEST(GeneratedRecipe, SchemaNamesTypesAndDescriptionsInOrder) {
         EXPECT_EQ(schema.properties[i].type.kind, expected[i].kind);
         EXPECT_EQ(schema.properties[i].description, expected[i].description);
     }
-    const GenerationSchema& step = *schema.properties[7].type.elements;
+    const platform::GenerationSchema& step = *schema.properties[7].type.elements;
     EXPECT_EQ(step.name, "GeneratedStep");
     ASSERT_EQ(step.properties.size(), 1u);
     EXPECT_EQ(step.properties[0].name, "paragraphs");
@@ -39,38 +41,39 @@ TEST(GeneratedRecipe, SchemaNamesTypesAndDescriptionsInOrder) {
 }
 
 TEST(GeneratedRecipe, ContentRoundTripsAndMismatchesFail) {
-    GeneratedRecipe recipe{"Soup", "Paper", "Ann",      "Hot.",
-                           "2",    30,      {"1 leek"}, {{{"Chop.", "Stir."}}}};
-    EXPECT_EQ(GeneratedRecipe::fromContent(recipe.content()), recipe);
+    structuring::GeneratedRecipe recipe{"Soup", "Paper", "Ann",      "Hot.",
+                                        "2",    30,      {"1 leek"}, {{{"Chop.", "Stir."}}}};
+    EXPECT_EQ(structuring::GeneratedRecipe::fromContent(recipe.content()), recipe);
 
     // A whole number written with a fraction part is still an integer in JSON.
-    JsonValue wholeNumber = recipe.content();
-    std::get<JsonObject>(wholeNumber.value)["totalMinutes"] = 30.0;
-    EXPECT_EQ(GeneratedRecipe::fromContent(wholeNumber).totalMinutes, 30);
+    platform::JsonValue wholeNumber = recipe.content();
+    std::get<platform::JsonObject>(wholeNumber.value)["totalMinutes"] = 30.0;
+    EXPECT_EQ(structuring::GeneratedRecipe::fromContent(wholeNumber).totalMinutes, 30);
 
-    auto changed = [&](const char* key, std::optional<JsonValue> value) {
-        JsonValue content = recipe.content();
-        auto& object = std::get<JsonObject>(content.value);
+    auto changed = [&](const char* key, std::optional<platform::JsonValue> value) {
+        platform::JsonValue content = recipe.content();
+        auto& object = std::get<platform::JsonObject>(content.value);
         if (value)
             object[key] = *value;
         else
             object.erase(key);
         return content;
     };
-    JsonValue badStep = recipe.content();
-    std::get<JsonObject>(badStep.value)["steps"] = JsonArray{JsonObject{{"text", "Chop."}}};
-    const JsonValue wrong[] = {
+    platform::JsonValue badStep = recipe.content();
+    std::get<platform::JsonObject>(badStep.value)["steps"] =
+        platform::JsonArray{platform::JsonObject{{"text", "Chop."}}};
+    const platform::JsonValue wrong[] = {
         changed("title", std::nullopt),
-        changed("title", JsonValue(nullptr)),
-        changed("totalMinutes", JsonValue(30.5)),
-        changed("totalMinutes", JsonValue("30")),
-        changed("ingredients", JsonValue("1 leek")),
-        changed("ingredients", JsonArray{JsonValue(1)}),
-        changed("steps", JsonArray{JsonValue("Chop.")}),
+        changed("title", platform::JsonValue(nullptr)),
+        changed("totalMinutes", platform::JsonValue(30.5)),
+        changed("totalMinutes", platform::JsonValue("30")),
+        changed("ingredients", platform::JsonValue("1 leek")),
+        changed("ingredients", platform::JsonArray{platform::JsonValue(1)}),
+        changed("steps", platform::JsonArray{platform::JsonValue("Chop.")}),
         badStep,
-        JsonValue(JsonArray{}),
+        platform::JsonValue(platform::JsonArray{}),
     };
-    for (const JsonValue& content : wrong)
-        EXPECT_THROW(GeneratedRecipe::fromContent(content), std::runtime_error)
-            << json::write(content);
+    for (const platform::JsonValue& content : wrong)
+        EXPECT_THROW(structuring::GeneratedRecipe::fromContent(content), std::runtime_error)
+            << platform::Json::write(content);
 }

@@ -1,6 +1,6 @@
-#include "structuring/LineClassification.h"
+#include "cuvo/structuring/LineClassification.h"
 
-#include "platform/Text.h"
+#include "cuvo/platform/Text.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
-using namespace RecipeTextParser;
+using namespace cuvo;
+
+using namespace structuring::RecipeTextParser;
 
 namespace {
 
@@ -181,7 +183,7 @@ TEST(LineClassification, YieldLines) {
         {"Serves " + std::string(52, 'x'), std::string(52, 'x')}, // 59 characters
     };
     for (const auto& [input, expected] : cases) {
-        RecipeDraft draft;
+        model::RecipeDraft draft;
         const bool isMetadata = metadata(input, draft);
         if (expected) {
             EXPECT_TRUE(isMetadata) << input;
@@ -217,7 +219,7 @@ TEST(LineClassification, TimeLines) {
         {"Bake for 20 min", false, earlier, earlier, earlier},
     };
     for (const auto& c : cases) {
-        RecipeDraft draft;
+        model::RecipeDraft draft;
         draft.prepMinutes = draft.cookMinutes = draft.totalMinutes = earlier;
         EXPECT_EQ(metadata(c.text, draft), c.isMetadata) << c.text;
         EXPECT_EQ(draft.prepMinutes, c.prep) << c.text;
@@ -229,7 +231,7 @@ TEST(LineClassification, TimeLines) {
 
 TEST(LineClassification, ParagraphStart) {
     struct Case {
-        TextLine line;
+        document::TextLine line;
         std::string paragraph;
         bool expected;
     };
@@ -260,7 +262,7 @@ TEST(LineClassification, ConstantTablesAreSafeOnFirstUseFromManyThreads) {
     std::vector<int> results(8);
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([i, &results] {
-            RecipeDraft draft;
+            model::RecipeDraft draft;
             results[i] = isStatusBar("9:41") + isHeading("ingredients", ingredientHeadings) +
                          metadata("Prep time 5 min", draft) + startsWithQuantity("1 egg") +
                          (minutes("2 h") == 120);

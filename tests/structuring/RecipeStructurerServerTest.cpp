@@ -1,12 +1,14 @@
 // The structurer against a chat-completions server on the loopback interface.
 
-#include "platform/OpenAICompatibleModel.h"
-#include "structuring/GeneratedRecipe.h"
-#include "structuring/RecipeStructurer.h"
+#include "cuvo/platform/OpenAICompatibleModel.h"
+#include "cuvo/structuring/GeneratedRecipe.h"
+#include "cuvo/structuring/RecipeStructurer.h"
 #include "support/LoopbackServer.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
+
+using namespace cuvo;
 
 using testing_support::HttpReply;
 using testing_support::LoopbackServer;
@@ -14,9 +16,10 @@ using testing_support::LoopbackServer;
 namespace {
 
 std::string completion(const std::string& content) {
-    return json::write(JsonObject{
-        {"choices", JsonArray{JsonObject{
-                        {"message", JsonObject{{"role", "assistant"}, {"content", content}}}}}}});
+    return platform::Json::write(platform::JsonObject{
+        {"choices",
+         platform::JsonArray{platform::JsonObject{
+             {"message", platform::JsonObject{{"role", "assistant"}, {"content", content}}}}}}});
 }
 
 HttpReply jsonReply(std::string body, int status = 200) {
@@ -25,23 +28,23 @@ HttpReply jsonReply(std::string body, int status = 200) {
     return reply;
 }
 
-const std::vector<TextLine> sourceLines{{"Berry Crumble", true, 2.0},
-                                        {"300 g berries", true, 1.0},
-                                        {"Bake for 30 minutes.", true, 1.0}};
+const std::vector<document::TextLine> sourceLines{{"Berry Crumble", true, 2.0},
+                                                  {"300 g berries", true, 1.0},
+                                                  {"Bake for 30 minutes.", true, 1.0}};
 
 std::string validContent() {
-    GeneratedRecipe recipe;
+    structuring::GeneratedRecipe recipe;
     recipe.title = "Berry Crumble";
     recipe.ingredients = {"300 g berries"};
     recipe.steps = {{{"1. Bake for 30 minutes."}}};
-    return json::write(recipe.content());
+    return platform::Json::write(recipe.content());
 }
 
 } // namespace
 
 TEST(RecipeStructurerServer, CannedAnswers) {
-    JsonValue missing = *json::parse(validContent());
-    std::get<JsonObject>(missing.value).erase("ingredients");
+    platform::JsonValue missing = *platform::Json::parse(validContent());
+    std::get<platform::JsonObject>(missing.value).erase("ingredients");
     HttpReply slow = jsonReply(completion(validContent()));
     slow.delay = std::chrono::seconds(4);
 
@@ -54,7 +57,7 @@ TEST(RecipeStructurerServer, CannedAnswers) {
         {"content is not JSON", jsonReply(completion("{\"title\": \"Berry")), false},
         {"envelope is not JSON", jsonReply("<html>busy</html>"), false},
         {"no choices", jsonReply(R"({"choices":[]})"), false},
-        {"missing property", jsonReply(completion(json::write(missing))), false},
+        {"missing property", jsonReply(completion(platform::Json::write(missing))), false},
         {"HTTP 500", jsonReply(completion(validContent()), 500), false},
         {"too slow", slow, false},
         {"enormous answer", HttpReply::endlessBody(), false},
@@ -63,9 +66,10 @@ TEST(RecipeStructurerServer, CannedAnswers) {
         LoopbackServer server;
         server.on("/v1/models", jsonReply(R"({"data":[]})"));
         server.on("/v1/chat/completions", c.reply);
-        OpenAICompatibleModel model(server.url("/v1"), "", 2);
+        platform::OpenAICompatibleModel model(server.url("/v1"), "", 2);
         auto start = std::chrono::steady_clock::now();
-        std::optional<RecipeDraft> draft = RecipeStructurer::structure(sourceLines, &model);
+        std::optional<model::RecipeDraft> draft =
+            structuring::RecipeStructurer::structure(sourceLines, &model);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << c.name;
         EXPECT_EQ(draft.has_value(), c.structured) << c.name;
         if (draft) {
@@ -80,7 +84,7 @@ TEST(RecipeStructurerServer, CannedAnswers) {
 TEST(RecipeStructurerServer, UnavailableServerIsNotAskedToGenerate) {
     LoopbackServer server;
     server.on("/v1/chat/completions", jsonReply(completion(validContent())));
-    OpenAICompatibleModel model(server.url("/v1"), "", 2); // no /models: 404
-    EXPECT_FALSE(RecipeStructurer::structure(sourceLines, &model));
+    platform::OpenAICompatibleModel model(server.url("/v1"), "", 2); // no /models: 404
+    EXPECT_FALSE(structuring::RecipeStructurer::structure(sourceLines, &model));
     EXPECT_TRUE(server.requests("/v1/chat/completions").empty());
 }

@@ -1,23 +1,26 @@
-#include "structuring/RecipeStructurer.h"
+#include "cuvo/structuring/RecipeStructurer.h"
 
-#include "platform/Text.h"
-#include "structuring/GeneratedRecipe.h"
+#include "cuvo/platform/Text.h"
+#include "cuvo/structuring/GeneratedRecipe.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using namespace cuvo;
+
 namespace {
 
 // A model double: available or not, answering with content that the test makes.
-class CannedModel final : public LanguageModel {
+class CannedModel final : public platform::LanguageModel {
 public:
-    explicit CannedModel(std::function<JsonValue()> answer, bool available = true)
+    explicit CannedModel(std::function<platform::JsonValue()> answer, bool available = true)
         : answer_(std::move(answer)), available_(available) {}
 
     bool isAvailable() const override { return available_; }
-    JsonValue respond(std::string_view instructions, std::string_view prompt,
-                      const GenerationSchema& schema, bool includeSchemaInPrompt) const override {
+    platform::JsonValue respond(std::string_view instructions, std::string_view prompt,
+                                const platform::GenerationSchema& schema,
+                                bool includeSchemaInPrompt) const override {
         ++calls;
         lastInstructions = instructions;
         lastPrompt = prompt;
@@ -31,16 +34,16 @@ public:
     mutable bool lastIncludedSchema = false;
 
 private:
-    std::function<JsonValue()> answer_;
+    std::function<platform::JsonValue()> answer_;
     bool available_;
 };
 
-CannedModel answering(GeneratedRecipe recipe) {
+CannedModel answering(structuring::GeneratedRecipe recipe) {
     return CannedModel([recipe] { return recipe.content(); });
 }
 
-std::vector<TextLine> lines(std::initializer_list<const char*> texts) {
-    std::vector<TextLine> result;
+std::vector<document::TextLine> lines(std::initializer_list<const char*> texts) {
+    std::vector<document::TextLine> result;
     for (const char* text : texts)
         result.push_back({text, true, 1.0});
     return result;
@@ -49,21 +52,21 @@ std::vector<TextLine> lines(std::initializer_list<const char*> texts) {
 } // namespace
 
 TEST(RecipeStructurer, NoModelOrAnUnavailableOneGivesNothingWithoutAsking) {
-    EXPECT_FALSE(RecipeStructurer::structure(lines({"2 cups flour"}), nullptr));
-    CannedModel unavailable([] { return GeneratedRecipe{}.content(); }, false);
-    EXPECT_FALSE(RecipeStructurer::structure(lines({"2 cups flour"}), &unavailable));
+    EXPECT_FALSE(structuring::RecipeStructurer::structure(lines({"2 cups flour"}), nullptr));
+    CannedModel unavailable([] { return structuring::GeneratedRecipe{}.content(); }, false);
+    EXPECT_FALSE(structuring::RecipeStructurer::structure(lines({"2 cups flour"}), &unavailable));
     EXPECT_EQ(unavailable.calls, 0);
 }
 
 TEST(RecipeStructurer, SendsInstructionsPromptAndSchema) {
-    GeneratedRecipe recipe;
+    structuring::GeneratedRecipe recipe;
     recipe.steps = {{{"Mix the flour and milk."}}};
     CannedModel model = answering(recipe);
-    ASSERT_TRUE(
-        RecipeStructurer::structure(lines({"Pancakes", "Mix the flour and milk."}), &model));
+    ASSERT_TRUE(structuring::RecipeStructurer::structure(
+        lines({"Pancakes", "Mix the flour and milk."}), &model));
     EXPECT_EQ(model.lastPrompt, "Recipe text:\nPancakes\n\nMix the flour and milk.");
-    EXPECT_EQ(model.lastInstructions, RecipeStructurer::instructions);
-    EXPECT_EQ(text::characterCount(model.lastInstructions), 365u);
+    EXPECT_EQ(model.lastInstructions, structuring::RecipeStructurer::instructions);
+    EXPECT_EQ(platform::Text::characterCount(model.lastInstructions), 365u);
     EXPECT_EQ(model.lastSchemaName, "GeneratedRecipe");
     EXPECT_TRUE(model.lastIncludedSchema);
 }
@@ -77,16 +80,16 @@ TEST(RecipeStructurer, TextIsCutTo9000Characters) {
         std::string line;
         for (std::size_t i = 0; i < c.length; ++i)
             line += "e\xCC\x81";
-        std::vector<TextLine> input{{line, true, 1.0}};
-        EXPECT_EQ(text::characterCount(RecipeStructurer::prompt(input)),
-                  RecipeStructurer::promptPrefix.size() + c.sent);
+        std::vector<document::TextLine> input{{line, true, 1.0}};
+        EXPECT_EQ(platform::Text::characterCount(structuring::RecipeStructurer::prompt(input)),
+                  structuring::RecipeStructurer::promptPrefix.size() + c.sent);
     }
 }
 
 TEST(RecipeStructurer, KeepsOnlyIngredientsFoundInShortSourceLines) {
     struct Case {
         const char* name;
-        std::vector<TextLine> source;
+        std::vector<document::TextLine> source;
         std::string ingredient;
         std::optional<std::string> kept;
     } cases[] = {
@@ -107,11 +110,12 @@ TEST(RecipeStructurer, KeepsOnlyIngredientsFoundInShortSourceLines) {
          std::nullopt},
     };
     for (const Case& c : cases) {
-        GeneratedRecipe recipe;
+        structuring::GeneratedRecipe recipe;
         recipe.ingredients = {c.ingredient};
         recipe.steps = {{{"Bake."}}}; // keeps the draft when the ingredient goes
         CannedModel model = answering(recipe);
-        std::optional<RecipeDraft> draft = RecipeStructurer::structure(c.source, &model);
+        std::optional<model::RecipeDraft> draft =
+            structuring::RecipeStructurer::structure(c.source, &model);
         ASSERT_TRUE(draft) << c.name;
         if (c.kept)
             EXPECT_EQ(draft->ingredients, std::vector<std::string>{*c.kept}) << c.name;
@@ -135,10 +139,11 @@ TEST(RecipeStructurer, StepNumbersAndEmptyParagraphsAreRemoved) {
         {"   ", std::nullopt},
     };
     for (const Case& c : cases) {
-        GeneratedRecipe recipe;
+        structuring::GeneratedRecipe recipe;
         recipe.steps = {{{c.paragraph, "Then rest."}}, {{"4."}}};
         CannedModel model = answering(recipe);
-        std::optional<RecipeDraft> draft = RecipeStructurer::structure(lines({"x"}), &model);
+        std::optional<model::RecipeDraft> draft =
+            structuring::RecipeStructurer::structure(lines({"x"}), &model);
         ASSERT_TRUE(draft) << c.paragraph;
         // The second step had only a number and is gone.
         ASSERT_EQ(draft->steps.size(), 1u) << c.paragraph;
@@ -151,10 +156,12 @@ TEST(RecipeStructurer, StepNumbersAndEmptyParagraphsAreRemoved) {
 }
 
 TEST(RecipeStructurer, FieldsOfTheAnswerBecomeTheDraft) {
-    GeneratedRecipe recipe{"Soup", "Weekly Paper", "A. Cook",    "Warming.", "4 servings",
-                           45,     {"1 onion"},    {{{"Chop."}}}};
+    structuring::GeneratedRecipe recipe{"Soup",      "Weekly Paper", "A. Cook",
+                                        "Warming.",  "4 servings",   45,
+                                        {"1 onion"}, {{{"Chop."}}}};
     CannedModel model = answering(recipe);
-    std::optional<RecipeDraft> draft = RecipeStructurer::structure(lines({"1 onion"}), &model);
+    std::optional<model::RecipeDraft> draft =
+        structuring::RecipeStructurer::structure(lines({"1 onion"}), &model);
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->title, "Soup");
     EXPECT_EQ(draft->publisher, "Weekly Paper");
@@ -171,35 +178,39 @@ TEST(RecipeStructurer, FieldsOfTheAnswerBecomeTheDraft) {
     for (std::int64_t minutes : {0, -5}) {
         recipe.totalMinutes = minutes;
         CannedModel noTime = answering(recipe);
-        EXPECT_FALSE(RecipeStructurer::structure(lines({"1 onion"}), &noTime)->totalMinutes);
+        EXPECT_FALSE(
+            structuring::RecipeStructurer::structure(lines({"1 onion"}), &noTime)->totalMinutes);
     }
 }
 
 TEST(RecipeStructurer, AnswersThatKeepNothingOrFailGiveNothing) {
     // No ingredient survives and no step: nothing.
-    GeneratedRecipe invented;
+    structuring::GeneratedRecipe invented;
     invented.title = "Cake";
     invented.ingredients = {"1 kg caviar"};
     CannedModel inventing = answering(invented);
-    EXPECT_FALSE(RecipeStructurer::structure(lines({"1 egg"}), &inventing));
+    EXPECT_FALSE(structuring::RecipeStructurer::structure(lines({"1 egg"}), &inventing));
 
     // Steps that all clean to nothing still count: the draft comes back without steps.
-    GeneratedRecipe numbersOnly;
+    structuring::GeneratedRecipe numbersOnly;
     numbersOnly.steps = {{{"1."}}, {{}}};
     CannedModel numbering = answering(numbersOnly);
-    std::optional<RecipeDraft> draft = RecipeStructurer::structure(lines({"1 egg"}), &numbering);
+    std::optional<model::RecipeDraft> draft =
+        structuring::RecipeStructurer::structure(lines({"1 egg"}), &numbering);
     ASSERT_TRUE(draft);
     EXPECT_TRUE(draft->steps.empty());
 
-    CannedModel throwing([]() -> JsonValue { throw std::runtime_error("The request timed out."); });
-    EXPECT_FALSE(RecipeStructurer::structure(lines({"1 egg"}), &throwing));
+    CannedModel throwing(
+        []() -> platform::JsonValue { throw std::runtime_error("The request timed out."); });
+    EXPECT_FALSE(structuring::RecipeStructurer::structure(lines({"1 egg"}), &throwing));
 
-    JsonValue missing = GeneratedRecipe{}.content();
-    std::get<JsonObject>(missing.value).erase("steps");
-    JsonValue mistyped = GeneratedRecipe{}.content();
-    std::get<JsonObject>(mistyped.value)["totalMinutes"] = "45";
-    for (const JsonValue& content : {missing, mistyped, JsonValue("not a record")}) {
+    platform::JsonValue missing = structuring::GeneratedRecipe{}.content();
+    std::get<platform::JsonObject>(missing.value).erase("steps");
+    platform::JsonValue mistyped = structuring::GeneratedRecipe{}.content();
+    std::get<platform::JsonObject>(mistyped.value)["totalMinutes"] = "45";
+    for (const platform::JsonValue& content :
+         {missing, mistyped, platform::JsonValue("not a record")}) {
         CannedModel wrong([content] { return content; });
-        EXPECT_FALSE(RecipeStructurer::structure(lines({"1 egg"}), &wrong));
+        EXPECT_FALSE(structuring::RecipeStructurer::structure(lines({"1 egg"}), &wrong));
     }
 }

@@ -1,23 +1,25 @@
-#include "structuring/RecipeTextParser.h"
+#include "cuvo/structuring/RecipeTextParser.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-using RecipeTextParser::paragraphs;
-using RecipeTextParser::parse;
+using namespace cuvo;
+
+using structuring::RecipeTextParser::paragraphs;
+using structuring::RecipeTextParser::parse;
 
 namespace {
 
 // Each line starts a block at the common height unless a test says otherwise.
-TextLine block(std::string text, double height = 1.0) {
+document::TextLine block(std::string text, double height = 1.0) {
     return {std::move(text), true, height};
 }
-TextLine inner(std::string text, double height = 1.0) {
+document::TextLine inner(std::string text, double height = 1.0) {
     return {std::move(text), false, height};
 }
 
-std::vector<std::vector<std::string>> stepTexts(const RecipeDraft& draft) {
+std::vector<std::vector<std::string>> stepTexts(const model::RecipeDraft& draft) {
     std::vector<std::vector<std::string>> result;
     for (const auto& step : draft.steps) {
         EXPECT_EQ(step.title, std::nullopt);
@@ -33,8 +35,9 @@ using Strings = std::vector<std::string>;
 
 TEST(RecipeTextParser, NoLinesOrBlankLinesGiveAnEmptyDraft) {
     for (const auto& lines :
-         {std::vector<TextLine>{}, std::vector<TextLine>{block(""), inner("  \t "), block(" ")}}) {
-        EXPECT_EQ(parse(lines), RecipeDraft{});
+         {std::vector<document::TextLine>{},
+          std::vector<document::TextLine>{block(""), inner("  \t "), block(" ")}}) {
+        EXPECT_EQ(parse(lines), model::RecipeDraft{});
         EXPECT_TRUE(paragraphs(lines).empty());
     }
 }
@@ -89,7 +92,7 @@ TEST(RecipeTextParser, MethodParagraphsFollowTheParagraphRule) {
 
 TEST(RecipeTextParser, IngredientContinuationLines) {
     struct Case {
-        std::vector<TextLine> lines;
+        std::vector<document::TextLine> lines;
         Strings ingredients;
     };
     const Case cases[] = {
@@ -248,7 +251,7 @@ TEST(RecipeTextParser, WithoutHeadingsShortLinesAmongIngredientsStayOutOfTheMeth
 
 TEST(RecipeTextParser, TitleIsTheTallestOfTheFirstEightCandidates) {
     struct Case {
-        std::vector<TextLine> lines;
+        std::vector<document::TextLine> lines;
         std::string title;
     };
     const Case cases[] = {
@@ -274,7 +277,7 @@ TEST(RecipeTextParser, TitleIsTheTallestOfTheFirstEightCandidates) {
 
 TEST(RecipeTextParser, TitleWrappedOverSeveralLinesIsJoined) {
     struct Case {
-        std::vector<TextLine> lines;
+        std::vector<document::TextLine> lines;
         std::string title;
         std::string author;
     };
@@ -369,7 +372,7 @@ TEST(RecipeTextParser, OtherHeadingsBeforeTheFirstSectionJoinThePreamble) {
 
 TEST(RecipeTextParser, ParagraphsFromLines) {
     struct Case {
-        std::vector<TextLine> lines;
+        std::vector<document::TextLine> lines;
         Strings paragraphs;
     };
     const Case cases[] = {

@@ -1,33 +1,37 @@
 #include "ImageFixtures.h"
 
-#include "document/ImageProcessing.h"
-#include "platform/ImageCodec.h"
+#include "cuvo/document/ImageProcessing.h"
+#include "cuvo/platform/ImageCodec.h"
 
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 
+using namespace cuvo;
+
 namespace testing_support {
 
-Bitmap solidBitmap(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                   std::uint8_t alpha) {
-    Bitmap bitmap{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+platform::Bitmap solidBitmap(int width, int height, std::uint8_t red, std::uint8_t green,
+                             std::uint8_t blue, std::uint8_t alpha) {
+    platform::Bitmap bitmap{width, height,
+                            std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
     const std::uint8_t pixel[4] = {red, green, blue, alpha};
     for (std::size_t i = 0; i < bitmap.pixels.size(); ++i)
         bitmap.pixels[i] = pixel[i % 4];
     return bitmap;
 }
 
-Bitmap splitBitmap(int width, int height) {
-    Bitmap bitmap = solidBitmap(width, height, 0, 0, 0);
+platform::Bitmap splitBitmap(int width, int height) {
+    platform::Bitmap bitmap = solidBitmap(width, height, 0, 0, 0);
     for (int y = 0; y < height; ++y)
         std::fill(bitmap.pixels.begin() + bitmap.offset(width / 2, y),
                   bitmap.pixels.begin() + bitmap.offset(0, y + 1), std::uint8_t{255});
     return bitmap;
 }
 
-Bitmap photoBitmap(int width, int height) {
-    Bitmap bitmap{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+platform::Bitmap photoBitmap(int width, int height) {
+    platform::Bitmap bitmap{width, height,
+                            std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
     std::uint32_t state = 987654321u;
     std::size_t at = 0;
     for (int y = 0; y < height; ++y)
@@ -45,15 +49,15 @@ Bitmap photoBitmap(int width, int height) {
     return bitmap;
 }
 
-std::string jpegFile(const Bitmap& bitmap) {
-    auto bytes = ImageCodec::encodeJPEG(bitmap, 0.9);
+std::string jpegFile(const platform::Bitmap& bitmap) {
+    auto bytes = platform::ImageCodec::encodeJPEG(bitmap, 0.9);
     if (!bytes)
         throw std::runtime_error("JPEG encoding failed");
     return *bytes;
 }
 
-std::string pngFile(const Bitmap& bitmap) {
-    auto bytes = ImageCodec::encodePNG(bitmap);
+std::string pngFile(const platform::Bitmap& bitmap) {
+    auto bytes = platform::ImageCodec::encodePNG(bitmap);
     if (!bytes)
         throw std::runtime_error("PNG encoding failed");
     return *bytes;
@@ -85,8 +89,8 @@ void appendChunk(std::string& png, const std::string& type, const std::string& d
 
 } // namespace
 
-std::optional<Bitmap> bitmapWithJPEGSize(int side, std::size_t jpegBytes) {
-    const Bitmap grey = solidBitmap(side, side, 128, 128, 128);
+std::optional<platform::Bitmap> bitmapWithJPEGSize(int side, std::size_t jpegBytes) {
+    const platform::Bitmap grey = solidBitmap(side, side, 128, 128, 128);
     // Noise for every pixel, from a fixed seed so that the search is repeatable.
     std::vector<std::uint8_t> noise(grey.pixels.size());
     std::uint32_t state = 12345;
@@ -95,14 +99,14 @@ std::optional<Bitmap> bitmapWithJPEGSize(int side, std::size_t jpegBytes) {
         byte = static_cast<std::uint8_t>(state >> 24);
     }
     auto withNoise = [&](std::size_t pixelCount) {
-        Bitmap bitmap = grey;
+        platform::Bitmap bitmap = grey;
         for (std::size_t i = 0; i < pixelCount * 4; ++i)
             if (i % 4 != 3)
                 bitmap.pixels[i] = noise[i];
         return bitmap;
     };
-    auto sizeOf = [](const Bitmap& bitmap) {
-        auto jpeg = ImageProcessing::jpegData(bitmap, std::nullopt);
+    auto sizeOf = [](const platform::Bitmap& bitmap) {
+        auto jpeg = document::ImageProcessing::jpegData(bitmap, std::nullopt);
         return jpeg ? jpeg->size() : 0;
     };
     // The JPEG grows (almost always) with the count of noisy pixels: find the most pixels that
@@ -115,7 +119,7 @@ std::optional<Bitmap> bitmapWithJPEGSize(int side, std::size_t jpegBytes) {
         (sizeOf(withNoise(middle)) <= jpegBytes ? low : high) = middle;
     }
     // Then tune single pixels after them, one value after another, until the size is exact.
-    Bitmap bitmap = withNoise(low);
+    platform::Bitmap bitmap = withNoise(low);
     for (std::size_t pixel = low; pixel < low + 64 && pixel < noise.size() / 4; ++pixel) {
         std::size_t bestSize = 0;
         std::uint8_t bestValue = 128;

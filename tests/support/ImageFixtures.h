@@ -2,7 +2,7 @@
 
 // Small images that tests make on the spot.
 
-#include "platform/Bitmap.h"
+#include "cuvo/platform/Bitmap.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,19 +12,19 @@
 namespace testing_support {
 
 // A bitmap filled with one colour.
-Bitmap solidBitmap(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                   std::uint8_t alpha = 255);
+cuvo::platform::Bitmap solidBitmap(int width, int height, std::uint8_t red, std::uint8_t green,
+                                   std::uint8_t blue, std::uint8_t alpha = 255);
 
 // A bitmap whose left half is black and right half white: shows which way it was turned.
-Bitmap splitBitmap(int width, int height);
+cuvo::platform::Bitmap splitBitmap(int width, int height);
 
 // Something like a photo: smooth colour gradients with fine grain, so that it compresses as
 // photos do.
-Bitmap photoBitmap(int width, int height);
+cuvo::platform::Bitmap photoBitmap(int width, int height);
 
 // JPEG / PNG file bytes of a bitmap.
-std::string jpegFile(const Bitmap& bitmap);
-std::string pngFile(const Bitmap& bitmap);
+std::string jpegFile(const cuvo::platform::Bitmap& bitmap);
+std::string pngFile(const cuvo::platform::Bitmap& bitmap);
 
 // The JPEG with an Exif orientation tag (1 to 8) inserted after its start marker.
 std::string withOrientation(const std::string& jpeg, int orientation);
@@ -35,6 +35,6 @@ std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height);
 // A square opaque bitmap whose JPEG at the system's quality (ImageProcessing::jpegData without a
 // limit) is exactly `jpegBytes` long: noise laid pixel by pixel over grey until the size fits.
 // Nothing if no such bitmap of that side is found.
-std::optional<Bitmap> bitmapWithJPEGSize(int side, std::size_t jpegBytes);
+std::optional<cuvo::platform::Bitmap> bitmapWithJPEGSize(int side, std::size_t jpegBytes);
 
 } // namespace testing_support

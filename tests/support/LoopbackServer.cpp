@@ -12,6 +12,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace cuvo;
+
 namespace testing_support {
 
 std::optional<std::string> HttpRequest::header(const std::string& name) const {
@@ -186,8 +188,8 @@ std::string LoopbackServer::url(const std::string& pathAndQuery) const {
     return "http://127.0.0.1:" + std::to_string(state_->port) + pathAndQuery;
 }
 
-Url LoopbackServer::address(const std::string& pathAndQuery) const {
-    std::optional<Url> parsed = Url::parse(url(pathAndQuery));
+platform::Url LoopbackServer::address(const std::string& pathAndQuery) const {
+    std::optional<platform::Url> parsed = platform::Url::parse(url(pathAndQuery));
     if (!parsed)
         throw std::runtime_error("Not an address: " + url(pathAndQuery));
     return *parsed;

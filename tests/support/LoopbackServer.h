@@ -16,7 +16,7 @@
 // unknown path answers 404. Handlers run on the server's threads. Every request is recorded.
 // The server stops when the object is destroyed; replies that wait or stream endlessly end then.
 
-#include "platform/Url.h"
+#include "cuvo/platform/Url.h"
 
 #include <chrono>
 #include <functional>
@@ -84,7 +84,7 @@ public:
     // "http://127.0.0.1:PORT" followed by `pathAndQuery` (which starts with "/").
     std::string url(const std::string& pathAndQuery) const;
     // The same as a Url value.
-    Url address(const std::string& pathAndQuery) const;
+    cuvo::platform::Url address(const std::string& pathAndQuery) const;
 
     // The requests received so far, in order of arrival; with a path, only those for it.
     std::vector<HttpRequest> requests() const;

@@ -1,16 +1,18 @@
-#include "model/RecipeImportError.h"
+#include "cuvo/model/RecipeImportError.h"
+#include "cuvo/web/RecipeImporter.h"
 #include "support/TestSupport.h"
-#include "web/RecipeImporter.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 
+using namespace cuvo;
+
 namespace {
 
-Url address(const std::string& text) {
-    return *Url::parse(text);
+platform::Url address(const std::string& text) {
+    return *platform::Url::parse(text);
 }
 
 std::string page(const std::string& head, const std::string& body = "") {
@@ -23,10 +25,10 @@ std::string script(const std::string& json) {
 
 bool refuses(const std::string& html, const std::string& url = "https://example.org/p") {
     try {
-        RecipeImporter::parse(html, address(url));
+        web::RecipeImporter::parse(html, address(url));
         return false;
-    } catch (const RecipeImportError& error) {
-        return error.kind() == RecipeImportError::Kind::noRecipeFound;
+    } catch (const model::RecipeImportError& error) {
+        return error.kind() == model::RecipeImportError::Kind::noRecipeFound;
     }
 }
 
@@ -43,7 +45,8 @@ TEST(Parse, ReadsACompleteRecipe) {
             "prepTime":"PT10M","cookTime":"PT20M","totalTime":"PT30M",
             "recipeIngredient":["200 g flour\n2 eggs","300 ml milk"],
             "recipeInstructions":[{"@type":"HowToStep","text":"Whisk."},{"@type":"HowToStep","text":"Fry."}]})"));
-    RecipeDraft draft = RecipeImporter::parse(html, address("https://www.example.org/pancakes"));
+    model::RecipeDraft draft =
+        web::RecipeImporter::parse(html, address("https://www.example.org/pancakes"));
     EXPECT_EQ(draft.title, "Pancakes");
     EXPECT_EQ(draft.summary, "Light and fluffy. Ready in minutes.");
     EXPECT_EQ(draft.author, "Ann Example, Bo");
@@ -71,7 +74,8 @@ TEST(Parse, FallsBackOnMetaTagsTitleAndAddress) {
                             "<meta property=\"og:site_name\" content=\"Soup Site\">"
                             "<meta property=\"og:image\" content=\"/soup.jpg\">"
                             "<meta property=\"og:image\" content=\"/second.jpg\">");
-    RecipeDraft draft = RecipeImporter::parse(html, address("https://www.soup.example/a/b"));
+    model::RecipeDraft draft =
+        web::RecipeImporter::parse(html, address("https://www.soup.example/a/b"));
     EXPECT_EQ(draft.title, "Soup & Bread");
     EXPECT_EQ(draft.summary, "Warm.");
     EXPECT_EQ(draft.publisher, "Soup Site");
@@ -133,7 +137,7 @@ TEST(Parse, FieldFallbacks) {
         {"a file address has no host", "<title>T</title>", "file:///tmp/page.html", "T", "", ""},
     };
     for (const auto& c : cases) {
-        RecipeDraft draft = RecipeImporter::parse(page(c.head), address(c.url));
+        model::RecipeDraft draft = web::RecipeImporter::parse(page(c.head), address(c.url));
         EXPECT_EQ(draft.title, c.title) << c.name;
         EXPECT_EQ(draft.summary, c.summary) << c.name;
         EXPECT_EQ(draft.publisher, c.publisher) << c.name;
@@ -159,7 +163,7 @@ TEST(Parse, YieldAndIngredientShapes) {
     };
     for (const auto& c : cases) {
         std::string html = page(script(R"({"@type":"Recipe","name":"R",)" + c.recipeFields + "}"));
-        RecipeDraft draft = RecipeImporter::parse(html, address("https://h.example/"));
+        model::RecipeDraft draft = web::RecipeImporter::parse(html, address("https://h.example/"));
         EXPECT_EQ(draft.yield, c.yield) << c.recipeFields;
         EXPECT_EQ(draft.ingredients, c.ingredients) << c.recipeFields;
     }
@@ -178,9 +182,9 @@ TEST(Parse, RefusesPagesWithoutTitle) {
 }
 
 TEST(Parse, HostilePagesEndWithoutCrash) {
-    const Url url = address("https://example.org/p");
-    std::string deep = std::string(10000, '[') + R"({"@type":"Recipe","name":"Deep"})" +
-                       std::string(10000, ']');
+    const platform::Url url = address("https://example.org/p");
+    std::string deep =
+        std::string(10000, '[') + R"({"@type":"Recipe","name":"Deep"})" + std::string(10000, ']');
     std::string wide = R"({"@type":"Recipe","name":"Wide","recipeIngredient":[)";
     while (wide.size() < 8'000'000)
         wide += R"("<b>1 cup</b> &amp; more <<<<",)";
@@ -189,9 +193,9 @@ TEST(Parse, HostilePagesEndWithoutCrash) {
     while (tagSoup.size() < 20'000'000)
         tagSoup += "<meta aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa <title <script application/ld+json <";
 
-    EXPECT_EQ(RecipeImporter::parse(page("<title>Fallback</title>" + script(deep)), url).title,
+    EXPECT_EQ(web::RecipeImporter::parse(page("<title>Fallback</title>" + script(deep)), url).title,
               "Fallback");
-    RecipeDraft draft = RecipeImporter::parse(page(script(wide)), url);
+    model::RecipeDraft draft = web::RecipeImporter::parse(page(script(wide)), url);
     EXPECT_EQ(draft.title, "Wide");
     EXPECT_GT(draft.ingredients.size(), 200'000u);
     EXPECT_EQ(draft.ingredients.front(), "1 cup & more <<<<");
@@ -199,7 +203,7 @@ TEST(Parse, HostilePagesEndWithoutCrash) {
 }
 
 TEST(MetaTags, ReadsAttributesAsTheyAreWritten) {
-    auto table = RecipeImporter::metaTags(
+    auto table = web::RecipeImporter::metaTags(
         "<meta property=\"og:url\" content=\"https://x.example/?a=1&amp;b=2\">"
         "<meta name = 'Twitter:Card' content = 'Summary Large'>"
         "<meta property=og:type content=\"unquoted property\">"
@@ -221,13 +225,13 @@ TEST(MetaTags, ReadsAttributesAsTheyAreWritten) {
 }
 
 TEST(PageTitle, FirstTitleElementCleaned) {
-    EXPECT_EQ(
-        RecipeImporter::pageTitle("<TITLE lang=en>A &amp; B\n<i>c</i></TITLE><title>x</title>"),
-        "A & B\nc");
-    EXPECT_EQ(RecipeImporter::pageTitle("<title></title>"), "");
-    EXPECT_EQ(RecipeImporter::pageTitle("<title>unclosed"), std::nullopt);
-    EXPECT_EQ(RecipeImporter::pageTitle("no title"), std::nullopt);
-    EXPECT_EQ(RecipeImporter::pageTitle("<titles>odd</titles></title>"), "odd");
+    EXPECT_EQ(web::RecipeImporter::pageTitle(
+                  "<TITLE lang=en>A &amp; B\n<i>c</i></TITLE><title>x</title>"),
+              "A & B\nc");
+    EXPECT_EQ(web::RecipeImporter::pageTitle("<title></title>"), "");
+    EXPECT_EQ(web::RecipeImporter::pageTitle("<title>unclosed"), std::nullopt);
+    EXPECT_EQ(web::RecipeImporter::pageTitle("no title"), std::nullopt);
+    EXPECT_EQ(web::RecipeImporter::pageTitle("<titles>odd</titles></title>"), "odd");
 }
 
 TEST(Parse, ExamplePageIsComplete) {
@@ -236,8 +240,8 @@ TEST(Parse, ExamplePageIsComplete) {
     ASSERT_TRUE(file);
     std::stringstream html;
     html << file.rdbuf();
-    RecipeDraft draft =
-        RecipeImporter::parse(html.str(), address("https://example.org/recipes/lemon-tart"));
+    model::RecipeDraft draft =
+        web::RecipeImporter::parse(html.str(), address("https://example.org/recipes/lemon-tart"));
     EXPECT_EQ(draft.title, "Lemon Tart");
     EXPECT_TRUE(draft.isComplete());
     EXPECT_TRUE(draft.imageURL);

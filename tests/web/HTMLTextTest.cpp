@@ -1,11 +1,13 @@
-#include "web/HTMLText.h"
+#include "cuvo/web/HTMLText.h"
 
-#include "platform/Regex.h"
+#include "cuvo/platform/Regex.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
+
+using namespace cuvo;
 
 namespace {
 
@@ -22,7 +24,7 @@ void PrintTo(const Case& c, std::ostream* out) {
 class CleanTest : public testing::TestWithParam<Case> {};
 
 TEST_P(CleanTest, GivesPlainLines) {
-    EXPECT_EQ(HTMLText::clean(GetParam().input), GetParam().expected) << GetParam().input;
+    EXPECT_EQ(web::HTMLText::clean(GetParam().input), GetParam().expected) << GetParam().input;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
 class DecodeTest : public testing::TestWithParam<Case> {};
 
 TEST_P(DecodeTest, ReplacesReferences) {
-    EXPECT_EQ(HTMLText::decodeEntities(GetParam().input), GetParam().expected) << GetParam().input;
+    EXPECT_EQ(web::HTMLText::decodeEntities(GetParam().input), GetParam().expected)
+        << GetParam().input;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,12 +84,12 @@ TEST(HTMLTextTable, EveryNamedReferenceDecodesToOneCharacter) {
     };
     ASSERT_EQ(table.size(), 42u);
     for (const auto& [name, replacement] : table) {
-        EXPECT_EQ(HTMLText::decodeEntities("&" + name + ";"), replacement) << name;
+        EXPECT_EQ(web::HTMLText::decodeEntities("&" + name + ";"), replacement) << name;
         // Names are case-sensitive.
         std::string upper = name;
         for (auto& c : upper)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        EXPECT_EQ(HTMLText::decodeEntities("&" + upper + ";"), "&" + upper + ";") << upper;
+        EXPECT_EQ(web::HTMLText::decodeEntities("&" + upper + ";"), "&" + upper + ";") << upper;
     }
 }
 
@@ -94,7 +97,8 @@ TEST(HTMLTextTable, FirstUseFromManyThreadsAgrees) {
     std::vector<std::string> results(8);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < results.size(); ++i)
-        threads.emplace_back([&results, i] { results[i] = HTMLText::clean("a&mdash;b&hellip;"); });
+        threads.emplace_back(
+            [&results, i] { results[i] = web::HTMLText::clean("a&mdash;b&hellip;"); });
     for (auto& thread : threads)
         thread.join();
     for (const auto& result : results)
@@ -104,11 +108,11 @@ TEST(HTMLTextTable, FirstUseFromManyThreadsAgrees) {
 TEST(HTMLTextHostile, LongInputsEndWithoutCrash) {
     // Unclosed tags and reference-like runs over a megabyte.
     std::string unclosed(1 << 20, '<');
-    EXPECT_EQ(HTMLText::clean(unclosed), unclosed);
+    EXPECT_EQ(web::HTMLText::clean(unclosed), unclosed);
     std::string ampersands;
     for (int i = 0; i < 100000; ++i)
         ampersands += "&#x1F600";
-    EXPECT_EQ(HTMLText::decodeEntities(ampersands), ampersands);
+    EXPECT_EQ(web::HTMLText::decodeEntities(ampersands), ampersands);
 }
 
 } // namespace
@@ -116,26 +120,26 @@ TEST(HTMLTextHostile, LongInputsEndWithoutCrash) {
 namespace {
 
 TEST(RemovingTags, GivesWhatThePatternGives) {
-    text::Regex tag("<[^>]+>");
+    platform::Regex tag("<[^>]+>");
     const std::string inputs[] = {
         "",    "<",     ">",       "<>",       "<<>>", "a<b>c",  "a<b\nc>d",       "1 < 2 > 0",
         "<<<", "<a<b>", "x<>y<z>", "<\u00E9>", "end<", "<a>b<c", "a<b>c<d>e<>f<g", "\xC3<\xA9>",
     };
     for (const auto& input : inputs)
-        EXPECT_EQ(HTMLText::removingTags(input), tag.replacingAll(input, "")) << input;
+        EXPECT_EQ(web::HTMLText::removingTags(input), tag.replacingAll(input, "")) << input;
 }
 
 TEST(HTMLTextHostile, BacktrackingMarkupEndsQuickly) {
     // The engine would walk each of these in quadratic time.
     std::string openings(2'000'000, '<');
-    EXPECT_EQ(HTMLText::clean(openings + ">x"), "x");
+    EXPECT_EQ(web::HTMLText::clean(openings + ">x"), "x");
     std::string breaks;
     std::string collapsed;
     for (int i = 0; i < 200'000; ++i) {
         breaks += "<br    ";
         collapsed += i == 0 ? "<br" : " <br";
     }
-    EXPECT_EQ(HTMLText::clean(breaks), collapsed);
+    EXPECT_EQ(web::HTMLText::clean(breaks), collapsed);
 }
 
 } // namespace

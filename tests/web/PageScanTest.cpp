@@ -1,10 +1,12 @@
-#include "web/PageScan.h"
+#include "cuvo/web/PageScan.h"
 
-#include "platform/Regex.h"
+#include "cuvo/platform/Regex.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+using namespace cuvo;
 
 namespace {
 
@@ -55,43 +57,43 @@ const std::vector<std::string>& pages() {
 }
 
 TEST(PageScan, MetaTagsMatchThePattern) {
-    text::Regex regex(metaPattern);
+    platform::Regex regex(metaPattern);
     for (const auto& page : pages()) {
         std::vector<std::string> expected;
         for (const auto& match : regex.allMatches(page))
             expected.push_back(match.text);
         std::vector<std::string> actual;
-        for (auto tag : PageScan::metaTags(page))
+        for (auto tag : web::PageScan::metaTags(page))
             actual.emplace_back(tag);
         EXPECT_EQ(actual, expected) << page;
     }
 }
 
 TEST(PageScan, TitleMatchesThePattern) {
-    text::Regex regex(titlePattern);
+    platform::Regex regex(titlePattern);
     for (const auto& page : pages()) {
         std::optional<std::string> expected;
         if (auto match = regex.firstMatch(page))
             expected = match->group(1).value_or("");
-        EXPECT_EQ(PageScan::firstTitleBody(page), expected) << page;
+        EXPECT_EQ(web::PageScan::firstTitleBody(page), expected) << page;
     }
 }
 
 TEST(PageScan, JsonLDBodiesMatchThePattern) {
-    text::Regex regex(jsonLDPattern);
+    platform::Regex regex(jsonLDPattern);
     for (const auto& page : pages()) {
         std::vector<std::string> expected;
         for (const auto& match : regex.allMatches(page))
             expected.push_back(match.group(1).value_or(""));
-        EXPECT_EQ(PageScan::jsonLDBodies(page), expected) << page;
+        EXPECT_EQ(web::PageScan::jsonLDBodies(page), expected) << page;
     }
 }
 
 TEST(PageScan, FoldedLettersAreFound) {
     // Guards the table above: these pages only count if the engine really folds the long s.
-    EXPECT_EQ(PageScan::jsonLDBodies("<\u017Fcript type=\"application/ld+json\">{}</script>"),
+    EXPECT_EQ(web::PageScan::jsonLDBodies("<\u017Fcript type=\"application/ld+json\">{}</script>"),
               std::vector<std::string>{"{}"});
-    EXPECT_EQ(PageScan::jsonLDBodies("<script type=application/ld+json>[2]</\u017Fcript>"),
+    EXPECT_EQ(web::PageScan::jsonLDBodies("<script type=application/ld+json>[2]</\u017Fcript>"),
               std::vector<std::string>{"[2]"});
 }
 
@@ -100,23 +102,23 @@ TEST(PageScan, HostilePagesEndInBoundedTime) {
     const int count = 200000;
     for (int i = 0; i < count; ++i)
         manyOpenings += "<script type=application/ld+json><title<meta";
-    EXPECT_TRUE(PageScan::jsonLDBodies(manyOpenings).empty());
-    EXPECT_EQ(PageScan::firstTitleBody(manyOpenings), std::nullopt);
+    EXPECT_TRUE(web::PageScan::jsonLDBodies(manyOpenings).empty());
+    EXPECT_EQ(web::PageScan::firstTitleBody(manyOpenings), std::nullopt);
     // Each "<meta" runs up to the next script tag's ">", except the last.
-    EXPECT_EQ(PageScan::metaTags(manyOpenings).size(), static_cast<std::size_t>(count - 1));
+    EXPECT_EQ(web::PageScan::metaTags(manyOpenings).size(), static_cast<std::size_t>(count - 1));
 
     // Openings that only the engine can judge, all sharing one far ">".
     std::string undecided;
     for (int i = 0; i < count; ++i)
         undecided += "<meta\u00E9<\u017Fcript \u00E9";
     undecided += ">";
-    EXPECT_TRUE(PageScan::metaTags(undecided).empty());
-    EXPECT_TRUE(PageScan::jsonLDBodies(undecided).empty());
+    EXPECT_TRUE(web::PageScan::metaTags(undecided).empty());
+    EXPECT_TRUE(web::PageScan::jsonLDBodies(undecided).empty());
 
     std::string folded;
     for (int i = 0; i < 20000; ++i)
         folded += "<\u017Fcript type=application/ld+json>[1]</\u017Fcript>";
-    EXPECT_EQ(PageScan::jsonLDBodies(folded).size(), 20000u);
+    EXPECT_EQ(web::PageScan::jsonLDBodies(folded).size(), 20000u);
 }
 
 } // namespace

@@ -1,9 +1,13 @@
-#include "model/RecipeDraft.h"
-#include "platform/ImageCodec.h"
+#include "cuvo/web/RecipeImageLoader.h"
+
+#include "cuvo/model/RecipeDraft.h"
+#include "cuvo/platform/ImageCodec.h"
 #include "support/ImageFixtures.h"
 #include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
+
+using namespace cuvo;
 
 using namespace testing_support;
 
@@ -12,9 +16,9 @@ namespace {
 // Short enough for tests; the product waits 30 seconds.
 constexpr double shortTimeout = 1;
 
-RecipeDraft draftWithImageAt(const LoopbackServer& server, const std::string& path,
-                             std::optional<std::string> pagePath = "/recipe?id=7") {
-    RecipeDraft draft;
+model::RecipeDraft draftWithImageAt(const LoopbackServer& server, const std::string& path,
+                                    std::optional<std::string> pagePath = "/recipe?id=7") {
+    model::RecipeDraft draft;
     draft.title = "Soup";
     draft.imageURL = server.address(path);
     if (pagePath)
@@ -39,11 +43,11 @@ TEST(RecipeImageLoader, SendsThePageAsRefererAndStoresAShrunkJPEG) {
         return HttpReply::bytes(photo, "image/png");
     });
 
-    RecipeDraft draft = draftWithImageAt(server, "/photo.png");
-    draft.loadImage(shortTimeout);
+    model::RecipeDraft draft = draftWithImageAt(server, "/photo.png");
+    web::RecipeImageLoader::loadImage(draft, shortTimeout);
     ASSERT_TRUE(draft.imageData);
     ASSERT_TRUE(isJPEG(*draft.imageData));
-    auto size = ImageCodec::headerSize(*draft.imageData);
+    auto size = platform::ImageCodec::headerSize(*draft.imageData);
     ASSERT_TRUE(size);
     EXPECT_EQ(size->width, 1600);
     EXPECT_EQ(size->height, 1067);
@@ -58,8 +62,8 @@ TEST(RecipeImageLoader, SendsNoRefererWithoutASourceAddress) {
     const std::string photo = jpegFile(splitBitmap(40, 30));
     server.on("/photo.jpg", HttpReply::bytes(photo, "image/jpeg"));
 
-    RecipeDraft draft = draftWithImageAt(server, "/photo.jpg", std::nullopt);
-    draft.loadImage(shortTimeout);
+    model::RecipeDraft draft = draftWithImageAt(server, "/photo.jpg", std::nullopt);
+    web::RecipeImageLoader::loadImage(draft, shortTimeout);
     ASSERT_TRUE(draft.imageData);
     EXPECT_TRUE(isJPEG(*draft.imageData));
     auto requests = server.requests("/photo.jpg");
@@ -71,14 +75,14 @@ TEST(RecipeImageLoader, MakesNoRequestWithoutAddressOrWithDataAlreadyThere) {
     LoopbackServer server;
     server.on("/photo.jpg", HttpReply::bytes(jpegFile(splitBitmap(40, 30)), "image/jpeg"));
 
-    RecipeDraft loaded = draftWithImageAt(server, "/photo.jpg");
+    model::RecipeDraft loaded = draftWithImageAt(server, "/photo.jpg");
     loaded.imageData = "already here";
-    loaded.loadImage(shortTimeout);
+    web::RecipeImageLoader::loadImage(loaded, shortTimeout);
     EXPECT_EQ(loaded.imageData, "already here");
 
-    RecipeDraft withoutAddress = draftWithImageAt(server, "/photo.jpg");
+    model::RecipeDraft withoutAddress = draftWithImageAt(server, "/photo.jpg");
     withoutAddress.imageURL.reset();
-    withoutAddress.loadImage(shortTimeout);
+    web::RecipeImageLoader::loadImage(withoutAddress, shortTimeout);
     EXPECT_FALSE(withoutAddress.imageData);
 
     EXPECT_TRUE(server.requests().empty());
@@ -88,8 +92,8 @@ TEST(RecipeImageLoader, KeepsABodyThatIsNotAnImageAsItCame) {
     LoopbackServer server;
     const std::string errorPage = "<html><body>Not found</body></html>";
     server.on("/photo.jpg", HttpReply::html(errorPage, 404));
-    RecipeDraft draft = draftWithImageAt(server, "/photo.jpg");
-    draft.loadImage(shortTimeout);
+    model::RecipeDraft draft = draftWithImageAt(server, "/photo.jpg");
+    web::RecipeImageLoader::loadImage(draft, shortTimeout);
     EXPECT_EQ(draft.imageData, errorPage);
 }
 
@@ -97,8 +101,8 @@ TEST(RecipeImageLoader, FollowsARedirectToThePhoto) {
     LoopbackServer server;
     server.on("/photo.jpg", HttpReply::redirect("/cdn/photo.jpg"));
     server.on("/cdn/photo.jpg", HttpReply::bytes(jpegFile(splitBitmap(40, 30)), "image/jpeg"));
-    RecipeDraft draft = draftWithImageAt(server, "/photo.jpg");
-    draft.loadImage(shortTimeout);
+    model::RecipeDraft draft = draftWithImageAt(server, "/photo.jpg");
+    web::RecipeImageLoader::loadImage(draft, shortTimeout);
     ASSERT_TRUE(draft.imageData);
     EXPECT_TRUE(isJPEG(*draft.imageData));
 }
@@ -110,9 +114,9 @@ TEST(RecipeImageLoader, StaysWithoutPhotoWhenTheTransferFails) {
     server.on("/endless.jpg", HttpReply::endlessBody());
     for (const char* path : {"/silent.jpg", "/to-file.jpg", "/endless.jpg"}) {
         SCOPED_TRACE(path);
-        RecipeDraft draft = draftWithImageAt(server, path);
-        const RecipeDraft before = draft;
-        draft.loadImage(shortTimeout);
+        model::RecipeDraft draft = draftWithImageAt(server, path);
+        const model::RecipeDraft before = draft;
+        web::RecipeImageLoader::loadImage(draft, shortTimeout);
         EXPECT_FALSE(draft.imageData);
         EXPECT_EQ(draft.imageURL, before.imageURL);
         EXPECT_EQ(draft.sourceURL, before.sourceURL);

@@ -1,23 +1,26 @@
-#include "platform/Json.h"
-#include "web/RecipeImporter.h"
+#include "cuvo/platform/Json.h"
+#include "cuvo/web/RecipeImporter.h"
 
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
 
+using namespace cuvo;
+
 namespace {
 
-using namespace RecipeImporter::detail;
+using namespace web::RecipeImporter::detail;
 
-JsonValue parsed(const std::string& text) {
-    auto value = json::parse(text);
+platform::JsonValue parsed(const std::string& text) {
+    auto value = platform::Json::parse(text);
     EXPECT_TRUE(value) << text;
-    return value.value_or(JsonValue());
+    return value.value_or(platform::JsonValue());
 }
 
-const Url& pageAddress() {
-    static const Url url = *Url::parse("https://www.example.org/recipes/tart?x=1");
+const platform::Url& pageAddress() {
+    static const platform::Url url =
+        *platform::Url::parse("https://www.example.org/recipes/tart?x=1");
     return url;
 }
 
@@ -38,8 +41,8 @@ TEST(JsonLDObjects, ReadsEveryBlockInOrderAndSkipsBadOnes) {
     ASSERT_EQ(objects.size(), 5u);
     EXPECT_EQ(*objects[0].member("name")->asString(), "Org");
     EXPECT_EQ(objects[1], parsed("[1,2]"));
-    EXPECT_EQ(objects[2], JsonValue("just a string"));
-    EXPECT_EQ(objects[3], JsonValue(42));
+    EXPECT_EQ(objects[2], platform::JsonValue("just a string"));
+    EXPECT_EQ(objects[3], platform::JsonValue(42));
     // A raw line break inside a string parses on the second attempt, as a space.
     EXPECT_EQ(*objects[4].member("name")->asString(), "line break");
 }
@@ -90,8 +93,8 @@ TEST(FindRecipe, RecognisesTypesAndContainers) {
         {R"([])", std::nullopt},
     };
     for (const auto& c : cases) {
-        JsonValue value = parsed(c.json);
-        const JsonObject* recipe = findRecipe(value);
+        platform::JsonValue value = parsed(c.json);
+        const platform::JsonObject* recipe = findRecipe(value);
         if (!c.name) {
             EXPECT_EQ(recipe, nullptr) << c.json;
             continue;
@@ -117,7 +120,7 @@ TEST(FindRecipe, DeepNestingEndsWithoutCrash) {
     deep += R"({"@type":"Recipe"})";
     for (int i = 0; i < 100; ++i)
         deep += "]}";
-    auto value = json::parse(deep);
+    auto value = platform::Json::parse(deep);
     ASSERT_TRUE(value);
     EXPECT_EQ(findRecipe(*value), nullptr);
     // Far deeper than the reader accepts: the block is skipped.
@@ -152,24 +155,24 @@ TEST(Text, ReadsEachKindOfValue) {
         {R"({"other":"O"})", std::nullopt},
     };
     for (const auto& c : cases) {
-        JsonValue value = parsed(c.json);
+        platform::JsonValue value = parsed(c.json);
         EXPECT_EQ(text(&value), c.expected) << c.json;
     }
     EXPECT_EQ(text(nullptr), std::nullopt);
 }
 
 TEST(ListAndPeople, CollectTexts) {
-    JsonValue array = parsed(R"(["a", "", 3, {"name":"b"}, null])");
+    platform::JsonValue array = parsed(R"(["a", "", 3, {"name":"b"}, null])");
     EXPECT_EQ(list(&array), (std::vector<std::string>{"a", "3", "b"}));
-    JsonValue single = parsed(R"({"name":"only"})");
+    platform::JsonValue single = parsed(R"({"name":"only"})");
     EXPECT_EQ(list(&single), (std::vector<std::string>{"only"}));
-    JsonValue empty = parsed(R"("<i></i>")");
+    platform::JsonValue empty = parsed(R"("<i></i>")");
     EXPECT_TRUE(list(&empty).empty());
     EXPECT_TRUE(list(nullptr).empty());
 
-    JsonValue authors = parsed(R"([{"@type":"Person","name":"A"},{"name":"B"},"A"])");
+    platform::JsonValue authors = parsed(R"([{"@type":"Person","name":"A"},{"name":"B"},"A"])");
     EXPECT_EQ(people(&authors), "A, B");
-    JsonValue one = parsed(R"({"@type":"Person","name":"Ann Example"})");
+    platform::JsonValue one = parsed(R"({"@type":"Person","name":"Ann Example"})");
     EXPECT_EQ(people(&one), "Ann Example");
     EXPECT_EQ(people(nullptr), "");
 }
@@ -193,7 +196,7 @@ TEST(ImageURL, ResolvesAgainstThePage) {
         {R"([])", std::nullopt},
     };
     for (const auto& c : cases) {
-        JsonValue value = parsed(c.json);
+        platform::JsonValue value = parsed(c.json);
         auto url = imageURL(&value, pageAddress());
         if (!c.expected) {
             EXPECT_FALSE(url) << c.json;
@@ -213,7 +216,7 @@ struct StepShape {
     friend bool operator==(const StepShape&, const StepShape&) = default;
 };
 
-std::vector<StepShape> shapes(const std::vector<RecipeStep>& steps) {
+std::vector<StepShape> shapes(const std::vector<model::RecipeStep>& steps) {
     std::vector<StepShape> result;
     for (const auto& step : steps)
         result.push_back({step.title, step.paragraphs});
@@ -261,14 +264,14 @@ TEST(Steps, ReadEachShapeOfInstructions) {
         {R"(null)", {}},
     };
     for (const auto& c : cases) {
-        JsonValue value = parsed(c.json);
+        platform::JsonValue value = parsed(c.json);
         EXPECT_EQ(shapes(steps(&value)), c.expected) << c.json;
     }
     EXPECT_TRUE(steps(nullptr).empty());
 }
 
 TEST(Steps, EachStepGetsItsOwnIdentity) {
-    JsonValue value = parsed(R"(["Same", "Same"])");
+    platform::JsonValue value = parsed(R"(["Same", "Same"])");
     auto result = steps(&value);
     ASSERT_EQ(result.size(), 2u);
     EXPECT_NE(result[0].id, result[1].id);
@@ -307,7 +310,7 @@ TEST(Minutes, ReadsDurations) {
         {"\"PT\xEF\xBC\x92\xEF\xBC\x90M\"", std::nullopt},
     };
     for (const auto& c : cases) {
-        JsonValue value = parsed(c.json);
+        platform::JsonValue value = parsed(c.json);
         EXPECT_EQ(minutes(&value), c.expected) << c.json;
     }
     EXPECT_EQ(minutes(nullptr), std::nullopt);

@@ -1,16 +1,18 @@
-#include "web/TagAttributes.h"
+#include "cuvo/web/TagAttributes.h"
 
-#include "platform/Regex.h"
+#include "cuvo/platform/Regex.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+using namespace cuvo;
+
 namespace {
 
-std::vector<TagAttributes::Attribute> byPattern(const std::string& tag) {
-    std::vector<TagAttributes::Attribute> attributes;
-    for (const auto& match : text::Regex(TagAttributes::pattern).allMatches(tag))
+std::vector<web::TagAttributes::Attribute> byPattern(const std::string& tag) {
+    std::vector<web::TagAttributes::Attribute> attributes;
+    for (const auto& match : platform::Regex(web::TagAttributes::pattern).allMatches(tag))
         attributes.push_back({*match.group(1), match.group(2) ? *match.group(2) : *match.group(3)});
     return attributes;
 }
@@ -32,7 +34,7 @@ TEST(TagAttributes, GiveWhatThePatternGives) {
     };
     for (const auto& tag : tags) {
         auto expected = byPattern(tag);
-        auto actual = TagAttributes::quoted(tag);
+        auto actual = web::TagAttributes::quoted(tag);
         ASSERT_EQ(actual.size(), expected.size()) << tag;
         for (std::size_t i = 0; i < actual.size(); ++i) {
             EXPECT_EQ(actual[i].name, expected[i].name) << tag;
@@ -44,8 +46,8 @@ TEST(TagAttributes, GiveWhatThePatternGives) {
 TEST(TagAttributes, LongNameRunsEndQuickly) {
     // The engine backtracks through every shorter name at every position of such a run.
     std::string run(2'000'000, 'a');
-    EXPECT_TRUE(TagAttributes::quoted("<meta " + run + ">").empty());
-    auto attributes = TagAttributes::quoted("<meta " + run + "=\"v\">");
+    EXPECT_TRUE(web::TagAttributes::quoted("<meta " + run + ">").empty());
+    auto attributes = web::TagAttributes::quoted("<meta " + run + "=\"v\">");
     ASSERT_EQ(attributes.size(), 1u);
     EXPECT_EQ(attributes[0].value, "v");
 }

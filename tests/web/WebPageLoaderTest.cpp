@@ -1,6 +1,6 @@
-#include "web/WebPageLoader.h"
+#include "cuvo/web/WebPageLoader.h"
 
-#include "platform/Cancellation.h"
+#include "cuvo/platform/Cancellation.h"
 #include "support/LoopbackServer.h"
 #include "support/ProcessTable.h"
 
@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+
+using namespace cuvo;
 
 using namespace std::chrono_literals;
 using testing_support::HttpReply;
@@ -65,7 +67,7 @@ TEST(WebPageLoader, ReturnsEarlyOnceTheDocumentHoldsJsonLd) {
     for (const Case& c : {Case{"/static", "\"name\":\"Soup\""}, Case{"/scripted", "Stew"}}) {
         SCOPED_TRACE(c.path);
         testing_support::BrowserWatch watch;
-        const auto page = WebPageLoader::html(server.address(c.path), 60s);
+        const auto page = web::WebPageLoader::html(server.address(c.path), 60s);
         // Taken at the first poll after the block appeared, not at the deadline.
         const int ticks = ticksIn(page.html);
         EXPECT_GE(ticks, 1) << page.html;
@@ -84,7 +86,7 @@ TEST(WebPageLoader, WithoutJsonLdTheLastSnapshotIsReturnedAtTheDeadline) {
                                         "<body><script>document.title = 'Changed'</script>"
                                         "</body></html>"));
     const auto start = Clock::now();
-    const auto page = WebPageLoader::html(server.address("/plain"), snapshotDeadline);
+    const auto page = web::WebPageLoader::html(server.address("/plain"), snapshotDeadline);
     EXPECT_GE(Clock::now() - start, snapshotDeadline);
     // The document as the scripts left it.
     EXPECT_NE(page.html.find("<title>Changed</title>"), std::string::npos) << page.html;
@@ -95,15 +97,15 @@ TEST(WebPageLoader, ARedirectedPageGivesTheAddressItEndedAt) {
     LoopbackServer server;
     server.on("/old", HttpReply::redirect("/new"));
     server.on("/new", HttpReply::html(staticRecipePage));
-    const auto page = WebPageLoader::html(server.address("/old"), 60s);
+    const auto page = web::WebPageLoader::html(server.address("/old"), 60s);
     EXPECT_EQ(page.url, server.address("/new"));
     EXPECT_NE(page.html.find("Soup"), std::string::npos);
 }
 
 TEST(WebPageLoader, AFailedNavigationGivesABlankDocumentNotTheBrowsersErrorPage) {
-    const Url refused =
-        *Url::parse("http://127.0.0.1:" + std::to_string(testing_support::closedPort()) + "/x");
-    const auto page = WebPageLoader::html(refused, snapshotDeadline);
+    const platform::Url refused = *platform::Url::parse(
+        "http://127.0.0.1:" + std::to_string(testing_support::closedPort()) + "/x");
+    const auto page = web::WebPageLoader::html(refused, snapshotDeadline);
     EXPECT_EQ(page.html, "<html><head></head><body></body></html>");
     EXPECT_EQ(page.url, refused);
 }
@@ -116,9 +118,9 @@ TEST(WebPageLoader, APageThatNeverFinishesLoadingTimesOut) {
     server.on("/endless", endless);
     testing_support::BrowserWatch watch;
     try {
-        WebPageLoader::html(server.address("/endless"), 1500ms);
+        web::WebPageLoader::html(server.address("/endless"), 1500ms);
         FAIL() << "a page that never finished loading gave a snapshot";
-    } catch (const RequestTimedOut& error) {
+    } catch (const web::RequestTimedOut& error) {
         EXPECT_STREQ(error.what(), "The request timed out.");
     }
     EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the time-out";
@@ -128,7 +130,8 @@ TEST(WebPageLoader, ADeadlineOfZeroOrLessTimesOutAtOnce) {
     LoopbackServer server;
     server.on("/recipe", HttpReply::html(staticRecipePage));
     for (const auto timeout : {Clock::duration::zero(), -Clock::duration(1s)}) {
-        EXPECT_THROW(WebPageLoader::html(server.address("/recipe"), timeout), RequestTimedOut);
+        EXPECT_THROW(web::WebPageLoader::html(server.address("/recipe"), timeout),
+                     web::RequestTimedOut);
     }
 }
 
@@ -136,7 +139,7 @@ TEST(WebPageLoader, CancellingEndsTheLoadAndTheBrowser) {
     LoopbackServer server;
     server.on("/plain", HttpReply::html("<title>Plain</title>"));
     std::atomic<bool> cancel{false};
-    Cancellation::Scope scope(cancel);
+    platform::Cancellation::Scope scope(cancel);
     testing_support::BrowserWatch watch;
     std::jthread canceller([&] {
         // Cancel once the browser is running (or after a while, if it never starts).
@@ -144,7 +147,8 @@ TEST(WebPageLoader, CancellingEndsTheLoadAndTheBrowser) {
             std::this_thread::sleep_for(50ms);
         cancel = true;
     });
-    EXPECT_THROW(WebPageLoader::html(server.address("/plain"), 60s), Cancellation::Cancelled);
+    EXPECT_THROW(web::WebPageLoader::html(server.address("/plain"), 60s),
+                 platform::Cancellation::Cancelled);
     canceller.join();
     EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the cancellation";
 }

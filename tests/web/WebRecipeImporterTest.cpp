@@ -1,15 +1,17 @@
-#include "model/RecipeImportError.h"
-#include "platform/Cancellation.h"
-#include "platform/Http.h"
+#include "cuvo/model/RecipeImportError.h"
+#include "cuvo/platform/Cancellation.h"
+#include "cuvo/platform/Http.h"
+#include "cuvo/web/RecipeImporter.h"
 #include "support/ImageFixtures.h"
 #include "support/LoopbackServer.h"
 #include "support/ProcessTable.h"
-#include "web/RecipeImporter.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
+
+using namespace cuvo;
 
 using namespace std::chrono_literals;
 using namespace testing_support;
@@ -21,8 +23,8 @@ const std::string browserUserAgent =
     "Version/18.0 Safari/605.1.15";
 
 // Short deadlines where the deadline itself is not what a test is about.
-RecipeImporter::FetchOptions quick() {
-    RecipeImporter::FetchOptions options;
+web::RecipeImporter::FetchOptions quick() {
+    web::RecipeImporter::FetchOptions options;
     options.downloadTimeoutSeconds = 2;
     options.renderTimeout = 1500ms;
     options.photoTimeoutSeconds = 2;
@@ -70,11 +72,12 @@ TEST(WebRecipeImporter, ACompleteStaticPageIsDownloadedOnceWithItsPhotoAndNotRen
     server.on("/soup", HttpReply::html(completePage("Soup")));
     server.on("/photo.jpg", HttpReply::bytes(photoBytes(), "image/jpeg"));
     BrowserWatch watch;
-    std::vector<RecipeImporter::FetchStep> steps;
+    std::vector<web::RecipeImporter::FetchStep> steps;
     auto options = quick();
-    options.progress = [&](RecipeImporter::FetchStep step) { steps.push_back(step); };
+    options.progress = [&](web::RecipeImporter::FetchStep step) { steps.push_back(step); };
 
-    const RecipeDraft draft = RecipeImporter::fetchDraft(server.address("/soup"), options);
+    const model::RecipeDraft draft =
+        web::RecipeImporter::fetchDraft(server.address("/soup"), options);
 
     EXPECT_EQ(draft.title, "Soup");
     EXPECT_TRUE(draft.isComplete());
@@ -87,15 +90,16 @@ TEST(WebRecipeImporter, ACompleteStaticPageIsDownloadedOnceWithItsPhotoAndNotRen
     ASSERT_EQ(server.requests("/photo.jpg").size(), 1u);
     EXPECT_EQ(server.requests("/photo.jpg")[0].header("Referer"), server.url("/soup"));
     EXPECT_EQ(watch.browsersSeen(), 0u) << "a complete download must not be rendered";
-    EXPECT_EQ(steps, (std::vector{RecipeImporter::FetchStep::downloading,
-                                  RecipeImporter::FetchStep::loadingPhoto}));
+    EXPECT_EQ(steps, (std::vector{web::RecipeImporter::FetchStep::downloading,
+                                  web::RecipeImporter::FetchStep::loadingPhoto}));
 }
 
 TEST(WebRecipeImporter, AnIncompleteRenderingLeavesTheDownloadedDraft) {
     LoopbackServer server;
     server.on("/meta", HttpReply::html(metaOnlyPage));
     BrowserWatch watch;
-    const RecipeDraft draft = RecipeImporter::fetchDraft(server.address("/meta"), quick());
+    const model::RecipeDraft draft =
+        web::RecipeImporter::fetchDraft(server.address("/meta"), quick());
     EXPECT_EQ(draft.title, "Meta Soup");
     EXPECT_EQ(draft.summary, "A soup.");
     EXPECT_TRUE(draft.ingredients.empty());
@@ -109,21 +113,22 @@ TEST(WebRecipeImporter, RecipeDataBuiltByScriptsComesFromTheRenderedPage) {
     server.on("/stew", HttpReply::html(scriptedPage("Stew")));
     server.on("/photo.jpg", HttpReply::bytes(photoBytes(), "image/jpeg"));
     BrowserWatch watch;
-    std::vector<RecipeImporter::FetchStep> steps;
+    std::vector<web::RecipeImporter::FetchStep> steps;
     auto options = quick();
     options.renderTimeout = 30s; // the early return on the JSON-LD block ends the wait
-    options.progress = [&](RecipeImporter::FetchStep step) { steps.push_back(step); };
+    options.progress = [&](web::RecipeImporter::FetchStep step) { steps.push_back(step); };
 
-    const RecipeDraft draft = RecipeImporter::fetchDraft(server.address("/stew"), options);
+    const model::RecipeDraft draft =
+        web::RecipeImporter::fetchDraft(server.address("/stew"), options);
 
     EXPECT_TRUE(draft.isComplete());
     EXPECT_EQ(draft.title, "Stew");
     EXPECT_EQ(draft.ingredients, (std::vector<std::string>{"1 onion", "2 cups stock"}));
     EXPECT_EQ(draft.sourceURL, server.address("/stew"));
     EXPECT_TRUE(isJPEG(draft.imageData));
-    EXPECT_EQ(steps, (std::vector{RecipeImporter::FetchStep::downloading,
-                                  RecipeImporter::FetchStep::rendering,
-                                  RecipeImporter::FetchStep::loadingPhoto}));
+    EXPECT_EQ(steps, (std::vector{web::RecipeImporter::FetchStep::downloading,
+                                  web::RecipeImporter::FetchStep::rendering,
+                                  web::RecipeImporter::FetchStep::loadingPhoto}));
     EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the import";
 }
 
@@ -138,7 +143,8 @@ TEST(WebRecipeImporter, APageRefusedToTheDownloadIsTakenFromTheBrowser) {
     server.on("/photo.jpg", HttpReply::bytes(photoBytes(), "image/jpeg"));
     auto options = quick();
     options.renderTimeout = 30s;
-    const RecipeDraft draft = RecipeImporter::fetchDraft(server.address("/guarded"), options);
+    const model::RecipeDraft draft =
+        web::RecipeImporter::fetchDraft(server.address("/guarded"), options);
     EXPECT_EQ(draft.title, "Guarded");
     EXPECT_TRUE(draft.isComplete());
     EXPECT_TRUE(isJPEG(draft.imageData));
@@ -156,10 +162,10 @@ TEST(WebRecipeImporter, WhenNeitherWayGivesADraftTheDownloadErrorIsThrown) {
         SCOPED_TRACE(c.path);
         BrowserWatch watch;
         try {
-            RecipeImporter::fetchDraft(server.address(c.path), quick());
+            web::RecipeImporter::fetchDraft(server.address(c.path), quick());
             ADD_FAILURE() << "a draft came from an error page";
-        } catch (const RecipeImportError& error) {
-            EXPECT_EQ(error.kind(), RecipeImportError::Kind::badResponse);
+        } catch (const model::RecipeImportError& error) {
+            EXPECT_EQ(error.kind(), model::RecipeImportError::Kind::badResponse);
             EXPECT_STREQ(error.what(), c.message);
         }
         EXPECT_EQ(watch.browsersSeen(), 1u);
@@ -174,10 +180,10 @@ TEST(WebRecipeImporter, AHostThatRefusesConnectionsGivesTheTransferErrorNotTheEr
         refused = gone.url("/recipe");
     }
     try {
-        RecipeImporter::fetchDraft(*Url::parse(refused), quick());
+        web::RecipeImporter::fetchDraft(*platform::Url::parse(refused), quick());
         FAIL() << "a draft came from a host that refused connections";
-    } catch (const Http::Error& error) {
-        EXPECT_EQ(error.reason(), Http::Error::Reason::transfer);
+    } catch (const platform::Http::Error& error) {
+        EXPECT_EQ(error.reason(), platform::Http::Error::Reason::transfer);
     }
 }
 
@@ -186,10 +192,10 @@ TEST(WebRecipeImporter, APageThatNeverAnswersTimesOutOnBothWays) {
     server.on("/silent", HttpReply::silent());
     BrowserWatch watch;
     try {
-        RecipeImporter::fetchDraft(server.address("/silent"), quick());
+        web::RecipeImporter::fetchDraft(server.address("/silent"), quick());
         FAIL() << "a page that never answered gave a draft";
-    } catch (const Http::Error& error) {
-        EXPECT_EQ(error.reason(), Http::Error::Reason::timedOut);
+    } catch (const platform::Http::Error& error) {
+        EXPECT_EQ(error.reason(), platform::Http::Error::Reason::timedOut);
     }
     EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the time-out";
 }
@@ -198,7 +204,8 @@ TEST(WebRecipeImporter, ARedirectedDownloadTakesTheFinalAddressAsSource) {
     LoopbackServer server;
     server.on("/old", HttpReply::redirect("/new"));
     server.on("/new", HttpReply::html(completePage("Moved")));
-    const RecipeDraft draft = RecipeImporter::fetchDraft(server.address("/old"), quick());
+    const model::RecipeDraft draft =
+        web::RecipeImporter::fetchDraft(server.address("/old"), quick());
     EXPECT_EQ(draft.title, "Moved");
     EXPECT_EQ(draft.sourceURL, server.address("/new"));
 }
@@ -209,7 +216,8 @@ TEST(WebRecipeImporter, ALatin1BodyIsReadAsUtf8WithReplacementCharacters) {
     std::string page = completePage("Cr\xE8me br\xFBl\xE9"
                                     "e");
     server.on("/latin1", HttpReply::bytes(page, "text/html; charset=iso-8859-1"));
-    const RecipeDraft draft = RecipeImporter::fetchDraft(server.address("/latin1"), quick());
+    const model::RecipeDraft draft =
+        web::RecipeImporter::fetchDraft(server.address("/latin1"), quick());
     EXPECT_EQ(draft.title, "Cr\uFFFDme br\uFFFDl\uFFFDe");
 }
 
@@ -217,7 +225,7 @@ TEST(WebRecipeImporter, CancellingDuringTheRenderingEndsTheImportAndTheBrowser) 
     LoopbackServer server;
     server.on("/meta", HttpReply::html(metaOnlyPage));
     std::atomic<bool> cancel{false};
-    Cancellation::Scope scope(cancel);
+    platform::Cancellation::Scope scope(cancel);
     BrowserWatch watch;
     auto options = quick();
     options.renderTimeout = 60s;
@@ -226,8 +234,8 @@ TEST(WebRecipeImporter, CancellingDuringTheRenderingEndsTheImportAndTheBrowser) 
             std::this_thread::sleep_for(50ms);
         cancel = true;
     });
-    EXPECT_THROW(RecipeImporter::fetchDraft(server.address("/meta"), options),
-                 Cancellation::Cancelled);
+    EXPECT_THROW(web::RecipeImporter::fetchDraft(server.address("/meta"), options),
+                 platform::Cancellation::Cancelled);
     canceller.join();
     EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the cancellation";
 }

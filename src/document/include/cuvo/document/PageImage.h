@@ -1,0 +1,16 @@
+#pragma once
+
+#include "cuvo/platform/Bitmap.h"
+#include "cuvo/platform/Rect.h"
+
+#include <vector>
+
+namespace cuvo::document {
+
+// A page as a bitmap, with the normalised rectangles of the text found on it, in the order found.
+struct PageImage {
+    platform::Bitmap image;
+    std::vector<platform::Rect> textBoxes;
+};
+
+} // namespace cuvo::document

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace cuvo::document {
+
+// One line of a document's text in reading order, with the layout signals the parsers use.
+struct TextLine {
+    std::string text;
+    bool startsBlock = false;
+    double relativeHeight = 1.0; // line height over the page's typical line height
+
+    friend bool operator==(const TextLine&, const TextLine&) = default;
+};
+
+} // namespace cuvo::document

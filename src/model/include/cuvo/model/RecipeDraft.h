@@ -1,0 +1,49 @@
+#pragma once
+
+#include "cuvo/model/RecipeStep.h"
+#include "cuvo/platform/Url.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cuvo::model {
+
+// The one record of an imported recipe. An empty draft has empty texts, absent optionals and
+// empty lists; importers start from one and fill in what they find.
+struct RecipeDraft {
+    std::string title;
+    std::string author;
+    std::string publisher;
+    std::string summary;
+    std::optional<platform::Url> sourceURL;
+    std::optional<platform::Url> imageURL;
+    std::optional<std::string> imageData; // the picture file's bytes
+    std::string yield;
+    std::optional<std::int64_t> prepMinutes;
+    std::optional<std::int64_t> cookMinutes;
+    std::optional<std::int64_t> totalMinutes;
+    std::vector<std::string> ingredients;
+    std::vector<RecipeStep> steps;
+
+    // A title, at least one ingredient and at least one step.
+    bool isComplete() const;
+
+    // This draft laid over `other`: each field of `other` fills in only where this one lacks it.
+    RecipeDraft merged(const RecipeDraft& other) const;
+
+    // Texts compare under canonical equivalence.
+    friend bool operator==(const RecipeDraft&, const RecipeDraft&);
+};
+
+// The JSON form that the handoff carries.
+namespace RecipeJSON {
+// Compact JSON text of the draft.
+std::string write(const RecipeDraft& draft);
+// The draft read back; nothing when the text is not a draft's JSON form.
+std::optional<RecipeDraft> read(std::string_view json);
+} // namespace RecipeJSON
+
+} // namespace cuvo::model

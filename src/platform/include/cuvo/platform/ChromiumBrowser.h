@@ -1,0 +1,85 @@
+#pragma once
+
+// A private headless Chromium with one page, driven over the DevTools protocol on a pipe.
+//
+// Each instance is one browser process in a process group of its own, with a fresh temporary
+// profile and one new incognito browser context holding one page of 1024 × 768. The destructor
+// ends the whole process group (also when the browser hangs or has crashed), reaps it and
+// removes the profile, whatever happened before. Every wait is bounded by a deadline and ends
+// early with Cancellation::Cancelled when the calling thread's cancellation flag is set.
+//
+// A navigation that fails leaves the page with a blank document, as an off-screen view that
+// keeps its previous, empty document would: Chromium's own error page is never shown to
+// callers.
+
+#include "cuvo/platform/Json.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace cuvo::platform {
+
+// The browser could not be started, quit, or broke the protocol. what() says which.
+class BrowserError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ChromiumBrowserOptions {
+    // Empty: Debian's browser binary itself when it is there (its launcher script only adds
+    // desktop defaults and costs start-up time), else the launcher /usr/bin/chromium.
+    std::string executable;
+    int width = 1024;
+    int height = 768;
+    // How long the browser may take to start and open its page (long: a busy machine is slow
+    // to start a browser).
+    std::chrono::steady_clock::duration startLimit = std::chrono::seconds(30);
+};
+
+class ChromiumBrowser {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Options = ChromiumBrowserOptions;
+
+    // Starts the browser and opens a blank page. Throws BrowserError when Chromium cannot be
+    // started or does not answer within the start limit.
+    explicit ChromiumBrowser(Options options = {});
+    ~ChromiumBrowser();
+    ChromiumBrowser(const ChromiumBrowser&) = delete;
+    ChromiumBrowser& operator=(const ChromiumBrowser&) = delete;
+
+    // Starts loading `url` in the page and returns at once.
+    void navigate(const std::string& url);
+
+    // Whether the main frame's navigation has not finished yet.
+    bool isLoading() const;
+
+    // The address of the document that the main frame shows; nothing before a page has been
+    // shown or after a navigation failed.
+    std::optional<std::string> currentUrl() const;
+
+    // Evaluates `script` in the page and gives its value (returned by value). Nothing when the
+    // script throws, its value cannot be returned by value, or no answer came by `deadline`.
+    std::optional<JsonValue> evaluate(const std::string& script, Clock::time_point deadline);
+
+    // Stops loading the page (without waiting for the browser to confirm).
+    void stopLoading();
+
+    // Lets the browser work until `until`, keeping track of the page's state meanwhile.
+    // Throws BrowserError when the browser quits.
+    void waitUntil(Clock::time_point until);
+
+    // The browser's process group and its profile folder (gone after destruction).
+    int processGroup() const;
+    std::filesystem::path profileDirectory() const;
+
+private:
+    struct Session;
+    std::unique_ptr<Session> session_;
+};
+
+} // namespace cuvo::platform

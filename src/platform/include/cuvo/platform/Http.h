@@ -1,0 +1,64 @@
+#pragma once
+
+// HTTP GET over libcurl. Only http and https addresses are fetched, also after a redirect: an
+// address of another scheme (file:, ftp:, …) would read local files or other services into a
+// draft. Transfers on a thread with a `Cancellation::Scope` end when its flag is set.
+
+#include "cuvo/platform/Url.h"
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cuvo::platform {
+
+namespace Http {
+
+// A body larger than this ends the transfer with an error: an endless response must not
+// exhaust memory.
+inline constexpr std::size_t maximumBodySize = 32 * 1024 * 1024;
+inline constexpr long maximumRedirects = 20;
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct Response {
+    long status = 0; // the final response's status code
+    Url url;         // the final address, after redirects
+    std::string body;
+};
+
+// Why a transfer failed; what() is the message to show (libcurl's own for transfer failures).
+class Error : public std::runtime_error {
+public:
+    enum class Reason {
+        transfer,          // network, TLS, protocol errors
+        timedOut,          // no connection or no data within the time-out
+        tooLarge,          // body over `maximumBodySize`
+        cancelled,         // the thread's cancellation flag was set
+        unsupportedScheme, // not http or https, at the start or after a redirect
+    };
+    Error(Reason reason, const std::string& message)
+        : std::runtime_error(message), reason_(reason) {}
+    Reason reason() const { return reason_; }
+
+private:
+    Reason reason_;
+};
+
+// GETs `url` with the given header fields, following redirects. `timeoutSeconds` is the longest
+// wait for data: for the connection, and then between arrivals of data (a transfer that keeps
+// delivering may take longer in all). Throws `Http::Error`; any status code is a response.
+Response get(const Url& url, const Headers& headers, double timeoutSeconds);
+
+// POSTs `body` to `url` with the given header fields. `timeoutSeconds` bounds the whole exchange
+// (the wait for an answer that is computed before it is sent, such as a language model's); a
+// body over `bodyLimit` bytes ends the transfer with `tooLarge`. Throws `Http::Error`; any
+// status code is a response.
+Response post(const Url& url, const Headers& headers, const std::string& body,
+              double timeoutSeconds, std::size_t bodyLimit);
+
+} // namespace Http
+
+} // namespace cuvo::platform

@@ -1,0 +1,134 @@
+#pragma once
+
+// The state of one share sheet and the import that fills it. It picks the recipe source out of
+// the shared items (a file first, a web page second), runs the matching importer on one worker
+// thread, and holds the outcome as a phase that the sheet shows. State is read and written on the
+// main thread only; the worker hands its results back through the main-thread dispatcher.
+
+#include "cuvo/model/RecipeDraft.h"
+#include "cuvo/platform/UTType.h"
+#include "cuvo/platform/Url.h"
+#include "cuvo/share/ExtensionItem.h"
+#include "cuvo/share/MainThread.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace cuvo::share {
+
+class ShareImportModel {
+public:
+    struct Loading {
+        friend bool operator==(const Loading&, const Loading&) = default;
+    };
+    struct Ready {
+        model::RecipeDraft draft;
+        friend bool operator==(const Ready&, const Ready&) = default;
+    };
+    struct Failed {
+        std::string message;
+        friend bool operator==(const Failed&, const Failed&) = default;
+    };
+    struct Saved {
+        friend bool operator==(const Saved&, const Saved&) = default;
+    };
+    using Phase = std::variant<Loading, Ready, Failed, Saved>;
+
+    // What the import calls. Every function runs on the worker thread and blocks until it is done;
+    // the importers that can fail throw. `cancel` runs on the main thread while an import may be
+    // under way and makes whatever it waits for give up soon.
+    struct Importers {
+        std::function<std::vector<platform::UTType>()> supportedTypes;
+        std::function<model::RecipeDraft(const std::string& data, const platform::UTType& type)>
+            documentDraft;
+        std::function<model::RecipeDraft(const std::string& html, const platform::Url& pageURL)>
+            parse;
+        std::function<void(model::RecipeDraft& draft)> loadImage;
+        std::function<model::RecipeDraft(const platform::Url& address)> fetchDraft;
+        std::function<void()> cancel;
+
+        // The system's own importers. The language-model server and model name, when given, take
+        // the place of those the environment names.
+        static Importers standard(std::optional<std::string> languageModelURL = std::nullopt,
+                                  std::optional<std::string> modelName = std::nullopt);
+    };
+
+    static constexpr const char* noPageMessage = "Couldn’t find a web page to import.";
+    static constexpr const char* handoffMessage =
+        "Couldn’t hand the recipe to Cuvo. Open Cuvo once, then try again.";
+    // Shown for a failure that carries no text of its own.
+    static constexpr const char* unknownErrorMessage = "The operation couldn’t be completed.";
+    // How long the saved phase shows before the sheet closes.
+    static constexpr std::chrono::milliseconds finishPause{700};
+
+    explicit ShareImportModel(MainThread& mainThread, Importers importers = Importers::standard());
+    ~ShareImportModel();
+    ShareImportModel(const ShareImportModel&) = delete;
+    ShareImportModel& operator=(const ShareImportModel&) = delete;
+
+    const Phase& phase() const { return phase_; }
+    void setPhase(Phase phase);
+
+    const std::optional<platform::Url>& pageURL() const { return pageURL_; }
+    void setPageURL(std::optional<platform::Url> pageURL);
+
+    // Closes the sheet; supplied by the controller.
+    void finish() const;
+    void setFinish(std::function<void()> finish);
+
+    // Hands a draft to the main application and throws when that fails; supplied by the
+    // controller.
+    void setSave(std::function<void(const model::RecipeDraft&)> save);
+
+    // Observers are called on the main thread after each change that notifies.
+    using ObserverToken = int;
+    ObserverToken observe(std::function<void()> observer);
+    void removeObserver(ObserverToken token);
+
+    // Starts the import of the shared items on the worker thread and returns at once. Never
+    // fails: failures end in the failed phase. Called once per sheet.
+    void load(std::vector<ExtensionItem> items);
+    // Whether an import is under way (started and its phase not yet set).
+    bool isImporting() const { return importing_; }
+
+    // Hands the draft over; on success shows the saved phase and closes the sheet after the pause.
+    void commit(const model::RecipeDraft& draft);
+
+    // Makes a running import give up and waits for its thread to end. Its result is dropped.
+    void cancelImport();
+
+private:
+    void notify();
+    void postToMain(std::function<void()> work);
+    void runImport(std::vector<ExtensionItem> items);
+    std::optional<std::pair<std::string, platform::UTType>>
+    sharedFile(const std::vector<ExtensionItem>& items) const;
+    std::pair<std::optional<platform::Url>, std::optional<std::string>>
+    sharedPage(const std::vector<ExtensionItem>& items) const;
+
+    MainThread& mainThread_;
+    Importers importers_;
+    Phase phase_ = Loading{};
+    std::optional<platform::Url> pageURL_;
+    std::function<void()> finish_;
+    std::function<void(const model::RecipeDraft&)> save_;
+    std::vector<std::pair<ObserverToken, std::function<void()>>> observers_;
+    ObserverToken nextToken_ = 0;
+
+    bool importing_ = false;
+    bool finishPending_ = false;
+    std::thread worker_;
+    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    // Work posted to the main thread checks this before touching the model, which may be gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace cuvo::share

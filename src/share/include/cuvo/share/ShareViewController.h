@@ -1,0 +1,70 @@
+#pragma once
+
+// The sheet's entry object: owns the model and the sheet (a 420 × 480 window), gives the model
+// its two actions (close the sheet; hand a draft to Cuvo) and starts the import of the shared
+// items.
+
+#include "cuvo/platform/Url.h"
+#include "cuvo/share/ExtensionItem.h"
+#include "cuvo/share/MainThread.h"
+#include "cuvo/share/ShareImportModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace cuvo::share {
+
+// One share request: what was shared, and how to end the request (the front end closes the sheet).
+struct ExtensionContext {
+    std::vector<ExtensionItem> inputItems;
+    std::function<void()> completeRequest;
+};
+
+class ShareViewController : public QObject {
+    Q_OBJECT
+public:
+    // Opens a link through the desktop; false when it could not be handed to an application.
+    using LinkOpener = std::function<bool(const platform::Url&)>;
+
+    explicit ShareViewController(
+        std::optional<ExtensionContext> context,
+        ShareImportModel::Importers importers = ShareImportModel::Importers::standard(),
+        LinkOpener openLink = defaultLinkOpener());
+    ~ShareViewController() override;
+
+    static LinkOpener defaultLinkOpener();
+
+    ShareImportModel& model() { return *model_; }
+    // The sheet, once the view is loaded (a top-level window the front end shows).
+    QWidget* view() const { return view_; }
+    QSize preferredContentSize() const { return preferredContentSize_; }
+
+    // Builds the sheet, wires the model's actions and starts the import; returns at once.
+    void loadView();
+    // The same without a window, for front ends that show the sheet in other ways (a terminal).
+    void loadWithoutView();
+
+    // The link "Save" would open for the draft: the page's address, else the whole draft.
+    std::optional<platform::Url> handoffLink(const model::RecipeDraft& draft) const;
+
+private:
+    void wireActions();
+    void startImport();
+    void completeRequest();
+
+    std::optional<ExtensionContext> context_;
+    bool completed_ = false;
+    LinkOpener openLink_;
+    QtMainThread mainThread_;
+    std::unique_ptr<ShareImportModel> model_;
+    QPointer<QWidget> view_;
+    QSize preferredContentSize_;
+};
+
+} // namespace cuvo::share

@@ -1,0 +1,44 @@
+#pragma once
+
+// The importer of shared files: a PDF, a screenshot or a photo of a recipe becomes a recipe draft.
+// The text is read (OCR where needed), structured by rules and, when the rules leave the
+// ingredients or the method empty and a language model is named, by the model as well; the dish
+// photo is cut from the first page image that has one.
+
+#include "cuvo/model/RecipeDraft.h"
+#include "cuvo/platform/ImageClassifier.h"
+#include "cuvo/platform/LanguageModel.h"
+#include "cuvo/platform/UTType.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cuvo::structuring {
+
+namespace DocumentRecipeImporter {
+
+inline constexpr std::string_view defaultTitle = "Imported Recipe";
+
+// The file types this importer takes, in order: PDF, then image.
+const std::vector<platform::UTType>& supportedTypes();
+
+struct Options {
+    // The language model asked when the rules leave gaps; nullptr for none. By default the model
+    // the user named in the environment, if any.
+    std::shared_ptr<const platform::LanguageModel> languageModel = platform::namedLanguageModel();
+    const platform::ImageClassifier* classifier = &platform::systemImageClassifier();
+    // Told what the import is doing, before each long step (for a command line's progress).
+    std::function<void(std::string_view)> progress;
+};
+
+// The draft read from the file's bytes. Throws RecipeImportError::noTextFound when the document
+// has no text, and the reader's own errors (an unreadable file) unchanged.
+model::RecipeDraft draft(std::string_view data, const platform::UTType& type,
+                         const Options& options = {});
+
+} // namespace DocumentRecipeImporter
+
+} // namespace cuvo::structuring

@@ -1,0 +1,29 @@
+#pragma once
+
+// The rule-based recipe parser: the text lines of a document, in reading order, become a recipe
+// draft by rules alone. Clutter is dropped, yield and times are read, section headings are
+// followed, broken ingredient lines are joined, misread amounts are repaired, the method is split
+// into steps and paragraphs, and title, byline and summary come from the text before the first
+// section. Without any heading, lines are sorted by their shape.
+
+#include "cuvo/document/TextLine.h"
+#include "cuvo/model/RecipeDraft.h"
+#include "cuvo/structuring/LineClassification.h"
+
+#include <string>
+#include <vector>
+
+namespace cuvo::structuring {
+
+namespace RecipeTextParser {
+
+// Never fails; no lines give an empty draft.
+model::RecipeDraft parse(const std::vector<document::TextLine>& lines);
+
+// The lines grouped into paragraphs by the paragraph-start rule (`startsParagraph`); each line's
+// text is trimmed, blank lines are skipped and never end a paragraph.
+std::vector<std::string> paragraphs(const std::vector<document::TextLine>& lines);
+
+} // namespace RecipeTextParser
+
+} // namespace cuvo::structuring
