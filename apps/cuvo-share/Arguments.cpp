@@ -1,6 +1,5 @@
 #include "Arguments.h"
 
-#include "cuvo/platform/UTType.h"
 #include "cuvo/platform/Url.h"
 
 #include <filesystem>
@@ -10,24 +9,6 @@
 using namespace cuvo;
 
 namespace {
-
-// Enough of a file's start to tell its type from its bytes.
-constexpr std::size_t typeSniffBytes = 64 * 1024;
-
-std::optional<std::string> readStart(const std::string& path, std::size_t limit) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes(limit, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(limit));
-    if (in.bad())
-        return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
 
 // The page's HTML may come through a descriptor that the caller passed (/dev/fd/N), so any
 // readable file that is not a folder will do.
@@ -82,17 +63,16 @@ Arguments Arguments::parse(const std::vector<std::string>& arguments) {
                 throw UsageError("cannot read the page's HTML: " + htmlPath);
             // Passed on as the browser sends it; the sheet itself decides what the address is
             // worth.
-            result.items.push_back({{share::ItemProvider::pageScriptResults(url, *html)}});
+            result.items.push_back(share::SharedPage{url, std::move(*html)});
         } else if (argument == "--page-html") {
             throw UsageError("--page-html FILE must follow --page-url URL");
         } else if (argument.starts_with("--")) {
             throw UsageError("unknown option: " + argument);
         } else if (isWebAddress(argument)) {
-            result.items.push_back({{share::ItemProvider::url(*platform::Url::parse(argument))}});
-        } else if (auto start = readStart(argument, typeSniffBytes)) {
-            auto type = platform::UTType::ofFile(
-                *start, std::filesystem::path(argument).filename().string());
-            result.items.push_back({{share::ItemProvider::file(argument, type)}});
+            result.items.push_back(*platform::Url::parse(argument));
+        } else if (share::SharedFile file{argument}; file.type()) {
+            // The sheet reads the file, and tells its type, again when it imports it.
+            result.items.push_back(std::move(file));
         } else {
             throw UsageError("not a readable file or a web address: " + argument);
         }

@@ -2,7 +2,7 @@
 
 // The command line of cuvo-share: each argument one shared item, and the language-model options.
 
-#include "cuvo/share/ExtensionItem.h"
+#include "cuvo/share/SharedItem.h"
 
 #include <optional>
 #include <stdexcept>
@@ -10,7 +10,7 @@
 #include <vector>
 
 struct Arguments {
-    std::vector<cuvo::share::ExtensionItem> items;
+    std::vector<cuvo::share::SharedItem> items;
     std::optional<std::string> languageModelURL;
     std::optional<std::string> modelName;
     bool help = false;

@@ -66,7 +66,7 @@ int statusOf(const share::ShareImportModel& model) {
 
 // Without a display or a terminal: run the import, print the preview and the link that "Save"
 // would open, and open nothing.
-int printPreview(std::vector<share::ExtensionItem> items,
+int printPreview(std::vector<share::SharedItem> items,
                  share::ShareImportModel::Importers importers) {
     share::ShareViewController controller(
         share::ExtensionContext{std::move(items), [] { QCoreApplication::quit(); }},
@@ -99,7 +99,7 @@ int printPreview(std::vector<share::ExtensionItem> items,
     return caughtSignal ? 128 + caughtSignal : status;
 }
 
-int showInTerminal(std::vector<share::ExtensionItem> items,
+int showInTerminal(std::vector<share::SharedItem> items,
                    share::ShareImportModel::Importers importers) {
     share::ShareViewController controller(
         share::ExtensionContext{std::move(items), [] { QCoreApplication::quit(); }},
@@ -115,8 +115,7 @@ int showInTerminal(std::vector<share::ExtensionItem> items,
     return status;
 }
 
-int showWindow(std::vector<share::ExtensionItem> items,
-               share::ShareImportModel::Importers importers) {
+int showWindow(std::vector<share::SharedItem> items, share::ShareImportModel::Importers importers) {
     // The sheet closes and the request ends once the event loop has returned here.
     auto endRequest = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
     share::ShareViewController controller(share::ExtensionContext{std::move(items), endRequest},

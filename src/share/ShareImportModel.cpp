@@ -2,66 +2,11 @@
 
 #include "cuvo/platform/Cancellation.h"
 
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 
 namespace cuvo::share {
 
 namespace {
-
-// Waits on the worker thread for one answer of an item provider. The provider may answer on any
-// thread; only its first answer counts, and a provider that drops its completion unanswered
-// counts as answering with nothing. A cancelled import stops waiting.
-template <typename T> class ProviderAnswer {
-public:
-    // The completion to hand to the provider.
-    std::function<void(std::optional<T>, std::exception_ptr)> completion() {
-        auto state = state_;
-        auto unanswered = std::shared_ptr<void>(nullptr, [state](void*) { state->set({}); });
-        return [state, unanswered](std::optional<T> value, std::exception_ptr) {
-            state->set(std::move(value));
-        };
-    }
-
-    std::optional<T> wait(const std::atomic<bool>& cancelled) {
-        std::unique_lock lock(state_->mutex);
-        while (!state_->answered) {
-            if (cancelled)
-                return std::nullopt;
-            state_->condition.wait_for(lock, std::chrono::milliseconds(50));
-        }
-        return state_->value;
-    }
-
-private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable condition;
-        bool answered = false;
-        std::optional<T> value;
-
-        void set(std::optional<T> answer) {
-            {
-                std::lock_guard lock(mutex);
-                if (answered)
-                    return;
-                answered = true;
-                value = std::move(answer);
-            }
-            condition.notify_all();
-        }
-    };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-};
-
-std::vector<const ItemProvider*> attachments(const std::vector<ExtensionItem>& items) {
-    std::vector<const ItemProvider*> providers;
-    for (const auto& item : items)
-        for (const auto& provider : item.attachments)
-            providers.push_back(&provider);
-    return providers;
-}
 
 std::string messageOf(std::exception_ptr error) {
     try {
@@ -140,13 +85,13 @@ void ShareImportModel::postToMain(std::function<void()> work) {
     });
 }
 
-void ShareImportModel::load(std::vector<ExtensionItem> items) {
+void ShareImportModel::load(std::vector<SharedItem> items) {
     if (importing_ || worker_.joinable())
         return;
     importing_ = true;
     worker_ = std::thread([this, items = std::move(items)]() mutable {
         try {
-            runImport(std::move(items));
+            runImport(items);
         } catch (...) {
             // runImport catches what the importers throw; this is the last guard of the thread.
             auto message = messageOf(std::current_exception());
@@ -158,7 +103,7 @@ void ShareImportModel::load(std::vector<ExtensionItem> items) {
     });
 }
 
-void ShareImportModel::runImport(std::vector<ExtensionItem> items) {
+void ShareImportModel::runImport(const std::vector<SharedItem>& items) {
     const auto& cancelled = *cancelled_;
     // Transfers, rendering and recognition on this thread give up once the flag is set.
     platform::Cancellation::Scope cancellation(cancelled);
@@ -219,63 +164,48 @@ void ShareImportModel::runImport(std::vector<ExtensionItem> items) {
 }
 
 std::optional<std::pair<std::string, platform::UTType>>
-ShareImportModel::sharedFile(const std::vector<ExtensionItem>& items) const {
-    auto providers = attachments(items);
+ShareImportModel::sharedFile(const std::vector<SharedItem>& items) const {
     if (!importers_.supportedTypes)
         return std::nullopt; // a model without a document importer takes pages only
-    for (const auto& type : importers_.supportedTypes()) {
-        for (const auto* provider : providers) {
+    // Each file's type, told once; a file that cannot be read has none and is passed over.
+    std::vector<std::pair<const SharedFile*, platform::UTType>> files;
+    for (const auto& item : items) {
+        if (*cancelled_)
+            return std::nullopt;
+        if (const auto* file = std::get_if<SharedFile>(&item))
+            if (auto type = file->type())
+                files.emplace_back(file, std::move(*type));
+    }
+    // The importer's order of types decides, not the order the files were shared in.
+    for (const auto& supported : importers_.supportedTypes()) {
+        for (const auto& [file, type] : files) {
             if (*cancelled_)
                 return std::nullopt;
-            if (!provider->hasItemConformingTo(type.identifier()))
+            if (!type.conforms(supported))
                 continue;
-            ProviderAnswer<std::string> answer;
-            provider->loadDataRepresentation(type.identifier(), answer.completion());
-            if (auto bytes = answer.wait(*cancelled_))
-                return std::pair{std::move(*bytes), type};
+            if (auto bytes = file->contents())
+                return std::pair{std::move(*bytes), supported};
         }
     }
     return std::nullopt;
 }
 
 std::pair<std::optional<platform::Url>, std::optional<std::string>>
-ShareImportModel::sharedPage(const std::vector<ExtensionItem>& items) const {
-    auto providers = attachments(items);
-
-    for (const auto* provider : providers) {
+ShareImportModel::sharedPage(const std::vector<SharedItem>& items) const {
+    for (const auto& item : items) {
         if (*cancelled_)
             return {};
-        if (!provider->hasItemConformingTo(platform::UTType::propertyList.identifier()))
-            continue;
-        ProviderAnswer<ItemProvider::PropertyList> answer;
-        provider->loadItem(platform::UTType::propertyList.identifier(), answer.completion());
-        auto item = answer.wait(*cancelled_);
-        if (!item)
-            continue;
-        const auto* results = item->member(ItemProvider::javaScriptPreprocessingResultsKey);
-        if (!results || !results->asObject())
-            continue;
-        std::optional<platform::Url> address;
-        std::optional<std::string> html;
-        if (const auto* url = results->member("url"); url && url->asString())
-            address = platform::Url::parse(*url->asString());
-        if (const auto* text = results->member("html"); text && text->asString())
-            html = *text->asString();
-        if (address)
-            return {std::move(address), std::move(html)};
+        if (const auto* page = std::get_if<SharedPage>(&item))
+            if (auto address = platform::Url::parse(page->address))
+                return {std::move(address), page->html};
     }
-
-    for (const auto* provider : providers) {
+    for (const auto& item : items) {
         if (*cancelled_)
             return {};
-        if (!provider->hasItemConformingTo(platform::UTType::url.identifier()))
-            continue;
-        ProviderAnswer<platform::Url> answer;
-        provider->loadURL(answer.completion());
-        auto address = answer.wait(*cancelled_);
         // Only web addresses: a local file address must not read files into the draft.
-        if (address && address->scheme().starts_with("http"))
-            return {std::move(address), std::nullopt};
+        if (const auto* address = std::get_if<platform::Url>(&item);
+            address && address->scheme().starts_with("http"))
+            return {*address, std::nullopt};
     }
     return {};
 }

@@ -104,7 +104,7 @@ void ShareViewController::wireActions() {
 }
 
 void ShareViewController::startImport() {
-    std::vector<ExtensionItem> items;
+    std::vector<SharedItem> items;
     if (context_)
         items = context_->inputItems;
     model_->load(std::move(items));

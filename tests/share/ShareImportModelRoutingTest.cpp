@@ -76,21 +76,21 @@ share::ShareImportModel::Importers recording(std::shared_ptr<Calls> calls) {
     return importers;
 }
 
-share::ExtensionItem item(std::vector<share::ItemProvider> attachments) {
-    return {std::move(attachments)};
+share::SharedItem page(const std::string& url, const std::string& html) {
+    return share::SharedPage{url, html};
 }
 
-share::ItemProvider page(const std::string& url, const std::string& html) {
-    return share::ItemProvider::pageScriptResults(url, html);
+share::SharedItem link(const std::string& text) {
+    return *platform::Url::parse(text);
 }
 
-share::ItemProvider link(const std::string& text) {
-    return share::ItemProvider::url(*platform::Url::parse(text));
+share::SharedItem file(std::string path) {
+    return share::SharedFile{std::move(path)};
 }
 
 struct Route {
     const char* name;
-    std::function<std::vector<share::ExtensionItem>()> items;
+    std::function<std::vector<share::SharedItem>()> items;
     std::vector<std::string> calls;
     Phase phase;
     std::optional<std::string> pageURL;
@@ -105,145 +105,90 @@ Phase ready(std::string title, bool withPhoto = false) {
 
 const share::ShareImportModel::Failed noPage{share::ShareImportModel::noPageMessage};
 
-std::vector<Route> routes() {
-    platform::JsonObject notADictionary{
-        {share::ItemProvider::javaScriptPreprocessingResultsKey, "text"}};
-    platform::JsonObject urlNotText{
-        {share::ItemProvider::javaScriptPreprocessingResultsKey,
-         platform::JsonObject{{"url", platform::JsonValue(std::int64_t{42})},
-                              {"html", "complete"}}}};
-    platform::JsonObject htmlOnly{{share::ItemProvider::javaScriptPreprocessingResultsKey,
-                                   platform::JsonObject{{"html", "complete"}}}};
+// The files are made in `files`; their types are told from their bytes, as for any shared file.
+std::vector<Route> routes(const share_testing::SharedFiles& files) {
+    const auto pdf = files.write("recipe.pdf", pdfBytes);
+    const auto png = files.write("photo.png", pngBytes);
+    const auto words = files.write("notes.txt", "plain words");
     return {
-        {"no items", [] { return std::vector<share::ExtensionItem>{}; }, {}, noPage, std::nullopt},
-        {"items without attachments",
-         [] {
-             return std::vector<share::ExtensionItem>{item({}), item({})};
-         },
-         {},
-         noPage,
-         std::nullopt},
+        {"no items", [] { return std::vector<share::SharedItem>{}; }, {}, noPage, std::nullopt},
         {"a PDF wins over an image and a page, wherever it is",
-         [] {
-             return std::vector{item({share::ItemProvider::data(pngBytes, platform::UTType::png),
-                                      page("https://example.com/r", "complete")}),
-                                item({share::ItemProvider::data(pdfBytes, platform::UTType::pdf)})};
+         [=] {
+             return std::vector{file(png), page("https://example.com/r", "complete"), file(pdf)};
          },
          {"document com.adobe.pdf " + std::to_string(pdfBytes.size())},
          ready("from com.adobe.pdf"),
          std::nullopt},
         {"an image wins over a page, as the general image type",
-         [] {
-             return std::vector{item({page("https://example.com/r", "complete"),
-                                      share::ItemProvider::data(pngBytes, platform::UTType::png)})};
+         [=] {
+             return std::vector{page("https://example.com/r", "complete"), file(png)};
          },
          {"document public.image " + std::to_string(pngBytes.size())},
          ready("from public.image"),
          std::nullopt},
-        {"a provider that fails is passed over for the next one",
-         [] {
-             return std::vector{
-                 item({share::ItemProvider::failing(platform::UTType::pdf, "gone"),
-                       share::ItemProvider::data(pngBytes, platform::UTType::jpeg)})};
+        {"a file that cannot be read is passed over for the next file",
+         [=] {
+             return std::vector{file("/nonexistent/recipe.pdf"), file(png)};
          },
          {"document public.image " + std::to_string(pngBytes.size())},
          ready("from public.image"),
          std::nullopt},
         {"an unreadable file is passed over",
          [] {
-             return std::vector{
-                 item({share::ItemProvider::file("/nonexistent/recipe.pdf", platform::UTType::pdf),
-                       link("https://example.com/r")})};
+             return std::vector{file("/nonexistent/recipe.pdf"), link("https://example.com/r")};
          },
          {"fetch https://example.com/r"},
          ready("fetched"),
          "https://example.com/r"},
         {"page with complete HTML: parsed, photo loaded, nothing downloaded",
-         [] { return std::vector{item({page("https://example.com/r", "complete")})}; },
+         [] { return std::vector{page("https://example.com/r", "complete")}; },
          {"parse https://example.com/r complete", "loadImage"},
          ready("parsed", true),
          "https://example.com/r"},
         {"page whose HTML gives an incomplete draft is downloaded",
-         [] { return std::vector{item({page("https://example.com/r", "incomplete")})}; },
+         [] { return std::vector{page("https://example.com/r", "incomplete")}; },
          {"parse https://example.com/r incomplete", "fetch https://example.com/r"},
          ready("fetched"),
          "https://example.com/r"},
         {"page whose HTML gives no recipe is downloaded without a message",
-         [] { return std::vector{item({page("https://example.com/r", "nothing")})}; },
+         [] { return std::vector{page("https://example.com/r", "nothing")}; },
          {"parse https://example.com/r nothing", "fetch https://example.com/r"},
          ready("fetched"),
          "https://example.com/r"},
         {"download that fails shows its message",
-         [] { return std::vector{item({page("https://example.com/missing", "nothing")})}; },
+         [] { return std::vector{page("https://example.com/missing", "nothing")}; },
          {"parse https://example.com/missing nothing", "fetch https://example.com/missing"},
          share::ShareImportModel::Failed{"The server answered with HTTP status 404."},
          "https://example.com/missing"},
-        {"page-script results without url fall through to a URL attachment",
-         [htmlOnly] {
-             return std::vector{item({share::ItemProvider::propertyList(htmlOnly)}),
-                                item({link("https://example.com/other")})};
+        {"a page without an address falls through to a web address",
+         [] {
+             return std::vector{page("", "complete"), link("https://example.com/other")};
          },
          {"fetch https://example.com/other"},
          ready("fetched"),
          "https://example.com/other"},
-        {"results that are not a dictionary are passed over",
-         [notADictionary] {
-             return std::vector{item({share::ItemProvider::propertyList(notADictionary)})};
-         },
-         {},
-         noPage,
-         std::nullopt},
-        {"a url that is not text gives no address",
-         [urlNotText] {
-             return std::vector{item({share::ItemProvider::propertyList(urlNotText)})};
-         },
-         {},
-         noPage,
-         std::nullopt},
         {"a url that does not parse gives no address",
-         [] { return std::vector{item({page("not an address", "complete")})}; },
+         [] { return std::vector{page("not an address", "complete")}; },
          {},
          noPage,
          std::nullopt},
         {"a file address is not a web page",
-         [] { return std::vector{item({link("file:///etc/passwd")})}; },
+         [] { return std::vector{link("file:///etc/passwd")}; },
          {},
          noPage,
          std::nullopt},
         {"a non-web address is passed over for a web one",
          [] {
-             return std::vector{item({link("ftp://example.com/r")}),
-                                item({link("http://example.com/r")})};
+             return std::vector{link("ftp://example.com/r"), link("http://example.com/r")};
          },
          {"fetch http://example.com/r"},
          ready("fetched"),
          "http://example.com/r"},
-        {"data of an unknown kind is neither file nor page",
-         [] {
-             return std::vector{
-                 item({share::ItemProvider::data("plain words", platform::UTType::data)})};
-         },
+        {"a file of an unknown kind is neither file nor page",
+         [=] { return std::vector{file(words)}; },
          {},
          noPage,
          std::nullopt},
-        {"providers answering on their own threads",
-         [] {
-             auto pdf = share::ItemProvider::data(pdfBytes, platform::UTType::pdf);
-             pdf.answeringOnOwnThread();
-             return std::vector{item({pdf})};
-         },
-         {"document com.adobe.pdf " + std::to_string(pdfBytes.size())},
-         ready("from com.adobe.pdf"),
-         std::nullopt},
-        {"page-script results answering on their own thread",
-         [] {
-             auto results = page("https://example.com/r", "complete");
-             results.answeringOnOwnThread();
-             return std::vector{item({results})};
-         },
-         {"parse https://example.com/r complete", "loadImage"},
-         ready("parsed", true),
-         "https://example.com/r"},
     };
 }
 
@@ -252,7 +197,8 @@ std::vector<Route> routes() {
 TEST(ShareImportModelRouting, PicksTheSharedItemAndEndsInOnePhase) {
     share_testing::application();
     share::QtMainThread mainThread;
-    for (const auto& route : routes()) {
+    share_testing::SharedFiles files;
+    for (const auto& route : routes(files)) {
         SCOPED_TRACE(route.name);
         auto calls = std::make_shared<Calls>();
         share::ShareImportModel model(mainThread, recording(calls));
@@ -309,7 +255,7 @@ TEST(ShareImportModelRouting, UnexpectedThrowsEndInAFailedPhase) {
         auto importers = recording(std::make_shared<Calls>());
         importers.fetchDraft = c.fetch;
         share::ShareImportModel model(mainThread, importers);
-        model.load({item({link("https://example.com/r")})});
+        model.load({link("https://example.com/r")});
         ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
         ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Failed>(model.phase()));
         EXPECT_EQ(std::get<share::ShareImportModel::Failed>(model.phase()).message, c.message);
@@ -343,7 +289,7 @@ TEST(ShareImportModelRouting, ClosingMidImportCancelsAndJoinsWithoutSettingThePh
     int notifications = 0;
     {
         share::ShareImportModel model(mainThread, importers);
-        model.load({item({link("https://example.com/slow")})});
+        model.load({link("https://example.com/slow")});
         {
             std::unique_lock lock(gate->mutex);
             ASSERT_TRUE(gate->condition.wait_for(lock, 10s, [&] { return gate->entered; }));

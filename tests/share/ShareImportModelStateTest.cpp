@@ -34,7 +34,7 @@ std::string photo() {
 
 struct Row {
     const char* name;
-    std::function<std::vector<share::ExtensionItem>(LoopbackServer&)> items;
+    std::function<std::vector<share::SharedItem>(LoopbackServer&)> items;
     // What the phase must be: ready with this title, or failed with a message containing this.
     std::optional<std::string> readyTitle;
     std::optional<std::string> failedWith;
@@ -42,10 +42,6 @@ struct Row {
     // The page downloads the web importer made.
     std::size_t downloads = 0;
 };
-
-share::ExtensionItem item(share::ItemProvider provider) {
-    return {{std::move(provider)}};
-}
 
 } // namespace
 
@@ -58,44 +54,40 @@ TEST(ShareImportModelStates, EveryRowOfTheStateTable) {
     const auto examplePDF =
         testing_support::fixturePath("x").parent_path().parent_path().parent_path() / "examples" /
         "recipe.pdf";
+    share_testing::SharedFiles files;
+    const auto brokenPDF = files.write("broken.pdf", "%PDF-1.7 but nothing else");
     std::vector<Row> rows = {
         {"a PDF: read into a draft, no page address",
          [examplePDF](LoopbackServer&) {
-             return std::vector{
-                 item(share::ItemProvider::file(examplePDF.string(), platform::UTType::pdf)),
-                 item(share::ItemProvider::url(*platform::Url::parse("https://example.com/r")))};
+             return std::vector<share::SharedItem>{share::SharedFile{examplePDF.string()},
+                                                   *platform::Url::parse("https://example.com/r")};
          },
          "", std::nullopt, true, 0},
         {"a file that is not what its type says fails with the reader's message",
-         [](LoopbackServer&) {
-             return std::vector{item(
-                 share::ItemProvider::data("%PDF-1.7 but nothing else", platform::UTType::pdf))};
+         [brokenPDF](LoopbackServer&) {
+             return std::vector<share::SharedItem>{share::SharedFile{brokenPDF}};
          },
          std::nullopt, "", false, 0},
         {"no file and no page address",
-         [](LoopbackServer&) { return std::vector<share::ExtensionItem>{}; }, std::nullopt,
+         [](LoopbackServer&) { return std::vector<share::SharedItem>{}; }, std::nullopt,
          "Couldn’t find a web page to import.", false, 0},
         {"page with HTML whose draft is complete: ready with its photo, nothing downloaded",
          [](LoopbackServer& s) {
-             return std::vector{item(share::ItemProvider::pageScriptResults(
-                 s.url("/complete"), recipePage(s.url("/photo.jpg"), true)))};
+             return std::vector<share::SharedItem>{
+                 share::SharedPage{s.url("/complete"), recipePage(s.url("/photo.jpg"), true)}};
          },
          "Plum Cake", std::nullopt, true, 0},
         {"page with HTML whose draft has no steps: downloaded, ready",
          [](LoopbackServer& s) {
-             return std::vector{item(share::ItemProvider::pageScriptResults(
-                 s.url("/complete"), recipePage(s.url("/photo.jpg"), false)))};
+             return std::vector<share::SharedItem>{
+                 share::SharedPage{s.url("/complete"), recipePage(s.url("/photo.jpg"), false)}};
          },
          "Plum Cake", std::nullopt, true, 1},
         {"page address only: downloaded, ready",
-         [](LoopbackServer& s) {
-             return std::vector{item(share::ItemProvider::url(s.address("/complete")))};
-         },
+         [](LoopbackServer& s) { return std::vector<share::SharedItem>{s.address("/complete")}; },
          "Plum Cake", std::nullopt, true, 1},
         {"page whose download fails with 404",
-         [](LoopbackServer& s) {
-             return std::vector{item(share::ItemProvider::url(s.address("/gone")))};
-         },
+         [](LoopbackServer& s) { return std::vector<share::SharedItem>{s.address("/gone")}; },
          std::nullopt, "404", false, 0},
     };
 

@@ -8,8 +8,8 @@
 #include "cuvo/model/RecipeDraft.h"
 #include "cuvo/platform/UTType.h"
 #include "cuvo/platform/Url.h"
-#include "cuvo/share/ExtensionItem.h"
 #include "cuvo/share/MainThread.h"
+#include "cuvo/share/SharedItem.h"
 
 #include <atomic>
 #include <chrono>
@@ -93,9 +93,10 @@ public:
     ObserverToken observe(std::function<void()> observer);
     void removeObserver(ObserverToken token);
 
-    // Starts the import of the shared items on the worker thread and returns at once. Never
-    // fails: failures end in the failed phase. Called once per sheet.
-    void load(std::vector<ExtensionItem> items);
+    // Starts the import of the shared items on the worker thread, which also reads the shared
+    // files, and returns at once. Never fails: failures end in the failed phase. Called once per
+    // sheet.
+    void load(std::vector<SharedItem> items);
     // Whether an import is under way (started and its phase not yet set).
     bool isImporting() const { return importing_; }
 
@@ -108,11 +109,11 @@ public:
 private:
     void notify();
     void postToMain(std::function<void()> work);
-    void runImport(std::vector<ExtensionItem> items);
+    void runImport(const std::vector<SharedItem>& items);
     std::optional<std::pair<std::string, platform::UTType>>
-    sharedFile(const std::vector<ExtensionItem>& items) const;
+    sharedFile(const std::vector<SharedItem>& items) const;
     std::pair<std::optional<platform::Url>, std::optional<std::string>>
-    sharedPage(const std::vector<ExtensionItem>& items) const;
+    sharedPage(const std::vector<SharedItem>& items) const;
 
     MainThread& mainThread_;
     Importers importers_;

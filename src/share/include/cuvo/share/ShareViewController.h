@@ -5,9 +5,9 @@
 // items.
 
 #include "cuvo/platform/Url.h"
-#include "cuvo/share/ExtensionItem.h"
 #include "cuvo/share/MainThread.h"
 #include "cuvo/share/ShareImportModel.h"
+#include "cuvo/share/SharedItem.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,7 +22,7 @@ namespace cuvo::share {
 
 // One share request: what was shared, and how to end the request (the front end closes the sheet).
 struct ExtensionContext {
-    std::vector<ExtensionItem> inputItems;
+    std::vector<SharedItem> inputItems;
     std::function<void()> completeRequest;
 };
 
