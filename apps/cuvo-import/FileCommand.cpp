@@ -1,6 +1,9 @@
 // cuvo-import file PATH: a PDF or image read into a recipe draft, as the share sheet would.
 
-#include "CommandLine.h"
+#include "Command.h"
+#include "ImportProgress.h"
+#include "InputFile.h"
+#include "Output.h"
 #include "cuvo/document/ImageProcessing.h"
 #include "cuvo/model/ImportLink.h"
 #include "cuvo/model/RecipeImportError.h"
@@ -9,21 +12,15 @@
 #include "cuvo/structuring/DocumentRecipeImporter.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <unistd.h>
 
-using namespace cuvo;
+namespace cuvo::apps {
 
 namespace {
 
-int runFile(const Arguments& arguments) {
-    const std::string& path = CommandLine::singlePositional(arguments, "PATH");
-    std::string data = CommandLine::readInput(path);
-    std::string fileName = path == CommandLine::standardInput
-                               ? std::string()
-                               : std::filesystem::path(path).filename().string();
-    platform::UTType type = platform::UTType::ofFile(data, fileName);
+int runFile(const CommandLine::Arguments& arguments) {
+    const std::string path = CommandLine::singleOperand(arguments, "PATH");
+    std::string data = InputFile::read(path);
+    platform::UTType type = InputFile::type(data, path);
     const auto& supported = structuring::DocumentRecipeImporter::supportedTypes();
     if (std::none_of(supported.begin(), supported.end(),
                      [&](const platform::UTType& candidate) { return type.conforms(candidate); }))
@@ -32,25 +29,17 @@ int runFile(const Arguments& arguments) {
     structuring::DocumentRecipeImporter::Options options;
     options.languageModel = platform::namedLanguageModel(arguments.value("--language-model"),
                                                          arguments.value("--model"));
-    if (isatty(STDERR_FILENO))
-        options.progress = [](std::string_view step) {
-            std::string line =
-                std::string(CommandLine::programName) + ": " + std::string(step) + "\n";
-            std::fwrite(line.data(), 1, line.size(), stderr);
-        };
+    options.progress = ImportProgress::ofDocumentImport();
 
     model::RecipeDraft draft = structuring::DocumentRecipeImporter::draft(data, type, options);
-    if (!arguments.has("--link")) {
-        CommandLine::printDraft(draft);
-        return CommandLine::exitSuccess;
-    }
-    std::optional<platform::Url> link =
-        model::ImportLink::url(draft, document::ImageProcessing::reencodedJpeg);
-    if (!link)
-        throw std::runtime_error("The draft could not be put into a link.");
-    std::string line = link->absoluteString() + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    return CommandLine::exitSuccess;
+    // A file has no address to hand over: the link carries the whole draft.
+    Output::draft(
+        arguments, draft,
+        [](const model::RecipeDraft& draft) {
+            return model::ImportLink::url(draft, document::ImageProcessing::reencodedJpeg);
+        },
+        "The draft could not be put into a link.");
+    return Command::success;
 }
 
 } // namespace
@@ -77,3 +66,5 @@ const Command fileCommand{
                 {"--model", "NAME", "the model to ask on that server"}},
     .run = runFile,
 };
+
+} // namespace cuvo::apps

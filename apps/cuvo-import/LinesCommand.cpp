@@ -1,34 +1,22 @@
 // cuvo-import lines FILE: the text lines that a PDF or an image gives, as the importer sees them.
 
-#include "CommandLine.h"
+#include "Command.h"
+#include "ImportProgress.h"
+#include "InputFile.h"
+#include "Output.h"
 #include "cuvo/document/DocumentTextReader.h"
 #include "cuvo/platform/Json.h"
 #include "cuvo/platform/UTType.h"
 
-#include <cstdio>
-#include <unistd.h>
-
-using namespace cuvo;
+namespace cuvo::apps {
 
 namespace {
 
-void showProgress(const document::DocumentTextReader::Progress& progress) {
-    std::string text = std::string(CommandLine::programName) + ": page " +
-                       std::to_string(progress.page) + " of " + std::to_string(progress.pageCount) +
-                       (progress.recognizingText ? ", recognising text" : "") + "\n";
-    std::fwrite(text.data(), 1, text.size(), stderr);
-}
-
-int runLines(const Arguments& arguments) {
-    const std::string& path = CommandLine::singlePositional(arguments, "FILE");
-    const std::string data = CommandLine::readInput(path);
-    const platform::UTType type = platform::UTType::ofFile(
-        data, path == CommandLine::standardInput ? std::string_view{} : path);
-    document::DocumentTextReader::ProgressHandler progress;
-    if (isatty(STDERR_FILENO))
-        progress = showProgress;
-    const document::DocumentTextReader::Result result =
-        document::DocumentTextReader::read(data, type, progress);
+int runLines(const CommandLine::Arguments& arguments) {
+    const std::string path = CommandLine::singleOperand(arguments, "FILE");
+    const std::string data = InputFile::read(path);
+    const document::DocumentTextReader::Result result = document::DocumentTextReader::read(
+        data, InputFile::type(data, path), ImportProgress::ofReading());
 
     // One line of output per text line keeps long documents readable; it is still one array.
     std::string out = "[";
@@ -41,8 +29,8 @@ int runLines(const Arguments& arguments) {
             (i == 0 ? "\n" : ",\n") + platform::Json::write(platform::JsonValue(std::move(object)));
     }
     out += result.lines.empty() ? "]\n" : "\n]\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return CommandLine::exitSuccess;
+    Output::write(out);
+    return Command::success;
 }
 
 } // namespace
@@ -62,3 +50,5 @@ const Command linesCommand{
     .options = {},
     .run = runLines,
 };
+
+} // namespace cuvo::apps

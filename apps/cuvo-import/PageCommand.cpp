@@ -1,41 +1,33 @@
 // cuvo-import page FILE --url URL [--link]: a saved web page parsed as the page at URL; with
 // --link, the handoff link that "Save" would open for it.
 
-#include "CommandLine.h"
+#include "Command.h"
+#include "InputFile.h"
+#include "Output.h"
 #include "cuvo/document/ImageProcessing.h"
 #include "cuvo/model/ImportLink.h"
 #include "cuvo/web/RecipeImporter.h"
 
-#include <cstdio>
-#include <stdexcept>
-
-using namespace cuvo;
+namespace cuvo::apps {
 
 namespace {
 
-// As the sheet chooses: the page's address travels when it makes a link; the whole draft only
-// when it does not.
-platform::Url handoffLink(const platform::Url& pageURL, const model::RecipeDraft& draft) {
-    if (auto link = model::ImportLink::url(pageURL))
-        return *link;
-    if (auto link = model::ImportLink::url(draft, document::ImageProcessing::reencodedJpeg))
-        return *link;
-    throw std::runtime_error("No link could be made for this recipe.");
-}
-
-int runPage(const Arguments& arguments) {
-    const std::string& path = CommandLine::singlePositional(arguments, "FILE");
-    platform::Url pageURL = CommandLine::requiredURL(arguments, "--url");
-    std::string html = CommandLine::readText(path);
+int runPage(const CommandLine::Arguments& arguments) {
+    const std::string path = CommandLine::singleOperand(arguments, "FILE");
+    platform::Url pageURL = requiredURL(arguments, "--url");
+    std::string html = InputFile::text(path);
     model::RecipeDraft draft = web::RecipeImporter::parse(html, pageURL);
-    if (!arguments.has("--link")) {
-        CommandLine::printDraft(draft);
-        return CommandLine::exitSuccess;
-    }
-    const std::string line = handoffLink(pageURL, draft).absoluteString() + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-    return CommandLine::exitSuccess;
+    // As the sheet chooses: the page's address travels when it makes a link; the whole draft
+    // only when it does not.
+    Output::draft(
+        arguments, draft,
+        [&pageURL](const model::RecipeDraft& draft) {
+            if (auto link = model::ImportLink::url(pageURL))
+                return link;
+            return model::ImportLink::url(draft, document::ImageProcessing::reencodedJpeg);
+        },
+        "No link could be made for this recipe.");
+    return Command::success;
 }
 
 } // namespace
@@ -55,3 +47,5 @@ const Command pageCommand{
                 {"--link", "", "print the handoff link instead of the JSON"}},
     .run = runPage,
 };
+
+} // namespace cuvo::apps

@@ -1,58 +1,31 @@
 // cuvo-import url URL [--link]: the recipe at a web address, as the share sheet imports it —
 // downloaded, rendered off-screen when the page builds its recipe with scripts, with its photo.
 
-#include "CommandLine.h"
+#include "Command.h"
+#include "ImportProgress.h"
+#include "Output.h"
 #include "cuvo/model/ImportLink.h"
 #include "cuvo/web/RecipeImporter.h"
 
-#include <cstdio>
-#include <stdexcept>
-#include <unistd.h>
-
-using namespace cuvo;
+namespace cuvo::apps {
 
 namespace {
 
-const char* stepDescription(web::RecipeImporter::FetchStep step) {
-    switch (step) {
-    case web::RecipeImporter::FetchStep::downloading:
-        return "downloading";
-    case web::RecipeImporter::FetchStep::rendering:
-        return "rendering the page";
-    case web::RecipeImporter::FetchStep::loadingPhoto:
-        return "loading the photo";
-    }
-    return "";
-}
-
-void showProgress(web::RecipeImporter::FetchStep step) {
-    const std::string line =
-        std::string(CommandLine::programName) + ": " + stepDescription(step) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
-int runUrl(const Arguments& arguments) {
-    const std::string& text = CommandLine::singlePositional(arguments, "URL");
+int runUrl(const CommandLine::Arguments& arguments) {
+    const std::string text = CommandLine::singleOperand(arguments, "URL");
     const std::optional<platform::Url> address = platform::Url::parse(text);
     if (!address)
-        throw UsageError("'" + text + "' is not an absolute URL");
+        throw CommandLine::UsageError("'" + text + "' is not an absolute URL");
 
     web::RecipeImporter::FetchOptions options;
-    if (::isatty(STDERR_FILENO))
-        options.progress = showProgress;
+    options.progress = ImportProgress::ofFetch();
     const model::RecipeDraft draft = web::RecipeImporter::fetchDraft(*address, options);
-    if (!arguments.has("--link")) {
-        CommandLine::printDraft(draft);
-        return CommandLine::exitSuccess;
-    }
     // "Save" hands over the address that was shared; the app imports the page itself.
-    const std::optional<platform::Url> link = model::ImportLink::url(*address);
-    if (!link)
-        throw std::runtime_error("No link could be made for this address.");
-    const std::string line = link->absoluteString() + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-    return CommandLine::exitSuccess;
+    Output::draft(
+        arguments, draft,
+        [&address](const model::RecipeDraft&) { return model::ImportLink::url(*address); },
+        "No link could be made for this address.");
+    return Command::success;
 }
 
 } // namespace
@@ -73,3 +46,5 @@ const Command urlCommand{
     .options = {{"--link", "", "print the handoff link instead of the JSON"}},
     .run = runUrl,
 };
+
+} // namespace cuvo::apps

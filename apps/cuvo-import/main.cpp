@@ -1,11 +1,13 @@
 // cuvo-import: recipe drafts from the command line, without the share sheet.
 
-#include "CommandLine.h"
+#include "Command.h"
 
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
+
+namespace cuvo::apps {
 
 // The subcommands, each defined in its own file. Add a subcommand with one line here and one row
 // in the table below.
@@ -13,6 +15,11 @@ extern const Command pageCommand;
 extern const Command linesCommand;
 extern const Command fileCommand;
 extern const Command urlCommand;
+
+} // namespace cuvo::apps
+
+using namespace cuvo;
+using namespace cuvo::apps;
 
 namespace {
 
@@ -28,7 +35,7 @@ void print(std::FILE* stream, const std::string& text) {
 }
 
 std::string toolUsage() {
-    std::string text = "usage: " + std::string(CommandLine::programName) + " COMMAND [ARGUMENTS]\n";
+    std::string text = "usage: " + std::string(Command::programName) + " COMMAND [ARGUMENTS]\n";
     for (const Command* command : commands) {
         std::string line = "  " + std::string(command->name) + " " + std::string(command->synopsis);
         text += line + "\n      " + std::string(command->summary) + "\n";
@@ -38,21 +45,11 @@ std::string toolUsage() {
 
 std::string toolHelp() {
     return "Builds a recipe draft and prints it as JSON.\n\n" + toolUsage() + "\nRun '" +
-           std::string(CommandLine::programName) + " COMMAND --help' for a command's options.\n";
-}
-
-bool asksForHelp(const std::vector<std::string>& words) {
-    for (const auto& word : words) {
-        if (word == "--")
-            return false;
-        if (word == "--help" || word == "-h")
-            return true;
-    }
-    return false;
+           std::string(Command::programName) + " COMMAND --help' for a command's options.\n";
 }
 
 void reportUsageError(const std::string& message, const std::string& usage) {
-    print(stderr, std::string(CommandLine::programName) + ": " + message + "\n" + usage);
+    print(stderr, std::string(Command::programName) + ": " + message + "\n" + usage);
 }
 
 } // namespace
@@ -61,11 +58,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
     if (words.empty()) {
         reportUsageError("missing command", toolUsage());
-        return CommandLine::exitUsage;
+        return CommandLine::usageStatus;
     }
     if (words.front() == "--help" || words.front() == "-h") {
         print(stdout, toolHelp());
-        return CommandLine::exitSuccess;
+        return Command::success;
     }
     const Command* command = nullptr;
     for (const Command* candidate : commands)
@@ -73,20 +70,20 @@ int main(int argc, char** argv) {
             command = candidate;
     if (!command) {
         reportUsageError("unknown command '" + words.front() + "'", toolUsage());
-        return CommandLine::exitUsage;
+        return CommandLine::usageStatus;
     }
     words.erase(words.begin());
-    if (asksForHelp(words)) {
-        print(stdout, CommandLine::help(*command));
-        return CommandLine::exitSuccess;
+    if (CommandLine::asksForHelp(words)) {
+        print(stdout, command->help());
+        return Command::success;
     }
     try {
-        return command->run(CommandLine::parse(*command, words));
-    } catch (const UsageError& error) {
-        reportUsageError(error.what(), CommandLine::usage(*command));
-        return CommandLine::exitUsage;
+        return command->run(CommandLine::read(command->options, words, Command::complaints));
+    } catch (const CommandLine::UsageError& error) {
+        reportUsageError(error.what(), command->usage());
+        return CommandLine::usageStatus;
     } catch (const std::exception& error) {
-        print(stderr, std::string(CommandLine::programName) + ": " + error.what() + "\n");
-        return CommandLine::exitFailure;
+        print(stderr, std::string(Command::programName) + ": " + error.what() + "\n");
+        return Command::failure;
     }
 }

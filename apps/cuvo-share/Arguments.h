@@ -2,26 +2,24 @@
 
 // The command line of cuvo-share: each argument one shared item, and the language-model options.
 
+#include "CommandLine.h"
 #include "cuvo/share/SharedItem.h"
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+namespace cuvo::apps {
+
 struct Arguments {
-    std::vector<cuvo::share::SharedItem> items;
+    std::vector<share::SharedItem> items;
     std::optional<std::string> languageModelURL;
     std::optional<std::string> modelName;
     bool help = false;
 
-    // Throws UsageError for anything that is not a readable file, a web address, a page-script
-    // pair or a known option.
+    // Throws CommandLine::UsageError for anything that is not a readable file, a web address, a
+    // page-script pair or a known option.
     static Arguments parse(const std::vector<std::string>& arguments);
-};
-
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
 };
 
 inline constexpr const char* usageText =
@@ -41,3 +39,5 @@ inline constexpr const char* usageText =
     "Escape or q: Cancel); when standard input is not a terminal either, the preview and the link\n"
     "that Save would open are printed, and nothing is opened.\n"
     "Exit status: 0 saved or cancelled, 1 the import or the handoff failed, 2 usage error.\n";
+
+} // namespace cuvo::apps

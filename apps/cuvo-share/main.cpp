@@ -132,15 +132,15 @@ int showWindow(std::vector<share::SharedItem> items, share::ShareImportModel::Im
 } // namespace
 
 int main(int argc, char** argv) {
-    Arguments arguments;
+    apps::Arguments arguments;
     try {
-        arguments = Arguments::parse(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const UsageError& error) {
-        std::cerr << "cuvo-share: " << error.what() << "\n\n" << usageText;
+        arguments = apps::Arguments::parse(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const apps::CommandLine::UsageError& error) {
+        std::cerr << "cuvo-share: " << error.what() << "\n\n" << apps::usageText;
         return usageError;
     }
     if (arguments.help) {
-        std::cout << usageText;
+        std::cout << apps::usageText;
         return succeeded;
     }
     auto importers = share::ShareImportModel::Importers::standard(arguments.languageModelURL,

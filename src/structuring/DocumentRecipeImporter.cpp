@@ -20,17 +20,15 @@ const std::vector<platform::UTType>& supportedTypes() {
 
 model::RecipeDraft draft(std::string_view data, const platform::UTType& type,
                          const Options& options) {
-    auto report = [&](const std::string& step) {
+    auto report = [&](Progress::Step step, document::DocumentTextReader::Progress reading = {}) {
         if (options.progress)
-            options.progress(step);
+            options.progress(Progress{step, reading});
     };
 
     document::DocumentTextReader::ProgressHandler readerProgress;
     if (options.progress)
         readerProgress = [&](const document::DocumentTextReader::Progress& at) {
-            report("Reading page " + std::to_string(at.page) + " of " +
-                   std::to_string(at.pageCount) +
-                   (at.recognizingText ? ", recognising text…" : "…"));
+            report(Progress::Step::reading, at);
         };
     document::DocumentTextReader::Result document =
         document::DocumentTextReader::read(data, type, readerProgress);
@@ -40,7 +38,7 @@ model::RecipeDraft draft(std::string_view data, const platform::UTType& type,
     model::RecipeDraft result = RecipeTextParser::parse(document.lines);
 
     if ((result.ingredients.empty() || result.steps.empty()) && options.languageModel) {
-        report("Asking the language model…");
+        report(Progress::Step::askingLanguageModel);
         if (std::optional<model::RecipeDraft> structured =
                 RecipeStructurer::structure(document.lines, options.languageModel.get()))
             result = result.merged(*structured);
@@ -54,7 +52,7 @@ model::RecipeDraft draft(std::string_view data, const platform::UTType& type,
     for (const document::PageImage& page : document.pages) {
         if (result.imageData)
             break;
-        report("Looking for the dish photo…");
+        report(Progress::Step::lookingForPhoto);
         result.imageData =
             document::DishPhotoFinder::dishPhoto(page.image, page.textBoxes, classifier);
     }

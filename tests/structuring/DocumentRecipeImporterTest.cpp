@@ -83,9 +83,11 @@ TEST(DocumentRecipeImporter, ExampleDocumentsBecomeCompleteDraftsWithPhotos) {
         {"screenshot.png", platform::UTType::png, "Lemon Ricotta Pancakes", 6, 3},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> progress;
+        std::vector<structuring::DocumentRecipeImporter::Progress> progress;
         structuring::DocumentRecipeImporter::Options options = withoutModel();
-        options.progress = [&](std::string_view step) { progress.emplace_back(step); };
+        options.progress = [&](const structuring::DocumentRecipeImporter::Progress& step) {
+            progress.push_back(step);
+        };
         model::RecipeDraft draft =
             structuring::DocumentRecipeImporter::draft(example(c.file), c.type, options);
         EXPECT_EQ(draft.title, c.title) << c.file;

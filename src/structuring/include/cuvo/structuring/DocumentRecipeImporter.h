@@ -5,6 +5,7 @@
 // ingredients or the method empty and a language model is named, by the model as well; the dish
 // photo is cut from the first page image that has one.
 
+#include "cuvo/document/DocumentTextReader.h"
 #include "cuvo/model/RecipeDraft.h"
 #include "cuvo/platform/ImageClassifier.h"
 #include "cuvo/platform/LanguageModel.h"
@@ -25,13 +26,22 @@ inline constexpr std::string_view defaultTitle = "Imported Recipe";
 // The file types this importer takes, in order: PDF, then image.
 const std::vector<platform::UTType>& supportedTypes();
 
+// What the import is doing, told before each long step: reading the document (`reading` says
+// where the read has got to), asking the language model, or looking for the dish photo. The
+// caller words it.
+struct Progress {
+    enum class Step { reading, askingLanguageModel, lookingForPhoto };
+    Step step = Step::reading;
+    document::DocumentTextReader::Progress reading;
+};
+
 struct Options {
     // The language model asked when the rules leave gaps; nullptr for none. By default the model
     // the user named in the environment, if any.
     std::shared_ptr<const platform::LanguageModel> languageModel = platform::namedLanguageModel();
     const platform::ImageClassifier* classifier = &platform::systemImageClassifier();
     // Told what the import is doing, before each long step (for a command line's progress).
-    std::function<void(std::string_view)> progress;
+    std::function<void(const Progress&)> progress;
 };
 
 // The draft read from the file's bytes. Throws RecipeImportError::noTextFound when the document

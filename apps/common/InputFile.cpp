@@ -1,0 +1,54 @@
+#include "InputFile.h"
+
+#include "cuvo/platform/Text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace cuvo::apps::InputFile {
+
+std::string read(const std::string& path) {
+    bool isStandardInput = path == standardInput;
+    int descriptor = isStandardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    auto failure = [&](int error) {
+        std::string name = isStandardInput ? "standard input" : path;
+        return std::runtime_error("cannot read " + name + ": " + std::strerror(error));
+    };
+    if (descriptor < 0)
+        throw failure(errno);
+    std::string bytes;
+    char buffer[1 << 16];
+    while (true) {
+        ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            int error = errno;
+            if (!isStandardInput)
+                ::close(descriptor);
+            throw failure(error);
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    if (!isStandardInput)
+        ::close(descriptor);
+    return bytes;
+}
+
+std::string text(const std::string& path) {
+    return platform::Text::fromBytes(read(path));
+}
+
+platform::UTType type(std::string_view bytes, const std::string& path) {
+    if (path == standardInput)
+        return platform::UTType::ofFile(bytes);
+    return platform::UTType::ofFile(bytes, std::filesystem::path(path).filename().string());
+}
+
+} // namespace cuvo::apps::InputFile

@@ -1,0 +1,28 @@
+#pragma once
+
+// What cuvo-import prints on standard output: a recipe draft as JSON on one line or, with --link,
+// the link that "Save" would open for it; and the lines command's array. Written at once and
+// flushed, so that whoever reads the pipe has it before the program ends.
+
+#include "CommandLine.h"
+#include "cuvo/model/RecipeDraft.h"
+#include "cuvo/platform/Url.h"
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace cuvo::apps::Output {
+
+// The link a subcommand makes for its draft; nothing when none can be made.
+using LinkMaker = std::function<std::optional<platform::Url>(const model::RecipeDraft&)>;
+
+// `text` on standard output, flushed.
+void write(std::string_view text);
+
+// The draft's JSON on one line or, when `arguments` has --link, the link `link` makes of it.
+// Throws std::runtime_error with `noLink` when it makes none.
+void draft(const CommandLine::Arguments& arguments, const model::RecipeDraft& draft,
+           const LinkMaker& link, std::string_view noLink);
+
+} // namespace cuvo::apps::Output
