@@ -1,6 +1,7 @@
 // cuvo-import file: the example documents become drafts, as JSON or as a draft link that reads
 // back to the same draft.
 
+#include "CuvoImportRun.h"
 #include "cuvo/model/RecipeDraft.h"
 #include "cuvo/platform/Base64.h"
 #include "cuvo/platform/Url.h"
@@ -96,4 +97,23 @@ TEST(CuvoImportFile, UnreachableModelServerLeavesTheRulesToIt) {
     std::optional<model::RecipeDraft> draft = model::RecipeJSON::read(json.out);
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->title, "Tomato Basil Pasta");
+}
+
+TEST(CuvoImportFile, ProgressOnATerminalIsWordedAsTheOtherSubcommandsWordIt) {
+    const std::string screenshot = testing_support::fixturePath("../../examples/screenshot.png");
+    const std::string reading = "cuvo-import: page 1 of 1, recognising text\r\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string progress;
+    } cases[] = {
+        {{"file", screenshot}, reading + "cuvo-import: looking for the dish photo\r\n"},
+        {{"lines", screenshot}, reading},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const testing_support::CuvoImportOutcome result =
+            testing_support::runCuvoImport(c.arguments, true);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, c.progress);
+    }
 }
