@@ -7,38 +7,22 @@
 #include "cuvo/platform/Url.h"
 #include "support/TestSupport.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
+#include <vector>
 
 using namespace cuvo;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-};
+using Outcome = testing_support::CuvoImportOutcome;
 
-Outcome cuvoImport(const std::string& arguments) {
-    std::string command = (testing_support::binaryDir() / "apps" / "cuvo-import").string() + " " +
-                          arguments + " 2>/dev/null";
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return outcome;
-    char buffer[65536];
-    std::size_t read;
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        outcome.out.append(buffer, read);
-    int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+Outcome cuvoImport(const std::vector<std::string>& arguments) {
+    return testing_support::runCuvoImport(arguments);
 }
 
 std::string example(const std::string& name) {
-    return "'" + testing_support::fixturePath("../../examples/" + name).string() + "'";
+    return testing_support::fixturePath("../../examples/" + name).string();
 }
 
 // Step identities are fresh on every import: compare what the steps say.
@@ -56,14 +40,14 @@ void expectSameRecipe(const model::RecipeDraft& a, const model::RecipeDraft& b) 
 
 TEST(CuvoImportFile, ExamplesGiveDraftsAndLinksThatReadBack) {
     for (const char* name : {"recipe.pdf", "screenshot.png"}) {
-        Outcome json = cuvoImport("file " + example(name));
+        Outcome json = cuvoImport({"file", example(name)});
         ASSERT_EQ(json.status, 0) << name;
         std::optional<model::RecipeDraft> draft = model::RecipeJSON::read(json.out);
         ASSERT_TRUE(draft) << name;
         EXPECT_TRUE(draft->isComplete()) << name;
         EXPECT_TRUE(draft->imageData) << name;
 
-        Outcome link = cuvoImport("file --link " + example(name));
+        Outcome link = cuvoImport({"file", "--link", example(name)});
         ASSERT_EQ(link.status, 0) << name;
         while (!link.out.empty() && link.out.back() == '\n')
             link.out.pop_back();
@@ -83,16 +67,16 @@ TEST(CuvoImportFile, ExamplesGiveDraftsAndLinksThatReadBack) {
 }
 
 TEST(CuvoImportFile, ErrorsAndUsage) {
-    EXPECT_EQ(cuvoImport("file").status, 2);
-    EXPECT_EQ(cuvoImport("file " + example("recipe.html")).status, 1); // not a PDF or image
-    EXPECT_EQ(cuvoImport("file /nonexistent/recipe.pdf").status, 1);
-    EXPECT_EQ(cuvoImport("file --help").status, 0);
+    EXPECT_EQ(cuvoImport({"file"}).status, 2);
+    EXPECT_EQ(cuvoImport({"file", example("recipe.html")}).status, 1); // not a PDF or image
+    EXPECT_EQ(cuvoImport({"file", "/nonexistent/recipe.pdf"}).status, 1);
+    EXPECT_EQ(cuvoImport({"file", "--help"}).status, 0);
 }
 
 TEST(CuvoImportFile, UnreachableModelServerLeavesTheRulesToIt) {
     // Nothing listens there: the model is unavailable and the rules carry the import.
-    Outcome json = cuvoImport("file --language-model http://127.0.0.1:9/v1 --model none " +
-                              example("recipe.pdf"));
+    Outcome json = cuvoImport({"file", "--language-model", "http://127.0.0.1:9/v1", "--model",
+                               "none", example("recipe.pdf")});
     ASSERT_EQ(json.status, 0);
     std::optional<model::RecipeDraft> draft = model::RecipeJSON::read(json.out);
     ASSERT_TRUE(draft);
@@ -100,7 +84,7 @@ TEST(CuvoImportFile, UnreachableModelServerLeavesTheRulesToIt) {
 }
 
 TEST(CuvoImportFile, ProgressOnATerminalIsWordedAsTheOtherSubcommandsWordIt) {
-    const std::string screenshot = testing_support::fixturePath("../../examples/screenshot.png");
+    const std::string screenshot = example("screenshot.png");
     const std::string reading = "cuvo-import: page 1 of 1, recognising text\r\n";
     struct Case {
         std::vector<std::string> arguments;
@@ -112,7 +96,7 @@ TEST(CuvoImportFile, ProgressOnATerminalIsWordedAsTheOtherSubcommandsWordIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
         const testing_support::CuvoImportOutcome result =
-            testing_support::runCuvoImport(c.arguments, true);
+            testing_support::runCuvoImport(c.arguments, {.onTerminal = true});
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, c.progress);
     }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,11 +17,14 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
-CuvoImportOutcome runCuvoImport(const std::vector<std::string>& arguments, bool onTerminal) {
-    const fs::path out =
-        fs::temp_directory_path() / ("cuvo-import-run-" + std::to_string(::getpid()) + ".out");
-    const fs::path err =
-        fs::temp_directory_path() / ("cuvo-import-run-" + std::to_string(::getpid()) + ".err");
+CuvoImportOutcome runCuvoImport(const std::vector<std::string>& arguments,
+                                const CuvoImportRun& how) {
+    const fs::path files =
+        fs::temp_directory_path() / ("cuvo-import-run-" + std::to_string(::getpid()));
+    const fs::path in = fs::path(files).replace_extension(".in");
+    const fs::path out = fs::path(files).replace_extension(".out");
+    const fs::path err = fs::path(files).replace_extension(".err");
+    std::ofstream(in, std::ios::binary) << how.input;
     std::vector<std::string> words{(binaryDir() / "apps" / "cuvo-import").string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -31,9 +35,9 @@ CuvoImportOutcome runCuvoImport(const std::vector<std::string>& arguments, bool 
     int terminal = -1, terminalSide = -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (onTerminal) {
+    if (how.onTerminal) {
         if (::openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0)
             return {};
         posix_spawn_file_actions_adddup2(&actions, terminalSide, 2);
@@ -47,7 +51,7 @@ CuvoImportOutcome runCuvoImport(const std::vector<std::string>& arguments, bool 
     CuvoImportOutcome outcome;
     if (spawned != 0)
         return outcome;
-    if (onTerminal) {
+    if (how.onTerminal) {
         ::close(terminalSide);
         char buffer[4096];
         for (;;) {
@@ -64,10 +68,10 @@ CuvoImportOutcome runCuvoImport(const std::vector<std::string>& arguments, bool 
     }
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     outcome.out = readFile(out);
-    if (!onTerminal)
+    if (!how.onTerminal)
         outcome.err = readFile(err);
-    fs::remove(out);
-    fs::remove(err);
+    for (const fs::path& file : {in, out, err})
+        fs::remove(file);
     return outcome;
 }
 

@@ -13,8 +13,14 @@ struct CuvoImportOutcome {
     std::string err;
 };
 
-// Runs cuvo-import with `arguments` and an empty standard input. Standard error goes to a file,
-// or to a terminal (a pseudo-terminal that the test reads) when `onTerminal`.
-CuvoImportOutcome runCuvoImport(const std::vector<std::string>& arguments, bool onTerminal = false);
+struct CuvoImportRun {
+    std::string input = "";  // fed on standard input
+    bool onTerminal = false; // standard error a terminal (a pseudo-terminal that the test reads)
+};
+
+// Runs cuvo-import with `arguments`. Standard output goes to a file, and standard error too
+// unless it is on a terminal.
+CuvoImportOutcome runCuvoImport(const std::vector<std::string>& arguments,
+                                const CuvoImportRun& how = {});
 
 } // namespace testing_support

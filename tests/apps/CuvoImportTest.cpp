@@ -1,3 +1,4 @@
+#include "CuvoImportRun.h"
 #include "cuvo/model/RecipeDraft.h"
 #include "cuvo/platform/Url.h"
 #include "support/TestSupport.h"
@@ -5,9 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace cuvo;
@@ -16,24 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-using testing_support::readFile;
-
-std::string quoted(const std::string& word) {
-    std::string result = "'";
-    for (char c : word) {
-        if (c == '\'')
-            result += "'\\''";
-        else
-            result += c;
-    }
-    return result + "'";
-}
+using Outcome = testing_support::CuvoImportOutcome;
 
 // Runs the built cuvo-import with `arguments`, feeding `input` on standard input.
 class CuvoImport : public testing::Test {
@@ -53,19 +36,7 @@ protected:
     }
 
     Outcome run(const std::vector<std::string>& arguments, const std::string& input = "") {
-        fs::path in = write("stdin", input);
-        std::string command =
-            quoted((testing_support::binaryDir() / "apps" / "cuvo-import").string());
-        for (const auto& argument : arguments)
-            command += " " + quoted(argument);
-        command += " <" + quoted(in.string()) + " >" + quoted((directory_ / "stdout").string()) +
-                   " 2>" + quoted((directory_ / "stderr").string());
-        int raw = std::system(command.c_str());
-        Outcome result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = readFile(directory_ / "stdout");
-        result.err = readFile(directory_ / "stderr");
-        return result;
+        return testing_support::runCuvoImport(arguments, {.input = input});
     }
 
     fs::path directory_;

@@ -78,7 +78,8 @@ TEST_F(CuvoImportUrl, ShowsProgressWhenStandardErrorIsATerminal) {
           std::pair{"/scripted", "cuvo-import: downloading\r\ncuvo-import: rendering the page\r\n"
                                  "cuvo-import: loading the photo\r\n"}}) {
         SCOPED_TRACE(path);
-        const CuvoImportOutcome result = runCuvoImport({"url", server_.url(path)}, true);
+        const CuvoImportOutcome result =
+            runCuvoImport({"url", server_.url(path)}, {.onTerminal = true});
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, expected);
     }

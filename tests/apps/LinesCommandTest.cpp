@@ -1,3 +1,4 @@
+#include "CuvoImportRun.h"
 #include "cuvo/platform/Json.h"
 #include "support/PdfWriter.h"
 #include "support/TestSupport.h"
@@ -5,8 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace cuvo;
@@ -15,15 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string fileText(const fs::path& path) {
-    return testing_support::readFile(path);
-}
+using CommandRun = testing_support::CuvoImportOutcome;
 
 // Runs `cuvo-import lines` on a file holding `content`.
 class LinesCommand : public testing::Test {
@@ -39,13 +30,7 @@ protected:
     CommandRun run(const std::string& fileName, const std::string& content) {
         const fs::path file = directory_ / fileName;
         std::ofstream(file, std::ios::binary) << content;
-        const std::string command =
-            (testing_support::binaryDir() / "apps" / "cuvo-import").string() + " lines '" +
-            file.string() + "' >'" + (directory_ / "out").string() + "' 2>'" +
-            (directory_ / "err").string() + "'";
-        const int raw = std::system(command.c_str());
-        return CommandRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, fileText(directory_ / "out"),
-                          fileText(directory_ / "err")};
+        return testing_support::runCuvoImport({"lines", file.string()});
     }
 
     fs::path directory_;
