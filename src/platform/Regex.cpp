@@ -331,4 +331,9 @@ Regex::replacingAll(std::string_view text,
     return out;
 }
 
+const Regex& LazyRegex::operator()() const {
+    std::call_once(compiled_, [this] { regex_.emplace(pattern_); });
+    return *regex_;
+}
+
 } // namespace cuvo::platform

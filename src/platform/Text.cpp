@@ -219,14 +219,41 @@ std::string characterPrefix(std::string_view text, std::size_t count) {
     return std::string(text.substr(0, end));
 }
 
-std::string lowercased(std::string_view text) {
-    if (isAscii(text)) {
-        std::string out(text);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return out;
+std::string asciiLowercased(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = asciiLowercased(c);
+    return out;
+}
+
+bool startsWithIgnoringASCIICase(std::string_view text, std::string_view lowercasePrefix) {
+    if (text.size() < lowercasePrefix.size())
+        return false;
+    for (std::size_t i = 0; i < lowercasePrefix.size(); ++i)
+        if (asciiLowercased(text[i]) != lowercasePrefix[i])
+            return false;
+    return true;
+}
+
+std::vector<std::string> split(std::string_view text, std::string_view separator) {
+    if (separator.empty())
+        return {std::string(text)};
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const auto found = text.find(separator, start);
+        if (found == std::string_view::npos) {
+            parts.emplace_back(text.substr(start));
+            return parts;
+        }
+        parts.emplace_back(text.substr(start, found - start));
+        start = found + separator.size();
     }
+}
+
+std::string lowercased(std::string_view text) {
+    if (isAscii(text))
+        return asciiLowercased(text);
     icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
         icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     unicode.toLower(icu::Locale::getRoot());

@@ -1,7 +1,8 @@
 #include "cuvo/platform/UTType.h"
 
+#include "cuvo/platform/Text.h"
+
 #include <algorithm>
-#include <array>
 
 namespace cuvo::platform {
 
@@ -20,39 +21,35 @@ const UTType UTType::url{"public.url", "public.data"};
 
 namespace {
 
-const std::array<const UTType*, 12>& knownTypes() {
-    static const std::array<const UTType*, 12> types = {
-        &UTType::data, &UTType::pdf,  &UTType::image,        &UTType::jpeg,
-        &UTType::png,  &UTType::heic, &UTType::gif,          &UTType::tiff,
-        &UTType::webP, &UTType::bmp,  &UTType::propertyList, &UTType::url};
-    return types;
-}
+// Every type this system names, for lookups by identifier.
+constexpr const UTType* knownTypes[] = {
+    &UTType::data, &UTType::pdf,  &UTType::image,        &UTType::jpeg,
+    &UTType::png,  &UTType::heic, &UTType::gif,          &UTType::tiff,
+    &UTType::webP, &UTType::bmp,  &UTType::propertyList, &UTType::url,
+};
 
+// File name extensions, lower case, that give a type when the bytes do not.
 struct ExtensionHint {
-    const char* extension;
+    std::string_view extension;
     const UTType* type;
 };
 
-const std::array<ExtensionHint, 15>& extensionHints() {
-    static const std::array<ExtensionHint, 15> hints = {{
-        {"pdf", &UTType::pdf},
-        {"jpg", &UTType::jpeg},
-        {"jpeg", &UTType::jpeg},
-        {"jpe", &UTType::jpeg},
-        {"png", &UTType::png},
-        {"heic", &UTType::heic},
-        {"heif", &UTType::heic},
-        {"gif", &UTType::gif},
-        {"tif", &UTType::tiff},
-        {"tiff", &UTType::tiff},
-        {"webp", &UTType::webP},
-        {"bmp", &UTType::bmp},
-        {"dib", &UTType::bmp},
-        {"plist", &UTType::propertyList},
-        {"url", &UTType::url},
-    }};
-    return hints;
-}
+constexpr ExtensionHint extensionHints[] = {
+    {"pdf", &UTType::pdf},   {"jpg", &UTType::jpeg},
+    {"jpeg", &UTType::jpeg}, {"jpe", &UTType::jpeg},
+    {"png", &UTType::png},   {"heic", &UTType::heic},
+    {"heif", &UTType::heic}, {"gif", &UTType::gif},
+    {"tif", &UTType::tiff},  {"tiff", &UTType::tiff},
+    {"webp", &UTType::webP}, {"bmp", &UTType::bmp},
+    {"dib", &UTType::bmp},   {"plist", &UTType::propertyList},
+    {"url", &UTType::url},
+};
+static_assert(Text::hasNoEmptyWord(extensionHints, &ExtensionHint::extension));
+
+// Major brands of the "ftyp" box that mark a HEIF file.
+constexpr std::string_view heifBrands[] = {"heic", "heix", "hevc", "hevx",
+                                           "heim", "heis", "mif1", "msf1"};
+static_assert(Text::hasNoEmptyWord(heifBrands));
 
 bool startsWith(std::string_view bytes, std::string_view prefix) {
     return bytes.substr(0, prefix.size()) == prefix;
@@ -62,10 +59,8 @@ bool startsWith(std::string_view bytes, std::string_view prefix) {
 bool isHeif(std::string_view bytes) {
     if (bytes.size() < 12 || bytes.substr(4, 4) != "ftyp")
         return false;
-    static const std::array<std::string_view, 8> brands = {"heic", "heix", "hevc", "hevx",
-                                                           "heim", "heis", "mif1", "msf1"};
     std::string_view major = bytes.substr(8, 4);
-    return std::find(brands.begin(), brands.end(), major) != brands.end();
+    return std::ranges::find(heifBrands, major) != std::ranges::end(heifBrands);
 }
 
 bool isPropertyList(std::string_view bytes) {
@@ -108,11 +103,8 @@ const UTType* typeFromFileName(std::string_view fileName) {
     std::size_t slash = fileName.rfind('/');
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
         return nullptr;
-    std::string extension(fileName.substr(dot + 1));
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    for (const auto& hint : extensionHints())
+    const std::string extension = Text::asciiLowercased(fileName.substr(dot + 1));
+    for (const auto& hint : extensionHints)
         if (extension == hint.extension)
             return hint.type;
     return nullptr;
@@ -121,7 +113,7 @@ const UTType* typeFromFileName(std::string_view fileName) {
 } // namespace
 
 const UTType* UTType::knownType(std::string_view identifier) {
-    for (const UTType* type : knownTypes())
+    for (const UTType* type : knownTypes)
         if (type->identifier_ == identifier)
             return type;
     return nullptr;

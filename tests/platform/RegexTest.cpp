@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace cuvo;
 
@@ -105,6 +107,26 @@ TEST(Regex, SharedAcrossThreadsIsSafe) {
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(found, 800);
+}
+
+TEST(Regex, LazyRegexCompilesOnceForAllThreads) {
+    static const platform::LazyRegex lazy{"(\\d+) g"};
+    std::vector<std::thread> threads;
+    std::vector<const platform::Regex*> seen(4);
+    std::atomic<int> found{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            seen[t] = &lazy();
+            if (lazy().firstMatch("flour 250 g")->group(1) == "250")
+                ++found;
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(found, 4);
+    for (const platform::Regex* regex : seen)
+        EXPECT_EQ(regex, &lazy());
+    const platform::LazyRegex refused{"("};
+    EXPECT_THROW(refused(), std::invalid_argument);
 }
 
 TEST(Regex, OffsetsStayExactFarIntoLargeNonAsciiText) {

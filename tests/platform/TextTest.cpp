@@ -1,6 +1,8 @@
 #include "cuvo/platform/Text.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace cuvo::platform::Text;
 
@@ -80,6 +82,36 @@ TEST(Text, LowercasingIsFullAndLocaleIndependent) {
     EXPECT_EQ(lowercased("I\xCC\x87"), "i\xCC\x87");                 // no Turkish rules
     EXPECT_EQ(lowercased("\xC4\xB0"), "i\xCC\x87");                  // İ → i + dot (full)
     EXPECT_EQ(lowercased("\xCE\x9F\xCE\xA3"), "\xCE\xBF\xCF\x82");   // final sigma
+}
+
+TEST(Text, ASCIIFoldingChangesOnlyAToZ) {
+    // "É" and "ſ" keep their bytes: only the full mapping may change characters outside ASCII.
+    EXPECT_EQ(asciiLowercased("<TITLE> \xC3\x89 \xC5\xBF Zz@[`{"),
+              "<title> \xC3\x89 \xC5\xBF zz@[`{");
+    EXPECT_TRUE(startsWithIgnoringASCIICase("Recipe", "recipe"));
+    EXPECT_TRUE(startsWithIgnoringASCIICase("YIELDS: 4", "yield"));
+    EXPECT_TRUE(startsWithIgnoringASCIICase("anything", ""));
+    EXPECT_FALSE(startsWithIgnoringASCIICase("Rec", "recipe"));
+    EXPECT_FALSE(startsWithIgnoringASCIICase("\xC5\xBF"
+                                             "erves",
+                                             "serves")); // long s is not s here
+}
+
+TEST(Text, SplitKeepsEmptyPieces) {
+    struct Case {
+        std::string_view text, separator;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        {"a,,b", ",", {"a", "", "b"}},
+        {"a\n", "\n", {"a", ""}},
+        {"", "\n", {""}},
+        {"no separator", ",", {"no separator"}},
+        {"Ann \xE2\x80\xA2 Bo \xE2\x80\xA2 Cy", "\xE2\x80\xA2", {"Ann ", " Bo ", " Cy"}},
+        {"a,b", "", {"a,b"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(split(c.text, c.separator), c.parts) << c.text;
 }
 
 TEST(Text, TrimmingUsesWhitespaceAndNewlineSets) {

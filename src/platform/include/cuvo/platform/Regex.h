@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,26 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+};
+
+// A pattern of the code, compiled once on first use, whichever thread comes first; the others
+// wait for it. Declared at namespace scope beside the code that searches with it and called like
+// a function: `const LazyRegex durationRegex{durationPattern};` … `durationRegex().isFound(text)`.
+// Construction only keeps the pattern, so such constants cost nothing until they are used.
+class LazyRegex {
+public:
+    // `pattern` must outlive the object: in practice a string literal or a constexpr constant.
+    constexpr explicit LazyRegex(std::string_view pattern) : pattern_(pattern) {}
+    LazyRegex(const LazyRegex&) = delete;
+    LazyRegex& operator=(const LazyRegex&) = delete;
+
+    // Throws std::invalid_argument, as Regex does, when ICU refuses the pattern.
+    const Regex& operator()() const;
+
+private:
+    std::string_view pattern_;
+    mutable std::once_flag compiled_;
+    mutable std::optional<Regex> regex_;
 };
 
 } // namespace cuvo::platform

@@ -4,8 +4,10 @@
 // prefixes count user-perceived characters (extended grapheme clusters), never bytes.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cuvo::platform {
 
@@ -25,6 +27,32 @@ std::string characterPrefix(std::string_view text, std::size_t count);
 
 // Full Unicode lower-case mapping, independent of locale.
 std::string lowercased(std::string_view text);
+
+// A–Z lower-cased, every other byte unchanged. For comparisons with ASCII keywords (tag names,
+// type names, file extensions), where the full mapping is not wanted and a byte of a multi-byte
+// character must never change.
+constexpr char asciiLowercased(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+std::string asciiLowercased(std::string_view text);
+// `text` begins with `lowercasePrefix` (lower-case ASCII) once A–Z in `text` are lower-cased.
+bool startsWithIgnoringASCIICase(std::string_view text, std::string_view lowercasePrefix);
+
+// The pieces of `text` between occurrences of `separator`, empty pieces included: "a,,b" split at
+// "," gives "a", "", "b", and a text without the separator comes back whole. An empty separator
+// splits nothing.
+std::vector<std::string> split(std::string_view text, std::string_view separator);
+
+// For word lists, in a static_assert beside the list: whether no entry (or the part of it that
+// `word` projects) is empty. An empty word equals the key of a line without letters and is the
+// prefix of every text, so it would match silently where no word was meant to.
+template <typename Words, typename Projection = std::identity>
+consteval bool hasNoEmptyWord(const Words& words, Projection word = {}) {
+    for (const auto& entry : words)
+        if (std::string_view(std::invoke(word, entry)).empty())
+            return false;
+    return true;
+}
 
 // Horizontal white space: Unicode space separators (Zs) and tab.
 bool isWhitespace(char32_t c);
