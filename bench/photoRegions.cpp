@@ -1,6 +1,8 @@
 // Photo regions and the dish photo on a 1530 × 1980 page (a page rendered at 180 dpi): a photo
 // among lines of text, each line with its text box.
 
+#include "cuvo/document/PhotoRegions.h"
+
 #include "cuvo/document/DishPhotoFinder.h"
 #include "document/PageDrawing.h"
 
@@ -35,8 +37,7 @@ const Page& page() {
 
 void photoRegions(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            document::DishPhotoFinder::photoRegions(page().image, page().boxes));
+        benchmark::DoNotOptimize(document::PhotoRegions::photoRegions(page().image, page().boxes));
 }
 BENCHMARK(photoRegions)->Unit(benchmark::kMillisecond);
 

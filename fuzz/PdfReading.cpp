@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!page)
             continue;
         const platform::Rect media = page->mediaBox();
-        std::vector<document::DocumentTextReader::Box> boxes;
+        std::vector<document::ReadingOrder::Box> boxes;
         for (platform::PdfTextLine& line : page->textLines()) {
             if (media.width > 0 && media.height > 0)
                 boxes.push_back(
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                           line.bounds.width / media.width,
                                                           line.bounds.height / media.height}});
         }
-        document::DocumentTextReader::readingOrder(boxes);
+        document::ReadingOrder::readingOrder(boxes);
         const double longer = std::max(media.width, media.height);
         if (longer > 0) {
             const double scale = std::min(maximumSide / longer, 2.5);

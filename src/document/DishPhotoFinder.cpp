@@ -1,6 +1,7 @@
 #include "cuvo/document/DishPhotoFinder.h"
 
 #include "cuvo/document/ImageProcessing.h"
+#include "cuvo/document/PhotoRegions.h"
 #include "cuvo/platform/ImageCodec.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ std::optional<std::string> dishPhoto(const platform::Bitmap& image,
                                      const platform::ImageClassifier& classifier) {
     if (image.isEmpty())
         return std::nullopt;
-    std::vector<platform::Rect> candidates = photoRegions(image, textBoxes);
+    std::vector<platform::Rect> candidates = PhotoRegions::photoRegions(image, textBoxes);
 
     double coverage = 0;
     for (const platform::Rect& box : textBoxes)
@@ -115,7 +116,8 @@ std::optional<std::string> dishPhoto(const platform::Bitmap& image,
 
     std::size_t count = std::min(candidates.size(), maximumCandidates);
     for (std::size_t i = 0; i < count; ++i) {
-        platform::Rect trimmed = insetAndClipped(trimmingText(candidates[i], textBoxes));
+        platform::Rect trimmed =
+            insetAndClipped(PhotoRegions::trimmingText(candidates[i], textBoxes));
         std::optional<platform::Bitmap> cropped = crop(image, trimmed);
         if (!cropped)
             continue;

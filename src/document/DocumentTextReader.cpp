@@ -16,6 +16,8 @@ namespace cuvo::document {
 namespace DocumentTextReader {
 namespace {
 
+using ReadingOrder::Box;
+
 // Images are decoded with their longer side at most this many pixels.
 constexpr int maximumImagePixelSize = 3000;
 // Pages after these are not read.
@@ -132,13 +134,13 @@ Result readPDF(std::string_view data, Recognition& recognition, const ProgressHa
                 continue;
             std::vector<Box> recognized =
                 recognition.recognize(*image, pixelsPerInchOf(*page, *image));
-            append(result.lines, readingOrder(recognized));
+            append(result.lines, ReadingOrder::readingOrder(recognized));
             if (i <= lastPageWithImage)
                 result.pages.push_back(PageImage{std::move(*image), rectsOf(recognized)});
         } else {
             if (progress)
                 progress(Progress{i + 1, pageCount, false});
-            append(result.lines, readingOrder(boxes));
+            append(result.lines, ReadingOrder::readingOrder(boxes));
             if (i <= lastPageWithImage) {
                 if (std::optional<platform::Bitmap> image = render(*page))
                     result.pages.push_back(PageImage{std::move(*image), rectsOf(boxes)});
@@ -162,7 +164,7 @@ Result read(std::string_view data, const platform::UTType& type, const ProgressH
         progress(Progress{1, 1, true});
     std::vector<Box> boxes = recognition.recognize(*image, unknownResolution);
     Result result;
-    result.lines = readingOrder(boxes);
+    result.lines = ReadingOrder::readingOrder(boxes);
     result.pages.push_back(PageImage{std::move(*image), rectsOf(boxes)});
     return result;
 }

@@ -1,5 +1,4 @@
-#include "cuvo/document/PhotoRegions.h"
-
+#include "PhotoRegionsInternal.h"
 #include "cuvo/platform/ImageCodec.h"
 
 #include <algorithm>
@@ -9,12 +8,12 @@
 
 namespace cuvo::document {
 
-namespace DishPhotoFinder {
+namespace PhotoRegions {
 
 namespace {
 
 constexpr int cellPixels = 4; // one cell is 4 × 4 pixels of the analysis bitmap
-constexpr int analysisWidth = detail::gridColumns * cellPixels;
+constexpr int analysisWidth = gridColumns * cellPixels;
 
 constexpr double pictureBrightnessSpread = 9;   // standard deviation of brightness
 constexpr double pictureColourSpread = 7;       // standard deviation of colourfulness…
@@ -106,8 +105,6 @@ std::optional<platform::Bitmap> analysisBitmap(const platform::Bitmap& image, in
 }
 
 } // namespace
-
-namespace detail {
 
 int gridRows(int width, int height) {
     if (width <= 0 || height <= 0)
@@ -202,11 +199,8 @@ std::vector<Component> components(const std::vector<bool>& grid, int columns, in
     return result;
 }
 
-} // namespace detail
-
 std::vector<platform::Rect> photoRegions(const platform::Bitmap& image,
                                          const std::vector<platform::Rect>& textBoxes) {
-    using namespace detail;
     const int columns = gridColumns;
     const int rows = gridRows(image.width, image.height);
     std::optional<platform::Bitmap> analysis = analysisBitmap(image, rows);
@@ -314,6 +308,6 @@ platform::Rect trimmingText(const platform::Rect& rect,
     return freeBand(freeBand(rect, true), false);
 }
 
-} // namespace DishPhotoFinder
+} // namespace PhotoRegions
 
 } // namespace cuvo::document

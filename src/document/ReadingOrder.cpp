@@ -7,7 +7,7 @@
 
 namespace cuvo::document {
 
-namespace DocumentTextReader {
+namespace ReadingOrder {
 namespace {
 
 // Column split candidates, as fractions of the page width: 0.25 to 0.75 in steps of 0.01.
@@ -29,12 +29,8 @@ constexpr double heightFloor = 0.0001;
 
 // An icon that the PDF or OCR puts in front of a time or a quantity (a clock, a stopwatch, or
 // what OCR makes of them) goes; the number stays.
-constexpr const char* iconBeforeNumberPattern = "[©®⊙◷⏱⏲]\\s*(?=\\d)";
-
-const platform::Regex& iconBeforeNumber() {
-    static const platform::Regex regex(iconBeforeNumberPattern);
-    return regex;
-}
+constexpr std::string_view iconBeforeNumberPattern = "[©®⊙◷⏱⏲]\\s*(?=\\d)";
+const platform::LazyRegex iconBeforeNumber{iconBeforeNumberPattern};
 
 double top(const Box& box) {
     return box.rect.minY();
@@ -168,6 +164,6 @@ std::vector<TextLine> readingOrder(const std::vector<Box>& boxes) {
     return lines;
 }
 
-} // namespace DocumentTextReader
+} // namespace ReadingOrder
 
 } // namespace cuvo::document

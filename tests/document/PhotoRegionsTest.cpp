@@ -1,5 +1,4 @@
-#include "cuvo/document/PhotoRegions.h"
-
+#include "PhotoRegionsInternal.h"
 #include "document/PageDrawing.h"
 
 #include <cmath>
@@ -8,7 +7,7 @@
 
 using namespace cuvo;
 
-using namespace document::DishPhotoFinder;
+using namespace document::PhotoRegions;
 using namespace page_drawing;
 
 namespace {
@@ -60,7 +59,7 @@ TEST(PhotoRegions, GridRowsFollowTheAspectRatioWithAMinimumOfEight) {
         {1530, 1980, 83}, {256, 400, 100}, {0, 100, 8},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(detail::gridRows(c.width, c.height), c.rows) << c.width << " × " << c.height;
+        EXPECT_EQ(gridRows(c.width, c.height), c.rows) << c.width << " × " << c.height;
 }
 
 TEST(PhotoRegions, CellTestsForBrightnessAndColourSpread) {
@@ -83,7 +82,7 @@ TEST(PhotoRegions, CellTestsForBrightnessAndColourSpread) {
         for (int y = 0; y < cell; ++y)
             for (int x = 0; x < cell; ++x)
                 setPixel(page, 40 + x, 20 + y, (x + y) % 2 ? c.a : c.b);
-        std::vector<bool> picture = detail::pictureCells(page, 8);
+        std::vector<bool> picture = pictureCells(page, 8);
         EXPECT_EQ(picture[5 * 64 + 10], c.picture) << c.name;
         EXPECT_EQ(std::count(picture.begin(), picture.end(), true), c.picture ? 1 : 0) << c.name;
     }
@@ -125,7 +124,7 @@ TEST(PhotoRegions, ComponentsKeepLargeSolidGroupsOnly) {
         // The bounding box must reach the full height.
         g[static_cast<std::size_t>(5 + c.height - 1) * columns + 5] = true;
 
-        std::vector<detail::Component> found = detail::components(g, columns, rows);
+        std::vector<Component> found = components(g, columns, rows);
         ASSERT_EQ(found.size(), c.kept ? 1u : 0u) << c.name;
         if (c.kept) {
             EXPECT_EQ(found[0].area, c.fillCells) << c.name;
@@ -139,11 +138,11 @@ TEST(PhotoRegions, ComponentsComeInScanOrderAndAnEmptyGridHasNone) {
     std::vector<bool> g = grid(columns, rows);
     set(g, columns, 40, 10, 20, 20); // met first: starts on row 10
     set(g, columns, 2, 50, 30, 30);  // larger, met later
-    std::vector<detail::Component> found = detail::components(g, columns, rows);
+    std::vector<Component> found = components(g, columns, rows);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].area, 400);
     EXPECT_EQ(found[1].area, 900);
-    EXPECT_TRUE(detail::components({}, 64, 0).empty());
+    EXPECT_TRUE(components({}, 64, 0).empty());
 }
 
 TEST(PhotoRegions, AllPictureImageGivesOneRegionOneCellShortOfEveryEdge) {

@@ -6,10 +6,10 @@
 
 using namespace cuvo;
 
-using document::DocumentTextReader::Block;
-using document::DocumentTextReader::blocksByGap;
-using document::DocumentTextReader::Box;
-using document::DocumentTextReader::readingOrder;
+using document::ReadingOrder::Block;
+using document::ReadingOrder::blocksByGap;
+using document::ReadingOrder::Box;
+using document::ReadingOrder::readingOrder;
 
 namespace {
 

@@ -3,7 +3,6 @@
 // The dish photo of a document page: the picture-like regions of the page (PhotoRegions.h),
 // trimmed of text, scored by the image classifier for how much they look like food.
 
-#include "cuvo/document/PhotoRegions.h"
 #include "cuvo/platform/Bitmap.h"
 #include "cuvo/platform/ImageClassifier.h"
 #include "cuvo/platform/Rect.h"

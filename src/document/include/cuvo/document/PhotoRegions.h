@@ -12,7 +12,7 @@
 
 namespace cuvo::document {
 
-namespace DishPhotoFinder {
+namespace PhotoRegions {
 
 // Candidate picture regions in normalised page coordinates, largest (by cell count) first. Empty
 // when nothing qualifies or the analysis bitmap cannot be made.
@@ -23,28 +23,6 @@ std::vector<platform::Rect> photoRegions(const platform::Bitmap& image,
 platform::Rect trimmingText(const platform::Rect& rect,
                             const std::vector<platform::Rect>& textBoxes);
 
-namespace detail {
-
-inline constexpr int gridColumns = 64;
-inline constexpr int minimumGridRows = 8;
-
-// Rows of the analysis grid for an image of this size: 64 × height / width to the nearest
-// integer, never fewer than 8.
-int gridRows(int width, int height);
-
-struct Component {
-    int area = 0;        // cells in the group
-    platform::Rect rect; // bounding box, normalised
-};
-
-// The qualifying connected groups of true cells of a row-major grid, in the order in which their
-// first cell is met.
-std::vector<Component> components(const std::vector<bool>& grid, int columns, int rows);
-
-// The picture-cell map of a 256 × 4R RGBA analysis bitmap, before any text is cleared.
-std::vector<bool> pictureCells(const platform::Bitmap& analysis, int rows);
-
-} // namespace detail
-} // namespace DishPhotoFinder
+} // namespace PhotoRegions
 
 } // namespace cuvo::document

@@ -12,7 +12,7 @@
 
 namespace cuvo::document {
 
-namespace DocumentTextReader {
+namespace ReadingOrder {
 
 // One line of text as the source reports it, with its rectangle in normalised page coordinates.
 struct Box {
@@ -34,6 +34,6 @@ std::vector<TextLine> readingOrder(const std::vector<Box>& boxes);
 // stamped with `column`.
 std::vector<Block> blocksByGap(const std::vector<Box>& boxes, int column, double typicalHeight);
 
-} // namespace DocumentTextReader
+} // namespace ReadingOrder
 
 } // namespace cuvo::document
