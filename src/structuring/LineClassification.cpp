@@ -1,4 +1,4 @@
-#include "cuvo/structuring/LineClassification.h"
+#include "LineClassification.h"
 
 #include "cuvo/platform/Regex.h"
 #include "cuvo/platform/Text.h"
@@ -6,11 +6,72 @@
 #include <algorithm>
 #include <charconv>
 
-namespace cuvo::structuring {
-
-namespace RecipeTextParser {
+namespace cuvo::structuring::LineClassification {
 
 namespace {
+
+// The word lists are lower case: the text compared with them is lower-cased first.
+
+// Buttons and labels of recipe apps and sites; a line whose key equals one of them is dropped.
+constexpr std::string_view noise[] = {
+    "cook",
+    "save",
+    "saved",
+    "share",
+    "scale",
+    "print",
+    "jump to recipe",
+    "read the story",
+    "start cooking",
+    "mark as cooked",
+    "add notes",
+    "customize units",
+    "add to grocery list in reminders",
+    "add to grocery list",
+    "recipe units are from the publisher.",
+    "save recipe",
+    "rate",
+    "review",
+    "reviews",
+    "comments",
+    "advertisement",
+    "ready to cook?",
+    "jump to",
+    "pin",
+    "email",
+    "more",
+};
+static_assert(platform::Text::hasNoEmptyWord(noise));
+
+// A line whose key begins with one of these is dropped; tested in this order.
+constexpr std::string_view noisePrefixes[] = {
+    "recipe units are from",
+    "click here to see",
+    "customize units",
+};
+static_assert(platform::Text::hasNoEmptyWord(noisePrefixes));
+
+// A paragraph whose last word is one of these is continued by the next line.
+constexpr std::string_view connectors[] = {
+    "and",  "or",  "but",  "the",   "a",    "an", "of", "to", "in",   "into",
+    "with", "for", "over", "until", "then", "on", "at", "by", "from", "about",
+};
+static_assert(platform::Text::hasNoEmptyWord(connectors));
+
+// A paragraph that ends with one of these characters is continued by the next line.
+constexpr std::string_view continuationCharacters[] = {
+    ",", ";", "(", "\u2013", "\u2014", "-", "&",
+};
+static_assert(platform::Text::hasNoEmptyWord(continuationCharacters));
+
+// Labels that open a yield line, longest first, so that "Yields: 4" reads "4", never "s: 4".
+constexpr std::string_view yieldLabels[] = {
+    "servings", "yields", "serves", "yield", "makes",
+};
+static_assert(platform::Text::hasNoEmptyWord(yieldLabels));
+
+// A line of 60 characters or more is prose, not a yield.
+constexpr std::size_t yieldLineCharacterLimit = 60;
 
 // An amount at the start of a line: optional bullet, optional white space, digit or fraction.
 constexpr std::string_view quantityStartPattern = R"(^[•\-*▢☐]?\s*(\d|[¼½¾⅓⅔⅛⅜⅝⅞]))";
@@ -35,49 +96,24 @@ constexpr std::string_view timePattern =
 // Group 1 a number, group 2 its unit.
 constexpr std::string_view durationPattern = R"((?i)(\d+)\s*(hours?|hrs?|h|minutes?|mins?|m)\b)";
 
-const platform::Regex& quantityStartRegex() {
-    static const platform::Regex regex(quantityStartPattern);
-    return regex;
-}
+const platform::LazyRegex quantityStartRegex{quantityStartPattern};
 
-const std::array<platform::Regex, 4>& statusBarRegexes() {
-    static const std::array<platform::Regex, 4> regexes = {
-        platform::Regex(clockThenDatePattern),
-        platform::Regex(dateThenClockPattern),
-        platform::Regex(weekdayThenClockPattern),
-        platform::Regex(batteryPattern),
-    };
-    return regexes;
-}
+const platform::LazyRegex statusBarRegexes[] = {
+    platform::LazyRegex{clockThenDatePattern},
+    platform::LazyRegex{dateThenClockPattern},
+    platform::LazyRegex{weekdayThenClockPattern},
+    platform::LazyRegex{batteryPattern},
+};
 
-const platform::Regex& timeRegex() {
-    static const platform::Regex regex(timePattern);
-    return regex;
-}
+const platform::LazyRegex timeRegex{timePattern};
 
-const platform::Regex& durationRegex() {
-    static const platform::Regex regex(durationPattern);
-    return regex;
-}
-
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool hasPrefixIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (asciiLower(text[i]) != prefix[i])
-            return false;
-    return true;
-}
+const platform::LazyRegex durationRegex{durationPattern};
 
 bool containsIgnoringAsciiCase(std::string_view text, std::string_view needle) {
     if (needle.empty())
         return true;
     for (std::size_t start = 0; start + needle.size() <= text.size(); ++start)
-        if (hasPrefixIgnoringAsciiCase(text.substr(start), needle))
+        if (platform::Text::startsWithIgnoringASCIICase(text.substr(start), needle))
             return true;
     return false;
 }
@@ -107,7 +143,7 @@ std::size_t skippingWhitespace(std::string_view text, std::size_t position) {
 // and optional white space; nothing when the line is not a yield line.
 std::optional<std::string_view> yieldValue(std::string_view text) {
     for (const auto label : yieldLabels) {
-        if (!hasPrefixIgnoringAsciiCase(text, label))
+        if (!platform::Text::startsWithIgnoringASCIICase(text, label))
             continue;
         std::size_t position = skippingWhitespace(text, label.size());
         if (position < text.size() && text[position] == ':')
@@ -158,7 +194,7 @@ std::string lineKeyOfLowercased(std::string_view text) {
 }
 
 bool isNoise(std::string_view key) {
-    if (std::ranges::find(noise, key) != noise.end())
+    if (std::ranges::find(noise, key) != std::ranges::end(noise))
         return true;
     return std::ranges::any_of(
         noisePrefixes, [key](std::string_view prefix) { return hasCharacterPrefix(key, prefix); });
@@ -173,8 +209,9 @@ bool isStatusBar(std::string_view text) {
     if (text.find_first_of(":%") == std::string_view::npos)
         return false;
     const std::string candidate = platform::Text::trimmed(platform::Text::lowercased(text));
-    return std::ranges::any_of(
-        statusBarRegexes(), [&](const platform::Regex& regex) { return regex.isFound(candidate); });
+    return std::ranges::any_of(statusBarRegexes, [&](const platform::LazyRegex& regex) {
+        return regex().isFound(candidate);
+    });
 }
 
 bool isHeading(std::string_view text, HeadingList headings) {
@@ -264,7 +301,7 @@ bool startsParagraph(const document::TextLine& line, std::string_view paragraph)
     }
     if (!paragraph.empty() &&
         std::ranges::find(continuationCharacters, lastCharacterBytes(paragraph)) !=
-            continuationCharacters.end())
+            std::ranges::end(continuationCharacters))
         return false;
     // The last word, words being the pieces between spaces.
     const auto end = paragraph.find_last_not_of(' ');
@@ -274,9 +311,8 @@ bool startsParagraph(const document::TextLine& line, std::string_view paragraph)
     const std::string_view word =
         paragraph.substr(begin == std::string_view::npos ? 0 : begin + 1,
                          end - (begin == std::string_view::npos ? 0 : begin + 1) + 1);
-    return std::ranges::find(connectors, platform::Text::lowercased(word)) == connectors.end();
+    return std::ranges::find(connectors, platform::Text::lowercased(word)) ==
+           std::ranges::end(connectors);
 }
 
-} // namespace RecipeTextParser
-
-} // namespace cuvo::structuring
+} // namespace cuvo::structuring::LineClassification

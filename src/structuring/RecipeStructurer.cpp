@@ -14,10 +14,7 @@ namespace RecipeStructurer {
 namespace {
 
 // A step number the model copied into the text: "Step 2:", "2)", "10.".
-const platform::Regex& stepNumberPattern() {
-    static const platform::Regex pattern("(?i)^\\s*(?:step\\s*)?\\d{1,2}[.):]\\s*");
-    return pattern;
-}
+const platform::LazyRegex stepNumberPattern{"(?i)^\\s*(?:step\\s*)?\\d{1,2}[.):]\\s*"};
 
 // Lower-cased, with everything but letters, marks and digits removed: "1 cup (240 ml) flour"
 // becomes "1cup240mlflour".

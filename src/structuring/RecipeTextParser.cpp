@@ -1,5 +1,6 @@
 #include "cuvo/structuring/RecipeTextParser.h"
 
+#include "LineClassification.h"
 #include "cuvo/platform/Regex.h"
 #include "cuvo/platform/Text.h"
 
@@ -11,6 +12,17 @@ namespace cuvo::structuring {
 namespace RecipeTextParser {
 
 namespace {
+
+using LineClassification::directionHeadings;
+using LineClassification::ingredientHeadings;
+using LineClassification::isHeading;
+using LineClassification::isNoise;
+using LineClassification::isStatusBar;
+using LineClassification::lineKeyOfLowercased;
+using LineClassification::metadata;
+using LineClassification::otherHeadings;
+using LineClassification::startsParagraph;
+using LineClassification::startsWithQuantity;
 
 // A list bullet at the start of an ingredient line, with the white space after it. The class
 // also holds U+FE0E, the variation selector that follows the white square.
@@ -46,25 +58,10 @@ constexpr std::size_t summaryMinimumCharacters = 40;
 
 constexpr std::string_view bylineSeparator = "•";
 
-const platform::Regex& bulletRegex() {
-    static const platform::Regex regex(bulletPattern);
-    return regex;
-}
-
-const platform::Regex& digitRepairRegex() {
-    static const platform::Regex regex(digitRepairPattern);
-    return regex;
-}
-
-const platform::Regex& stepMarkerRegex() {
-    static const platform::Regex regex(stepMarkerPattern);
-    return regex;
-}
-
-const platform::Regex& numberedStepRegex() {
-    static const platform::Regex regex(numberedStepPattern);
-    return regex;
-}
+const platform::LazyRegex bulletRegex{bulletPattern};
+const platform::LazyRegex digitRepairRegex{digitRepairPattern};
+const platform::LazyRegex stepMarkerRegex{stepMarkerPattern};
+const platform::LazyRegex numberedStepRegex{numberedStepPattern};
 
 // The characters of the bullet pattern's class: a line that starts with none of them has no
 // bullet to remove.
@@ -95,20 +92,6 @@ bool startsWithLowercaseLetter(std::string_view text) {
 
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
-}
-
-std::vector<std::string> split(std::string_view text, std::string_view separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const auto found = text.find(separator, start);
-        if (found == std::string_view::npos) {
-            parts.emplace_back(text.substr(start));
-            return parts;
-        }
-        parts.emplace_back(text.substr(start, found - start));
-        start = found + separator.size();
-    }
 }
 
 std::string removingAll(std::string_view text, std::string_view part) {
@@ -343,7 +326,8 @@ void Parse::readPreamble() {
         const std::string& byline = after.front().text;
         if (contains(byline, bylineSeparator) ||
             platform::Text::lowercased(byline).starts_with("by ")) {
-            std::vector<std::string> parts = split(removingAll(byline, "By "), bylineSeparator);
+            std::vector<std::string> parts =
+                platform::Text::split(removingAll(byline, "By "), bylineSeparator);
             for (auto& part : parts)
                 part = platform::Text::trimmed(part);
             if (parts.size() >= 2) {

@@ -1,4 +1,4 @@
-#include "cuvo/structuring/LineClassification.h"
+#include "LineClassification.h"
 
 #include "cuvo/platform/Text.h"
 
@@ -10,7 +10,7 @@
 
 using namespace cuvo;
 
-using namespace structuring::RecipeTextParser;
+using namespace structuring::LineClassification;
 
 namespace {
 

@@ -8,7 +8,6 @@
 
 #include "cuvo/document/TextLine.h"
 #include "cuvo/model/RecipeDraft.h"
-#include "cuvo/structuring/LineClassification.h"
 
 #include <string>
 #include <vector>
@@ -20,7 +19,7 @@ namespace RecipeTextParser {
 // Never fails; no lines give an empty draft.
 model::RecipeDraft parse(const std::vector<document::TextLine>& lines);
 
-// The lines grouped into paragraphs by the paragraph-start rule (`startsParagraph`); each line's
+// The lines grouped into paragraphs by the paragraph-start rule; each line's
 // text is trimmed, blank lines are skipped and never end a paragraph.
 std::vector<std::string> paragraphs(const std::vector<document::TextLine>& lines);
 
