@@ -1,7 +1,7 @@
 // HTMLText::decodeEntities and clean on the texts that recipe parsing hands them: most carry no
 // "&" and must cost no regex work; some carry a few references.
 
-#include "cuvo/web/HTMLText.h"
+#include "HTMLText.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

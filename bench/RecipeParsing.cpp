@@ -2,6 +2,7 @@
 // dozens of meta tags, styles and scripts, a long body of markup with inline scripts, and one
 // JSON-LD recipe among the page's other structured data near the end.
 
+#include "StructuredRecipeData.h"
 #include "cuvo/platform/Url.h"
 #include "cuvo/web/RecipeImporter.h"
 
@@ -131,7 +132,7 @@ BENCHMARK(BM_PageTitle)->Unit(benchmark::kMicrosecond);
 
 void BM_JsonLDObjects(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(web::RecipeImporter::detail::jsonLDObjects(page()));
+        benchmark::DoNotOptimize(web::StructuredRecipeData::jsonLDObjects(page()));
 }
 BENCHMARK(BM_JsonLDObjects)->Unit(benchmark::kMicrosecond);
 

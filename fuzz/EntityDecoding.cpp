@@ -1,8 +1,8 @@
 // Any text through HTMLText::decodeEntities and clean: no crash, and what has no "&" comes back
 // from decoding unchanged.
 
+#include "HTMLText.h"
 #include "cuvo/platform/Text.h"
-#include "cuvo/web/HTMLText.h"
 
 #include <cstddef>
 #include <cstdint>

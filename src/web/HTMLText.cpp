@@ -1,4 +1,4 @@
-#include "cuvo/web/HTMLText.h"
+#include "HTMLText.h"
 
 #include "cuvo/platform/Regex.h"
 #include "cuvo/platform/Text.h"
@@ -42,18 +42,9 @@ const std::unordered_map<std::string_view, std::string_view>& namedReferences() 
     return table;
 }
 
-const platform::Regex& lineEndTagRegex() {
-    static const platform::Regex regex(lineEndTagPattern);
-    return regex;
-}
-const platform::Regex& referenceRegex() {
-    static const platform::Regex regex(referencePattern);
-    return regex;
-}
-const platform::Regex& blankRunRegex() {
-    static const platform::Regex regex(blankRunPattern);
-    return regex;
-}
+const platform::LazyRegex lineEndTagRegex{lineEndTagPattern};
+const platform::LazyRegex referenceRegex{referencePattern};
+const platform::LazyRegex blankRunRegex{blankRunPattern};
 
 // The text for one reference body (between "&" and ";"); nothing when the reference stays.
 std::optional<std::string> replacementFor(std::string_view body) {

@@ -1,6 +1,7 @@
-#include "cuvo/web/PageScan.h"
+#include "PageScan.h"
 
 #include "cuvo/platform/Regex.h"
+#include "cuvo/platform/Text.h"
 
 #include <cstring>
 
@@ -23,47 +24,24 @@ namespace {
 using namespace std::string_view_literals;
 
 struct Literal {
-    std::string_view text;          // lower-case ASCII
-    std::string_view enginePattern; // the same literal for the engine, case-insensitive
+    std::string_view text;      // lower-case ASCII
+    platform::LazyRegex engine; // the same literal for the engine, case-insensitive
 };
 
-constexpr Literal metaOpening{"<meta", R"((?i)<meta\b)"};
-constexpr Literal titleOpening{"<title", R"((?i)<title)"};
-constexpr Literal titleClosing{"</title>", R"((?i)<\/title>)"};
-constexpr Literal scriptOpening{"<script", R"((?i)<script)"};
-constexpr Literal scriptClosing{"</script>", R"((?i)<\/script>)"};
-constexpr Literal jsonLDType{"application/ld+json", R"((?i)application\/ld\+json)"};
+const Literal metaOpening{"<meta", platform::LazyRegex{R"((?i)<meta\b)"}};
+const Literal titleOpening{"<title", platform::LazyRegex{R"((?i)<title)"}};
+const Literal titleClosing{"</title>", platform::LazyRegex{R"((?i)<\/title>)"}};
+const Literal scriptOpening{"<script", platform::LazyRegex{R"((?i)<script)"}};
+const Literal scriptClosing{"</script>", platform::LazyRegex{R"((?i)<\/script>)"}};
+const Literal jsonLDType{"application/ld+json",
+                         platform::LazyRegex{R"((?i)application\/ld\+json)"}};
 
 constexpr auto npos = std::string_view::npos;
 // A character takes at most four bytes in UTF-8.
 constexpr std::size_t maximumCharacterBytes = 4;
 
-const platform::Regex& engine(const Literal& literal) {
-    // One compiled pattern per literal, built once.
-    static const platform::Regex meta(metaOpening.enginePattern);
-    static const platform::Regex title(titleOpening.enginePattern);
-    static const platform::Regex titleEnd(titleClosing.enginePattern);
-    static const platform::Regex script(scriptOpening.enginePattern);
-    static const platform::Regex scriptEnd(scriptClosing.enginePattern);
-    static const platform::Regex type(jsonLDType.enginePattern);
-    if (&literal == &metaOpening)
-        return meta;
-    if (&literal == &titleOpening)
-        return title;
-    if (&literal == &titleClosing)
-        return titleEnd;
-    if (&literal == &scriptOpening)
-        return script;
-    if (&literal == &scriptClosing)
-        return scriptEnd;
-    return type;
-}
-
 bool isASCII(char c) {
     return static_cast<unsigned char>(c) < 0x80;
-}
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 bool isASCIIWordCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -83,7 +61,7 @@ std::optional<std::size_t> engineMatchEnd(std::string_view text, std::size_t pos
     // Each letter of the literal takes at least one character of the text, and one more
     // character lets a trailing "\b" see what follows.
     auto span = window(text, position, (literal.text.size() + 1) * maximumCharacterBytes);
-    auto match = engine(literal).firstMatch(span);
+    auto match = literal.engine().firstMatch(span);
     if (!match || match->begin != 0)
         return std::nullopt;
     return position + match->end;
@@ -106,7 +84,7 @@ std::optional<Span> literalAt(std::string_view text, std::size_t position, const
                 return Span{position, *end, true};
             return std::nullopt;
         }
-        if (asciiLower(c) != literal.text[k])
+        if (platform::Text::asciiLowercased(c) != literal.text[k])
             return std::nullopt;
     }
     return Span{position, position + literal.text.size(), false};
@@ -164,10 +142,11 @@ std::optional<Span> findLiteral(std::string_view text, std::size_t from, const L
 bool containsLiteral(std::string_view text, const Literal& literal) {
     for (char c : text)
         if (!isASCII(c))
-            return engine(literal).isFound(text);
+            return literal.engine().isFound(text);
     for (std::size_t i = 0; i + literal.text.size() <= text.size(); ++i) {
         std::size_t k = 0;
-        while (k < literal.text.size() && asciiLower(text[i + k]) == literal.text[k])
+        while (k < literal.text.size() &&
+               platform::Text::asciiLowercased(text[i + k]) == literal.text[k])
             ++k;
         if (k == literal.text.size())
             return true;

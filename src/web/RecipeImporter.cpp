@@ -1,14 +1,23 @@
-// A recipe draft from one web page: its JSON-LD recipe first, then meta tags, the title element
-// and the page's address for what the recipe leaves out.
+// A recipe draft from a web page. Parsing reads the page's JSON-LD recipe first, then meta tags,
+// the title element and the page's address for what the recipe leaves out. Fetching downloads
+// and parses, renders when that gives no complete recipe, keeps the better draft and loads its
+// photo.
 
-#include "cuvo/model/RecipeImportError.h"
-#include "cuvo/platform/Text.h"
-#include "cuvo/web/HTMLText.h"
-#include "cuvo/web/PageScan.h"
 #include "cuvo/web/RecipeImporter.h"
-#include "cuvo/web/TagAttributes.h"
+
+#include "HTMLText.h"
+#include "PageScan.h"
+#include "StructuredRecipeData.h"
+#include "TagAttributes.h"
+#include "cuvo/model/RecipeImportError.h"
+#include "cuvo/platform/Cancellation.h"
+#include "cuvo/platform/Http.h"
+#include "cuvo/platform/Text.h"
+#include "cuvo/web/RecipeImageLoader.h"
+#include "cuvo/web/WebPageLoader.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace cuvo::web {
 
@@ -20,10 +29,7 @@ using namespace std::string_view_literals;
 
 constexpr auto leadingHostPrefix = "www."sv;
 
-const platform::JsonValue* member(const platform::JsonObject& object, std::string_view key) {
-    auto found = object.find(key);
-    return found == object.end() ? nullptr : &found->second;
-}
+using StructuredRecipeData::member;
 
 const std::string* lookup(const std::map<std::string, std::string>& table, const std::string& key) {
     auto found = table.find(key);
@@ -61,6 +67,35 @@ std::vector<std::string> ingredientLines(const std::vector<std::string>& entries
     return lines;
 }
 
+// The page is asked for as a desktop browser would ask for it: some sites refuse other clients.
+constexpr const char* pageUserAgent =
+    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+    "Version/18.0 Safari/605.1.15";
+constexpr const char* pageAccept = "text/html,application/xhtml+xml";
+
+// One request and one parse. Transport errors propagate unchanged.
+model::RecipeDraft download(const platform::Url& address, double timeoutSeconds) {
+    const platform::Http::Response response = platform::Http::get(
+        address, {{"User-Agent", pageUserAgent}, {"Accept", pageAccept}}, timeoutSeconds);
+    if (response.status < 200 || response.status > 299)
+        throw model::RecipeImportError::badResponse(response.status);
+    // The declared character set is not consulted: pages are read as UTF-8.
+    return parse(platform::Text::fromBytes(response.body), response.url);
+}
+
+void tell(const FetchOptions& options, FetchStep step) {
+    if (options.progress)
+        options.progress(step);
+}
+
+model::RecipeDraft withPhoto(model::RecipeDraft draft, const FetchOptions& options) {
+    if (draft.imageURL && !draft.imageData)
+        tell(options, FetchStep::loadingPhoto);
+    RecipeImageLoader::loadImage(draft, options.photoTimeoutSeconds);
+    platform::Cancellation::throwIfRequested();
+    return draft;
+}
+
 } // namespace
 
 std::map<std::string, std::string> metaTags(std::string_view html) {
@@ -94,26 +129,29 @@ model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) {
 
     std::string titleCandidate;
     std::string summaryCandidate;
-    const auto objects = detail::jsonLDObjects(html);
+    const auto objects = StructuredRecipeData::jsonLDObjects(html);
     const platform::JsonObject* recipe = nullptr;
     for (const auto& object : objects)
-        if ((recipe = detail::findRecipe(object)))
+        if ((recipe = StructuredRecipeData::findRecipe(object)))
             break;
     if (recipe) {
-        titleCandidate = detail::text(member(*recipe, "name")).value_or(std::string());
-        summaryCandidate = detail::text(member(*recipe, "description")).value_or(std::string());
-        draft.author = detail::people(member(*recipe, "author"));
-        draft.publisher = detail::people(member(*recipe, "publisher"));
-        draft.imageURL = detail::imageURL(member(*recipe, "image"), pageURL);
+        titleCandidate =
+            StructuredRecipeData::text(member(*recipe, "name")).value_or(std::string());
+        summaryCandidate =
+            StructuredRecipeData::text(member(*recipe, "description")).value_or(std::string());
+        draft.author = StructuredRecipeData::people(member(*recipe, "author"));
+        draft.publisher = StructuredRecipeData::people(member(*recipe, "publisher"));
+        draft.imageURL = StructuredRecipeData::imageURL(member(*recipe, "image"), pageURL);
         const platform::JsonValue* yield = member(*recipe, "recipeYield");
-        draft.yield = yieldText(detail::list(yield ? yield : member(*recipe, "yield")));
-        draft.prepMinutes = detail::minutes(member(*recipe, "prepTime"));
-        draft.cookMinutes = detail::minutes(member(*recipe, "cookTime"));
-        draft.totalMinutes = detail::minutes(member(*recipe, "totalTime"));
+        draft.yield =
+            yieldText(StructuredRecipeData::list(yield ? yield : member(*recipe, "yield")));
+        draft.prepMinutes = StructuredRecipeData::minutes(member(*recipe, "prepTime"));
+        draft.cookMinutes = StructuredRecipeData::minutes(member(*recipe, "cookTime"));
+        draft.totalMinutes = StructuredRecipeData::minutes(member(*recipe, "totalTime"));
         const platform::JsonValue* ingredients = member(*recipe, "recipeIngredient");
         draft.ingredients = ingredientLines(
-            detail::list(ingredients ? ingredients : member(*recipe, "ingredients")));
-        draft.steps = detail::steps(member(*recipe, "recipeInstructions"));
+            StructuredRecipeData::list(ingredients ? ingredients : member(*recipe, "ingredients")));
+        draft.steps = StructuredRecipeData::steps(member(*recipe, "recipeInstructions"));
     }
 
     if (titleCandidate.empty()) {
@@ -146,6 +184,42 @@ model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) {
     if (draft.title.empty())
         throw model::RecipeImportError::noRecipeFound();
     return draft;
+}
+
+model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& options) {
+    std::optional<model::RecipeDraft> best;
+    std::exception_ptr downloadError;
+
+    tell(options, FetchStep::downloading);
+    try {
+        best = download(address, options.downloadTimeoutSeconds);
+    } catch (...) {
+        downloadError = std::current_exception();
+    }
+    platform::Cancellation::throwIfRequested();
+    if (best && best->isComplete())
+        return withPhoto(std::move(*best), options);
+
+    // Scripts may build the recipe: render the requested address (not where the download ended).
+    tell(options, FetchStep::rendering);
+    try {
+        const WebPageLoader::RenderedPage page =
+            WebPageLoader::html(address, options.renderTimeout);
+        model::RecipeDraft rendered = parse(page.html, page.url);
+        // An incomplete rendering never replaces a downloaded draft; drafts are not merged.
+        if (rendered.isComplete() || !best)
+            best = std::move(rendered);
+    } catch (const platform::Cancellation::Cancelled&) {
+        throw;
+    } catch (const std::exception&) {
+        // The rendering is only a second chance: its failures are not reported.
+    }
+    platform::Cancellation::throwIfRequested();
+    if (best)
+        return withPhoto(std::move(*best), options);
+    if (!downloadError)
+        throw model::RecipeImportError::noRecipeFound();
+    std::rethrow_exception(downloadError);
 }
 
 } // namespace RecipeImporter

@@ -1,19 +1,18 @@
 // Readers of the schema.org recipe data that pages publish as JSON-LD.
 
+#include "StructuredRecipeData.h"
+
+#include "HTMLText.h"
+#include "PageScan.h"
 #include "cuvo/platform/Regex.h"
 #include "cuvo/platform/Text.h"
-#include "cuvo/web/HTMLText.h"
-#include "cuvo/web/PageScan.h"
-#include "cuvo/web/RecipeImporter.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-namespace cuvo::web {
-
-namespace RecipeImporter::detail {
+namespace cuvo::web::StructuredRecipeData {
 
 namespace {
 
@@ -32,28 +31,7 @@ constexpr auto recipeTypeSuffix = "/Recipe"sv; // a full type address, case-sens
 constexpr auto sectionType = "HowToSection"sv;
 constexpr auto peopleSeparator = ", "sv;
 
-const platform::Regex& durationRegex() {
-    static const platform::Regex regex(durationPattern);
-    return regex;
-}
-
-const platform::JsonValue* member(const platform::JsonObject& object, std::string_view key) {
-    auto found = object.find(key);
-    return found == object.end() ? nullptr : &found->second;
-}
-
-std::vector<std::string> splitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t end = text.find('\n', start);
-        lines.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-    }
-    return lines;
-}
+const platform::LazyRegex durationRegex{durationPattern};
 
 // The number as a person would write it: integers plainly, other numbers in their shortest
 // round-trip form, true and false as 1 and 0.
@@ -72,16 +50,8 @@ std::string numberText(double number) {
 bool isRecipeType(std::string_view type) {
     if (type.ends_with(recipeTypeSuffix))
         return true;
-    if (type.size() != recipeType.size())
-        return false;
-    for (std::size_t i = 0; i < type.size(); ++i) {
-        char c = type[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != recipeType[i])
-            return false;
-    }
-    return true;
+    return type.size() == recipeType.size() &&
+           platform::Text::startsWithIgnoringASCIICase(type, recipeType);
 }
 
 const platform::JsonObject* findRecipe(const platform::JsonValue& value, int depth) {
@@ -171,7 +141,7 @@ std::vector<model::RecipeStep> steps(const platform::JsonValue* value, int depth
         std::string cleaned = HTMLText::clean(*string);
         if (cleaned.empty())
             return result;
-        for (auto& line : splitLines(cleaned))
+        for (auto& line : platform::Text::split(cleaned, "\n"))
             result.emplace_back(std::nullopt, std::vector<std::string>{std::move(line)});
         return result;
     }
@@ -198,7 +168,7 @@ std::vector<model::RecipeStep> steps(const platform::JsonValue* value, int depth
         ownText = text(member(*object, "name"), depth + 1);
     std::vector<std::string> paragraphs;
     auto addLines = [&paragraphs](std::string_view lines) {
-        for (auto& line : splitLines(lines))
+        for (auto& line : platform::Text::split(lines, "\n"))
             if (!line.empty())
                 paragraphs.push_back(std::move(line));
     };
@@ -225,6 +195,11 @@ std::int64_t durationPart(const std::optional<std::string>& group) {
 }
 
 } // namespace
+
+const platform::JsonValue* member(const platform::JsonObject& object, std::string_view key) {
+    auto found = object.find(key);
+    return found == object.end() ? nullptr : &found->second;
+}
 
 std::vector<platform::JsonValue> jsonLDObjects(std::string_view html) {
     std::vector<platform::JsonValue> objects;
@@ -333,6 +308,4 @@ std::optional<std::int64_t> minutes(const platform::JsonValue* value) {
     return total;
 }
 
-} // namespace RecipeImporter::detail
-
-} // namespace cuvo::web
+} // namespace cuvo::web::StructuredRecipeData

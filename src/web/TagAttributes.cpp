@@ -1,4 +1,4 @@
-#include "cuvo/web/TagAttributes.h"
+#include "TagAttributes.h"
 
 #include "cuvo/platform/Regex.h"
 #include "cuvo/platform/Text.h"

@@ -1,4 +1,4 @@
-#include "cuvo/web/HTMLText.h"
+#include "HTMLText.h"
 
 #include "cuvo/platform/Regex.h"
 

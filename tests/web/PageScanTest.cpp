@@ -1,4 +1,4 @@
-#include "cuvo/web/PageScan.h"
+#include "PageScan.h"
 
 #include "cuvo/platform/Regex.h"
 

@@ -67,7 +67,7 @@ bool isJPEG(const std::optional<std::string>& bytes) {
 
 } // namespace
 
-TEST(WebRecipeImporter, ACompleteStaticPageIsDownloadedOnceWithItsPhotoAndNotRendered) {
+TEST(FetchDraft, ACompleteStaticPageIsDownloadedOnceWithItsPhotoAndNotRendered) {
     LoopbackServer server;
     server.on("/soup", HttpReply::html(completePage("Soup")));
     server.on("/photo.jpg", HttpReply::bytes(photoBytes(), "image/jpeg"));
@@ -94,7 +94,7 @@ TEST(WebRecipeImporter, ACompleteStaticPageIsDownloadedOnceWithItsPhotoAndNotRen
                                   web::RecipeImporter::FetchStep::loadingPhoto}));
 }
 
-TEST(WebRecipeImporter, AnIncompleteRenderingLeavesTheDownloadedDraft) {
+TEST(FetchDraft, AnIncompleteRenderingLeavesTheDownloadedDraft) {
     LoopbackServer server;
     server.on("/meta", HttpReply::html(metaOnlyPage));
     BrowserWatch watch;
@@ -108,7 +108,7 @@ TEST(WebRecipeImporter, AnIncompleteRenderingLeavesTheDownloadedDraft) {
     EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the import";
 }
 
-TEST(WebRecipeImporter, RecipeDataBuiltByScriptsComesFromTheRenderedPage) {
+TEST(FetchDraft, RecipeDataBuiltByScriptsComesFromTheRenderedPage) {
     LoopbackServer server;
     server.on("/stew", HttpReply::html(scriptedPage("Stew")));
     server.on("/photo.jpg", HttpReply::bytes(photoBytes(), "image/jpeg"));
@@ -132,7 +132,7 @@ TEST(WebRecipeImporter, RecipeDataBuiltByScriptsComesFromTheRenderedPage) {
     EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the import";
 }
 
-TEST(WebRecipeImporter, APageRefusedToTheDownloadIsTakenFromTheBrowser) {
+TEST(FetchDraft, APageRefusedToTheDownloadIsTakenFromTheBrowser) {
     LoopbackServer server;
     // Refuses the download's user agent, serves the browser's (and the photo to anybody).
     server.on("/guarded", [](const HttpRequest& request) {
@@ -150,7 +150,7 @@ TEST(WebRecipeImporter, APageRefusedToTheDownloadIsTakenFromTheBrowser) {
     EXPECT_TRUE(isJPEG(draft.imageData));
 }
 
-TEST(WebRecipeImporter, WhenNeitherWayGivesADraftTheDownloadErrorIsThrown) {
+TEST(FetchDraft, WhenNeitherWayGivesADraftTheDownloadErrorIsThrown) {
     LoopbackServer server;
     server.on("/forbidden", HttpReply::html("", 403)); // the browser shows its own error page
     struct Case {
@@ -173,7 +173,7 @@ TEST(WebRecipeImporter, WhenNeitherWayGivesADraftTheDownloadErrorIsThrown) {
     }
 }
 
-TEST(WebRecipeImporter, AHostThatRefusesConnectionsGivesTheTransferErrorNotTheErrorPage) {
+TEST(FetchDraft, AHostThatRefusesConnectionsGivesTheTransferErrorNotTheErrorPage) {
     std::string refused;
     {
         LoopbackServer gone; // its port is free again once it is destroyed
@@ -187,7 +187,7 @@ TEST(WebRecipeImporter, AHostThatRefusesConnectionsGivesTheTransferErrorNotTheEr
     }
 }
 
-TEST(WebRecipeImporter, APageThatNeverAnswersTimesOutOnBothWays) {
+TEST(FetchDraft, APageThatNeverAnswersTimesOutOnBothWays) {
     LoopbackServer server;
     server.on("/silent", HttpReply::silent());
     BrowserWatch watch;
@@ -200,7 +200,7 @@ TEST(WebRecipeImporter, APageThatNeverAnswersTimesOutOnBothWays) {
     EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the time-out";
 }
 
-TEST(WebRecipeImporter, ARedirectedDownloadTakesTheFinalAddressAsSource) {
+TEST(FetchDraft, ARedirectedDownloadTakesTheFinalAddressAsSource) {
     LoopbackServer server;
     server.on("/old", HttpReply::redirect("/new"));
     server.on("/new", HttpReply::html(completePage("Moved")));
@@ -210,7 +210,7 @@ TEST(WebRecipeImporter, ARedirectedDownloadTakesTheFinalAddressAsSource) {
     EXPECT_EQ(draft.sourceURL, server.address("/new"));
 }
 
-TEST(WebRecipeImporter, ALatin1BodyIsReadAsUtf8WithReplacementCharacters) {
+TEST(FetchDraft, ALatin1BodyIsReadAsUtf8WithReplacementCharacters) {
     LoopbackServer server;
     // "Crème brûlée" in Latin-1: è (E8) and û (FB) and é (E9) are not UTF-8.
     std::string page = completePage("Cr\xE8me br\xFBl\xE9"
@@ -221,7 +221,7 @@ TEST(WebRecipeImporter, ALatin1BodyIsReadAsUtf8WithReplacementCharacters) {
     EXPECT_EQ(draft.title, "Cr\uFFFDme br\uFFFDl\uFFFDe");
 }
 
-TEST(WebRecipeImporter, CancellingDuringTheRenderingEndsTheImportAndTheBrowser) {
+TEST(FetchDraft, CancellingDuringTheRenderingEndsTheImportAndTheBrowser) {
     LoopbackServer server;
     server.on("/meta", HttpReply::html(metaOnlyPage));
     std::atomic<bool> cancel{false};

@@ -1,5 +1,6 @@
+#include "StructuredRecipeData.h"
+
 #include "cuvo/platform/Json.h"
-#include "cuvo/web/RecipeImporter.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -10,7 +11,7 @@ using namespace cuvo;
 
 namespace {
 
-using namespace web::RecipeImporter::detail;
+using namespace web::StructuredRecipeData;
 
 platform::JsonValue parsed(const std::string& text) {
     auto value = platform::Json::parse(text);
