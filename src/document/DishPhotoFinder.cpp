@@ -3,10 +3,11 @@
 #include "cuvo/document/ImageProcessing.h"
 #include "cuvo/document/PhotoRegions.h"
 #include "cuvo/platform/ImageCodec.h"
+#include "cuvo/platform/Text.h"
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <span>
 #include <string>
 
 namespace cuvo::document {
@@ -22,23 +23,23 @@ constexpr float tablewareWeight = 0.5f;
 constexpr float minimumFoodScore = 0.3f;
 constexpr int photoMaxPixelSize = 1600;
 
-const std::set<std::string, std::less<>>& foodLabels() {
-    static const std::set<std::string, std::less<>> labels{
-        "food",         "baked_goods",    "bread",        "white_bread", "cake",
-        "cake_regular", "birthday_cake",  "cheesecake",   "cupcake",     "wedding_cake",
-        "fruitcake",    "cookie",         "gingerbread",  "pancake",     "pie",
-        "dessert",      "frozen_dessert", "curry",        "meat",        "meatball",
-        "seafood",      "sushi",          "pasta",        "pizza",       "rice",
-        "salad",        "sandwich",       "soup",         "oatmeal",     "pierogi",
-        "vegetable",    "fruit",          "citrus_fruit", "cocktail",    "drink",
-        "tea_drink"};
-    return labels;
-}
+// Classifier labels of food, and of what food is served on.
+constexpr std::string_view foodLabels[] = {
+    "food",         "baked_goods",    "bread",        "white_bread", "cake",
+    "cake_regular", "birthday_cake",  "cheesecake",   "cupcake",     "wedding_cake",
+    "fruitcake",    "cookie",         "gingerbread",  "pancake",     "pie",
+    "dessert",      "frozen_dessert", "curry",        "meat",        "meatball",
+    "seafood",      "sushi",          "pasta",        "pizza",       "rice",
+    "salad",        "sandwich",       "soup",         "oatmeal",     "pierogi",
+    "vegetable",    "fruit",          "citrus_fruit", "cocktail",    "drink",
+    "tea_drink"};
+constexpr std::string_view tablewareLabels[] = {"bowl",    "plate",          "tableware",
+                                                "utensil", "drinking_glass", "cakestand"};
+static_assert(platform::Text::hasNoEmptyWord(foodLabels));
+static_assert(platform::Text::hasNoEmptyWord(tablewareLabels));
 
-const std::set<std::string, std::less<>>& tablewareLabels() {
-    static const std::set<std::string, std::less<>> labels{
-        "bowl", "plate", "tableware", "utensil", "drinking_glass", "cakestand"};
-    return labels;
+bool isOneOf(std::string_view label, std::span<const std::string_view> labels) {
+    return std::ranges::find(labels, label) != labels.end();
 }
 
 // How much the crop looks like food (or food on tableware); nothing when classification fails.
@@ -53,9 +54,9 @@ std::optional<float> foodScore(const platform::Bitmap& crop,
     float food = 0;
     float tableware = 0;
     for (const platform::ClassificationObservation& observation : observations) {
-        if (foodLabels().contains(observation.identifier))
+        if (isOneOf(observation.identifier, foodLabels))
             food = std::max(food, observation.confidence);
-        if (tablewareLabels().contains(observation.identifier))
+        if (isOneOf(observation.identifier, tablewareLabels))
             tableware = std::max(tableware, observation.confidence);
     }
     return food + tablewareWeight * tableware;
