@@ -1,0 +1,99 @@
+#pragma once
+
+// A child process with one owner. It is started from an argument vector (never through a shell)
+// with exactly the descriptors it is given, in a process group or a session of its own so that
+// ending it reaches whatever it starts. Its owner waits for it with a deadline, ends it, or lets
+// it run on; whichever way, nothing is left behind as a zombie or a stray process.
+
+#include "cuvo/platform/UniqueFd.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace cuvo::platform {
+
+class Process {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // The program could not be run: exec failed in the child. code() says why (ENOENT, EACCES).
+    class ExecFailure : public std::system_error {
+    public:
+        ExecFailure(int error, const std::string& program)
+            : std::system_error(error, std::generic_category(), program) {}
+    };
+
+    enum class Grouping {
+        // A process group led by the child: end() reaches everything it starts.
+        ownGroup,
+        // A session of its own (and so a group too): signals meant for this process's group or
+        // terminal never reach it, for a program that must outlive this one (see leaveRunning()).
+        ownSession,
+    };
+
+    struct Options {
+        // The program, then its arguments.
+        std::vector<std::string> arguments;
+        // A program named without a slash is looked up on PATH.
+        bool searchPath = false;
+        // The child's descriptors as {number in the child, descriptor of this process}. Standard
+        // input, output and error that are not named here are /dev/null; the child inherits no
+        // other descriptor.
+        std::vector<std::pair<int, int>> descriptors;
+        // The child's environment as "NAME=value" entries; nothing: this process's environment.
+        std::optional<std::vector<std::string>> environment;
+        Grouping grouping = Grouping::ownGroup;
+        // The child is killed when the thread that started it ends, even when this process dies
+        // without running any destructor.
+        bool endsWithStarter = false;
+    };
+
+    // How the child ended.
+    struct Exit {
+        std::optional<int> code; // its exit status; nothing when a signal ended it
+        int signal = 0;          // the signal that ended it
+    };
+
+    // How long end() lets the group exit on SIGTERM before it kills what is left.
+    static constexpr std::chrono::milliseconds terminationGrace{100};
+
+    // Starts the child, with default signal handling and no signal blocked whatever this process
+    // does, and returns once the program runs. Throws ExecFailure when the program cannot be run,
+    // std::system_error when no child can be made.
+    explicit Process(const Options& options);
+    // Ends the child's group (see end()) unless the child has exited or was left running.
+    ~Process();
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // The child's process id, which is also the id of its process group.
+    int id() const { return pid_; }
+
+    // Waits until the child exits or `deadline` passes, and reaps it. How it ended; nothing when
+    // it is still running (or was left running).
+    std::optional<Exit> waitUntil(Clock::time_point deadline);
+
+    // Ends the child's whole process group: SIGTERM, then SIGKILL for whatever is left after
+    // `grace`. Reaps the child and says how it ended.
+    Exit end(std::chrono::milliseconds grace = terminationGrace);
+
+    // Lets the child run on by itself; a background thread reaps it when it ends, so it never
+    // stays a zombie. Once this process exits, the system reaps it.
+    void leaveRunning();
+
+private:
+    bool reap(bool block);
+
+    int pid_ = -1;
+    UniqueFd pidFd_;           // readable once the child has exited; none on an older kernel
+    bool owned_ = false;       // still ours to wait for (neither reaped nor left running)
+    std::optional<Exit> exit_; // once reaped
+};
+
+} // namespace cuvo::platform
