@@ -1,22 +1,21 @@
 #include "cuvo/platform/ChromiumBrowser.h"
 
+#include "Pipe.h"
 #include "cuvo/platform/Cancellation.h"
+#include "cuvo/platform/Process.h"
+#include "cuvo/platform/SystemError.h"
+#include "cuvo/platform/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <iterator>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <poll.h>
-#include <sys/prctl.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -51,11 +50,8 @@ const char* const browserFlags[] = {
     "--remote-debugging-pipe",
 };
 
-// After a stop request or a failure the browser gets this long to exit on SIGTERM before the
-// whole process group is killed.
 // How often a wait looks at the thread's cancellation flag.
 constexpr auto cancellationCheckInterval = std::chrono::milliseconds(50);
-constexpr auto terminationGrace = std::chrono::milliseconds(100);
 // A protocol message larger than this (a runaway document) ends the session.
 constexpr std::size_t maximumMessageSize = 256u << 20;
 // Values handed back by evaluate() are never nested deeper than this.
@@ -85,10 +81,6 @@ void ignoreSigpipe() {
         sigemptyset(&action.sa_mask);
         sigaction(SIGPIPE, &action, nullptr);
     });
-}
-
-std::string systemMessage(int error) {
-    return std::strerror(error);
 }
 
 int remainingMilliseconds(Clock::time_point deadline) {
@@ -157,9 +149,9 @@ std::string stringMember(const Message& object, const char* key) {
 } // namespace
 
 struct ChromiumBrowser::Session {
-    pid_t pid = -1;
-    int toBrowser = -1;
-    int fromBrowser = -1;
+    std::optional<Process> browser;
+    UniqueFd toBrowser;
+    UniqueFd fromBrowser;
     std::filesystem::path profile;
 
     std::string inbox;
@@ -209,94 +201,39 @@ void ChromiumBrowser::Session::launch(const Options& options) {
         (std::filesystem::temp_directory_path() / "cuvo-chromium-XXXXXX").string();
     if (!::mkdtemp(profileTemplate.data()))
         throw BrowserError("Chromium could not be started: no temporary profile folder (" +
-                           systemMessage(errno) + ").");
+                           SystemError::message(errno) + ").");
     profile = profileTemplate;
 
-    // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
     const std::string executable = browserExecutable(options);
-    std::vector<std::string> arguments{executable};
+    Process::Options child;
+    child.arguments = {executable};
     for (const char* flag : browserFlags)
-        arguments.emplace_back(flag);
-    arguments.push_back("--window-size=" + std::to_string(options.width) + "," +
-                        std::to_string(options.height));
-    arguments.push_back("--user-data-dir=" + profile.string());
+        child.arguments.emplace_back(flag);
+    child.arguments.push_back("--window-size=" + std::to_string(options.width) + "," +
+                              std::to_string(options.height));
+    child.arguments.push_back("--user-data-dir=" + profile.string());
     if (::geteuid() == 0)
-        arguments.emplace_back("--no-sandbox"); // Chromium refuses to run sandboxed as root
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+        child.arguments.emplace_back("--no-sandbox"); // Chromium refuses to run sandboxed as root
+    child.endsWithStarter = true;                     // never outlive the importer
 
-    int commands[2], events[2], execFailure[2];
-    if (::pipe2(commands, O_CLOEXEC) != 0)
-        throw BrowserError("Chromium could not be started: " + systemMessage(errno) + ".");
-    if (::pipe2(events, O_CLOEXEC) != 0) {
-        const int error = errno;
-        ::close(commands[0]);
-        ::close(commands[1]);
-        throw BrowserError("Chromium could not be started: " + systemMessage(error) + ".");
-    }
-    if (::pipe2(execFailure, O_CLOEXEC) != 0) {
-        const int error = errno;
-        for (int fd : {commands[0], commands[1], events[0], events[1]})
-            ::close(fd);
-        throw BrowserError("Chromium could not be started: " + systemMessage(error) + ".");
-    }
-    toBrowser = commands[1];
-    fromBrowser = events[0];
-
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlive the importer
-        sigset_t all;
-        sigemptyset(&all);
-        ::sigprocmask(SIG_SETMASK, &all, nullptr);
-        ::signal(SIGPIPE, SIG_DFL);
-        const int devNull = ::open("/dev/null", O_RDWR);
-        // The browser reads commands from fd 3 and writes to fd 4. Move the pipe ends out of
-        // the way first: they may themselves be 3, 4 or 5.
-        const int in = ::fcntl(commands[0], F_DUPFD, 10);
-        const int out = ::fcntl(events[1], F_DUPFD, 10);
-        const int failure = ::fcntl(execFailure[1], F_DUPFD_CLOEXEC, 10);
-        if (devNull < 0 || in < 0 || out < 0 || failure < 0)
-            ::_exit(127);
-        ::dup2(devNull, 0);
-        ::dup2(devNull, 1);
-        ::dup2(devNull, 2);
-        ::dup2(in, 3);
-        ::dup2(out, 4);
-        ::dup3(failure, 5, O_CLOEXEC);
-        ::close_range(6, ~0u, 0);
-        ::execv(argv[0], argv.data());
-        const int error = errno;
-        [[maybe_unused]] auto written = ::write(5, &error, sizeof error);
-        ::_exit(127);
-    }
-    const int forkError = errno;
-    ::close(commands[0]);
-    ::close(events[1]);
-    ::close(execFailure[1]);
-    if (child < 0) {
-        ::close(execFailure[0]);
-        throw BrowserError("Chromium could not be started: " + systemMessage(forkError) + ".");
-    }
-    pid = child;
-    ::setpgid(pid, pid); // also here, so that the group exists before anyone signals it
-
-    // The failure pipe closes on a successful exec and carries errno on a failed one.
-    int execError = 0;
-    ssize_t got;
-    do {
-        got = ::read(execFailure[0], &execError, sizeof execError);
-    } while (got < 0 && errno == EINTR);
-    ::close(execFailure[0]);
-    if (got == sizeof execError)
+    try {
+        Pipe commands = Pipe::open();
+        Pipe events = Pipe::open();
+        // The browser reads commands from fd 3 and writes its answers and events to fd 4.
+        child.descriptors = {{3, commands.readEnd.get()}, {4, events.writeEnd.get()}};
+        browser.emplace(child);
+        toBrowser = std::move(commands.writeEnd);
+        fromBrowser = std::move(events.readEnd);
+    } catch (const Process::ExecFailure& failure) {
         throw BrowserError("Chromium could not be started (" + executable + ": " +
-                           systemMessage(execError) + ").");
+                           SystemError::message(failure.code().value()) + ").");
+    } catch (const std::system_error& failure) {
+        throw BrowserError(
+            "Chromium could not be started: " + SystemError::message(failure.code().value()) + ".");
+    }
 
-    ::fcntl(toBrowser, F_SETFL, O_NONBLOCK);
-    ::fcntl(fromBrowser, F_SETFL, O_NONBLOCK);
+    ::fcntl(toBrowser.get(), F_SETFL, O_NONBLOCK);
+    ::fcntl(fromBrowser.get(), F_SETFL, O_NONBLOCK);
 }
 
 void ChromiumBrowser::Session::openPage(const Options& options, Clock::time_point deadline) {
@@ -345,7 +282,7 @@ int ChromiumBrowser::Session::send(const std::string& method, Message params, bo
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     std::size_t written = 0;
     while (written < text.size()) {
-        const ssize_t n = ::write(toBrowser, text.data() + written, text.size() - written);
+        const ssize_t n = ::write(toBrowser.get(), text.data() + written, text.size() - written);
         if (n > 0) {
             written += static_cast<std::size_t>(n);
             continue;
@@ -353,7 +290,7 @@ int ChromiumBrowser::Session::send(const std::string& method, Message params, bo
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN) {
-            pollfd ready{toBrowser, POLLOUT, 0};
+            pollfd ready{toBrowser.get(), POLLOUT, 0};
             if (::poll(&ready, 1, remainingMilliseconds(deadline)) == 0 && Clock::now() >= deadline)
                 throw BrowserError("Chromium stopped reading its commands.");
             continue;
@@ -408,12 +345,12 @@ void ChromiumBrowser::Session::pump(Clock::time_point deadline) {
     // The cancellation flag cannot wake poll(): it is looked at between short slices.
     const int slice = std::min(remainingMilliseconds(deadline),
                                static_cast<int>(cancellationCheckInterval.count()));
-    pollfd ready{fromBrowser, POLLIN, 0};
+    pollfd ready{fromBrowser.get(), POLLIN, 0};
     const int count = ::poll(&ready, 1, slice);
     if (count < 0) {
         if (errno == EINTR)
             return;
-        throw BrowserError("Chromium could not be read: " + systemMessage(errno) + ".");
+        throw BrowserError("Chromium could not be read: " + SystemError::message(errno) + ".");
     }
     Cancellation::throwIfRequested();
     if (ready.revents != 0)
@@ -423,7 +360,7 @@ void ChromiumBrowser::Session::pump(Clock::time_point deadline) {
 void ChromiumBrowser::Session::readMessages() {
     char chunk[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(fromBrowser, chunk, sizeof chunk);
+        const ssize_t n = ::read(fromBrowser.get(), chunk, sizeof chunk);
         if (n > 0) {
             inbox.append(chunk, static_cast<std::size_t>(n));
             continue;
@@ -526,34 +463,11 @@ void ChromiumBrowser::Session::navigationDidFail() {
 }
 
 void ChromiumBrowser::Session::shutDown() noexcept {
-    if (toBrowser >= 0) {
-        ::close(toBrowser); // the browser takes the closed pipe as the end of the session
-        toBrowser = -1;
-    }
-    if (pid > 0) {
-        bool reaped = false;
-        ::kill(-pid, SIGTERM);
-        const auto graceEnd = Clock::now() + terminationGrace;
-        while (Clock::now() < graceEnd) {
-            const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
-            if (done == pid || (done < 0 && errno == ECHILD)) {
-                reaped = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        // Whatever is left of the group (renderers, helpers, a hung browser) goes now.
-        ::kill(-pid, SIGKILL);
-        while (!reaped) {
-            const pid_t done = ::waitpid(pid, nullptr, 0);
-            reaped = done == pid || (done < 0 && errno != EINTR);
-        }
-        pid = -1;
-    }
-    if (fromBrowser >= 0) {
-        ::close(fromBrowser);
-        fromBrowser = -1;
-    }
+    toBrowser.reset(); // the browser takes the closed pipe as the end of the session
+    // Renderers, helpers, a hung browser: the whole process group goes.
+    if (browser)
+        browser->end();
+    fromBrowser.reset();
     if (!profile.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(profile, ignored);
@@ -612,7 +526,8 @@ std::optional<JsonValue> ChromiumBrowser::evaluate(const std::string& script,
     const Message remote = result.value("result", Message::object());
     if (!remote.is_object() || !remote.contains("value"))
         return std::nullopt;
-    return toJsonValue(remote["value"]);
+    // The value goes through the one JSON reader, with its bound on nesting.
+    return Json::parse(remote["value"].dump(-1, ' ', false, Message::error_handler_t::replace));
 }
 
 void ChromiumBrowser::stopLoading() {
@@ -638,7 +553,7 @@ void ChromiumBrowser::waitUntil(Clock::time_point until) {
 }
 
 int ChromiumBrowser::processGroup() const {
-    return session_->pid;
+    return session_->browser ? session_->browser->id() : -1;
 }
 
 std::filesystem::path ChromiumBrowser::profileDirectory() const {

@@ -1,7 +1,8 @@
 #include "cuvo/platform/NativeMessaging.h"
 
+#include "cuvo/platform/SystemError.h"
+
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace cuvo::platform {
@@ -19,7 +20,7 @@ std::size_t readFully(int fd, char* buffer, std::size_t size) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw ProtocolError(std::string("Couldn’t read the message: ") + std::strerror(errno));
+            throw ProtocolError("Couldn’t read the message: " + SystemError::message(errno));
         }
         done += static_cast<std::size_t>(n);
     }
@@ -32,7 +33,7 @@ void writeFully(int fd, const char* data, std::size_t size) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw ProtocolError(std::string("Couldn’t write the answer: ") + std::strerror(errno));
+            throw ProtocolError("Couldn’t write the answer: " + SystemError::message(errno));
         }
         data += n;
         size -= static_cast<std::size_t>(n);
