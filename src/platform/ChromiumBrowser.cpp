@@ -8,12 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <iterator>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <poll.h>
 #include <unistd.h>
@@ -69,18 +67,6 @@ std::string browserExecutable(const ChromiumBrowser::Options& options) {
         if (::access(location, X_OK) == 0)
             return location;
     return browserLocations[std::size(browserLocations) - 1];
-}
-
-std::once_flag ignoreSigpipeOnce;
-
-// Writes to a browser that has quit must give EPIPE, not end the whole program.
-void ignoreSigpipe() {
-    std::call_once(ignoreSigpipeOnce, [] {
-        struct sigaction action {};
-        action.sa_handler = SIG_IGN;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGPIPE, &action, nullptr);
-    });
 }
 
 int remainingMilliseconds(Clock::time_point deadline) {
@@ -195,8 +181,6 @@ struct ChromiumBrowser::Session {
 };
 
 void ChromiumBrowser::Session::launch(const Options& options) {
-    ignoreSigpipe();
-
     std::string profileTemplate =
         (std::filesystem::temp_directory_path() / "cuvo-chromium-XXXXXX").string();
     if (!::mkdtemp(profileTemplate.data()))
@@ -282,7 +266,8 @@ int ChromiumBrowser::Session::send(const std::string& method, Message params, bo
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     std::size_t written = 0;
     while (written < text.size()) {
-        const ssize_t n = ::write(toBrowser.get(), text.data() + written, text.size() - written);
+        const ssize_t n =
+            Pipe::write(toBrowser.get(), text.data() + written, text.size() - written);
         if (n > 0) {
             written += static_cast<std::size_t>(n);
             continue;

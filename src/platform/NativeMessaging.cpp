@@ -1,5 +1,6 @@
 #include "cuvo/platform/NativeMessaging.h"
 
+#include "Pipe.h"
 #include "cuvo/platform/SystemError.h"
 
 #include <cerrno>
@@ -29,7 +30,8 @@ std::size_t readFully(int fd, char* buffer, std::size_t size) {
 
 void writeFully(int fd, const char* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        // The browser may have gone: that is an error to report, not the end of the program.
+        const ssize_t n = Pipe::write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
