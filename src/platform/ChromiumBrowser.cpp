@@ -1,5 +1,6 @@
 #include "cuvo/platform/ChromiumBrowser.h"
 
+#include "JsonEngine.h"
 #include "Pipe.h"
 #include "cuvo/platform/Cancellation.h"
 #include "cuvo/platform/Process.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <iterator>
@@ -52,8 +52,6 @@ const char* const browserFlags[] = {
 constexpr auto cancellationCheckInterval = std::chrono::milliseconds(50);
 // A protocol message larger than this (a runaway document) ends the session.
 constexpr std::size_t maximumMessageSize = 256u << 20;
-// Values handed back by evaluate() are never nested deeper than this.
-constexpr int maximumJsonDepth = 64;
 // Chromium shows its own error page at addresses of this scheme.
 constexpr std::string_view errorPageScheme = "chrome-error:";
 
@@ -75,52 +73,6 @@ int remainingMilliseconds(Clock::time_point deadline) {
         return 0;
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     return static_cast<int>(std::min<long long>(ms, 60'000));
-}
-
-std::optional<JsonValue> toJsonValue(const Message& value, int depth = 0) {
-    if (depth > maximumJsonDepth)
-        return std::nullopt;
-    switch (value.type()) {
-    case Message::value_t::null:
-        return JsonValue(nullptr);
-    case Message::value_t::boolean:
-        return JsonValue(value.get<bool>());
-    case Message::value_t::number_integer:
-        return JsonValue(value.get<std::int64_t>());
-    case Message::value_t::number_unsigned: {
-        const auto number = value.get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(INT64_MAX))
-            return JsonValue(static_cast<double>(number));
-        return JsonValue(static_cast<std::int64_t>(number));
-    }
-    case Message::value_t::number_float:
-        return JsonValue(value.get<double>());
-    case Message::value_t::string:
-        return JsonValue(value.get<std::string>());
-    case Message::value_t::array: {
-        JsonArray array;
-        array.reserve(value.size());
-        for (const auto& element : value) {
-            auto converted = toJsonValue(element, depth + 1);
-            if (!converted)
-                return std::nullopt;
-            array.push_back(std::move(*converted));
-        }
-        return JsonValue(std::move(array));
-    }
-    case Message::value_t::object: {
-        JsonObject object;
-        for (const auto& [key, element] : value.items()) {
-            auto converted = toJsonValue(element, depth + 1);
-            if (!converted)
-                return std::nullopt;
-            object.emplace(key, std::move(*converted));
-        }
-        return JsonValue(std::move(object));
-    }
-    default:
-        return std::nullopt;
-    }
 }
 
 std::string stringMember(const Message& object, const char* key) {

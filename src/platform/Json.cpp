@@ -1,5 +1,7 @@
 #include "cuvo/platform/Json.h"
 
+#include "JsonEngine.h"
+
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -87,6 +89,46 @@ private:
     }
 };
 
+// Hands `value` to `builder` event by event, as the parser would have from its text. Stops as
+// soon as the builder refuses, so it recurses no deeper than the builder accepts.
+bool replay(const nlohmann::json& value, Builder& builder) {
+    using Type = nlohmann::json::value_t;
+    switch (value.type()) {
+    case Type::null:
+        return builder.null();
+    case Type::boolean:
+        return builder.boolean(value.get<bool>());
+    case Type::number_integer:
+        return builder.number_integer(value.get<nlohmann::json::number_integer_t>());
+    case Type::number_unsigned:
+        return builder.number_unsigned(value.get<nlohmann::json::number_unsigned_t>());
+    case Type::number_float:
+        return builder.number_float(value.get<nlohmann::json::number_float_t>(), {});
+    case Type::string: {
+        std::string text = value.get<std::string>();
+        return builder.string(text);
+    }
+    case Type::array:
+        if (!builder.start_array(value.size()))
+            return false;
+        for (const auto& element : value)
+            if (!replay(element, builder))
+                return false;
+        return builder.end_array();
+    case Type::object:
+        if (!builder.start_object(value.size()))
+            return false;
+        for (const auto& [name, element] : value.items()) {
+            std::string key = name;
+            if (!builder.key(key) || !replay(element, builder))
+                return false;
+        }
+        return builder.end_object();
+    default: // binary data, a discarded value
+        return false;
+    }
+}
+
 nlohmann::json toNlohmann(const JsonValue& value) {
     return std::visit(
         [](const auto& v) -> nlohmann::json {
@@ -118,6 +160,13 @@ std::optional<JsonValue> parse(std::string_view text) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
+    return std::move(builder.result);
+}
+
+std::optional<JsonValue> fromEngine(const nlohmann::json& value) {
+    Builder builder;
+    if (!replay(value, builder))
+        return std::nullopt;
     return std::move(builder.result);
 }
 

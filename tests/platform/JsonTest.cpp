@@ -1,6 +1,9 @@
 #include "cuvo/platform/Json.h"
 
+#include "JsonEngine.h"
+
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace cuvo;
 
@@ -47,6 +50,26 @@ TEST(Json, NestingIsBounded) {
     for (int i = 0; i < 100000; ++i)
         objects += "{\"a\":";
     EXPECT_FALSE(platform::Json::parse(objects + "1" + std::string(100000, '}')));
+}
+
+TEST(Json, ValuesTheEngineAlreadyHoldsReadAsTheirText) {
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::string texts[] = {
+        "null",
+        "true",
+        "-9007199254740993",
+        "18446744073709551615",
+        "1e2",
+        "\"caf\u00e9\"",
+        R"({"b": [1, 1.5, {"c": null}], "a": {"": false}})",
+        nested(platform::Json::maximumDepth),
+        nested(platform::Json::maximumDepth + 1),
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text.substr(0, 60));
+        EXPECT_EQ(platform::Json::fromEngine(nlohmann::json::parse(text)),
+                  platform::Json::parse(text));
+    }
 }
 
 TEST(Json, WritesCompactly) {
