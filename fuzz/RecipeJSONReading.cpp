@@ -2,6 +2,7 @@
 // draft writes back to text that reads as the same draft.
 
 #include "cuvo/model/RecipeDraft.h"
+#include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Json.h"
 
 #include <cstdlib>

@@ -3,6 +3,7 @@
 // U+FFFD.
 
 #include "cuvo/model/RecipeImportError.h"
+#include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Text.h"
 #include "cuvo/platform/Url.h"
 #include "cuvo/web/RecipeImporter.h"

@@ -1,6 +1,7 @@
 #include "Output.h"
 
 #include "cuvo/model/RecipeDraft.h"
+#include "cuvo/model/RecipeJSON.h"
 
 #include <cstdio>
 #include <stdexcept>

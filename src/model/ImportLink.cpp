@@ -1,5 +1,6 @@
 #include "cuvo/model/ImportLink.h"
 
+#include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Base64.h"
 
 #include <exception>

@@ -9,13 +9,6 @@ namespace cuvo::model {
 
 namespace {
 
-bool canonicallyEqualLists(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const std::string& x, const std::string& y) {
-                          return platform::Text::canonicallyEqual(x, y);
-                      });
-}
-
 void combine(std::size_t& seed, std::size_t value) {
     seed ^= value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
 }
@@ -27,7 +20,7 @@ bool operator==(const RecipeStep& a, const RecipeStep& b) {
         return false;
     if (a.title && !platform::Text::canonicallyEqual(*a.title, *b.title))
         return false;
-    return canonicallyEqualLists(a.paragraphs, b.paragraphs);
+    return platform::Text::canonicallyEqual(a.paragraphs, b.paragraphs);
 }
 
 } // namespace cuvo::model

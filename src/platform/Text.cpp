@@ -328,6 +328,12 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
     return canonicalForm(a) == canonicalForm(b);
 }
 
+bool canonicallyEqual(std::span<const std::string> a, std::span<const std::string> b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const std::string& x, const std::string& y) { return canonicallyEqual(x, y); });
+}
+
 std::string canonicalForm(std::string_view text) {
     if (isAscii(text))
         return std::string(text);

@@ -3,6 +3,7 @@
 
 #include "CuvoImportRun.h"
 #include "cuvo/model/RecipeDraft.h"
+#include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Base64.h"
 #include "cuvo/platform/Url.h"
 #include "support/TestSupport.h"

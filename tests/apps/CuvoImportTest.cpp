@@ -1,5 +1,6 @@
 #include "CuvoImportRun.h"
 #include "cuvo/model/RecipeDraft.h"
+#include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Url.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,7 @@
 #include "cuvo/model/ImportLink.h"
 
 #include "cuvo/document/ImageProcessing.h"
+#include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Base64.h"
 #include "cuvo/platform/ImageCodec.h"
 #include "cuvo/platform/Json.h"

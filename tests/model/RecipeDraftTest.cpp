@@ -1,5 +1,6 @@
 #include "cuvo/model/RecipeDraft.h"
 
+#include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Json.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "ShareTestSupport.h"
 #include "cuvo/document/ImageProcessing.h"
 #include "cuvo/model/ImportLink.h"
+#include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Base64.h"
 #include "cuvo/platform/DesktopLink.h"
 #include "cuvo/share/HandoffLink.h"

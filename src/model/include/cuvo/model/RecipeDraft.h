@@ -38,12 +38,4 @@ struct RecipeDraft {
     friend bool operator==(const RecipeDraft&, const RecipeDraft&);
 };
 
-// The JSON form that the handoff carries.
-namespace RecipeJSON {
-// Compact JSON text of the draft.
-std::string write(const RecipeDraft& draft);
-// The draft read back; nothing when the text is not a draft's JSON form.
-std::optional<RecipeDraft> read(std::string_view json);
-} // namespace RecipeJSON
-
 } // namespace cuvo::model

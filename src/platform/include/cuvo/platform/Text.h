@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,8 @@ bool containsLetter(std::string_view text);
 
 // Equality under Unicode canonical equivalence (NFC of both sides compared).
 bool canonicallyEqual(std::string_view a, std::string_view b);
+// Two lists of texts of the same length whose texts are canonically equal pair by pair.
+bool canonicallyEqual(std::span<const std::string> a, std::span<const std::string> b);
 // The text in Normalization Form C: canonically equal texts have the same canonical form.
 std::string canonicalForm(std::string_view text);
 
