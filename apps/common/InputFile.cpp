@@ -1,9 +1,10 @@
 #include "InputFile.h"
 
+#include "cuvo/platform/SystemError.h"
 #include "cuvo/platform/Text.h"
+#include "cuvo/platform/UniqueFd.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
@@ -12,14 +13,19 @@
 namespace cuvo::apps::InputFile {
 
 std::string read(const std::string& path) {
-    bool isStandardInput = path == standardInput;
-    int descriptor = isStandardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool isStandardInput = path == standardInput;
     auto failure = [&](int error) {
         std::string name = isStandardInput ? "standard input" : path;
-        return std::runtime_error("cannot read " + name + ": " + std::strerror(error));
+        return std::runtime_error("cannot read " + name + ": " +
+                                  platform::SystemError::message(error));
     };
-    if (descriptor < 0)
-        throw failure(errno);
+    platform::UniqueFd file;
+    if (!isStandardInput) {
+        file.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!file)
+            throw failure(errno);
+    }
+    const int descriptor = isStandardInput ? STDIN_FILENO : file.get();
     std::string bytes;
     char buffer[1 << 16];
     while (true) {
@@ -27,17 +33,12 @@ std::string read(const std::string& path) {
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            int error = errno;
-            if (!isStandardInput)
-                ::close(descriptor);
-            throw failure(error);
+            throw failure(errno);
         }
         if (count == 0)
             break;
         bytes.append(buffer, static_cast<std::size_t>(count));
     }
-    if (!isStandardInput)
-        ::close(descriptor);
     return bytes;
 }
 
