@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build tools
-  build-essential cmake pkg-config clang clang-format libclang-rt-14-dev
+  build-essential cmake pkg-config ccache clang clang-format clang-tidy libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # text, JSON, URLs and transfers
   libicu-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
