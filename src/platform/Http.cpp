@@ -87,7 +87,8 @@ Response perform(const Url& url, const Headers& headers, const std::string* post
         curl_slist* extended = curl_slist_append(headerList.get(), line.c_str());
         if (!extended)
             throw Error(Error::Reason::transfer, curl_easy_strerror(CURLE_OUT_OF_MEMORY));
-        headerList.release();
+        // The list keeps its head when appended to; ownership passes to the returned pointer.
+        static_cast<void>(headerList.release());
         headerList.reset(extended);
     }
 

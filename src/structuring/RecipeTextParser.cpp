@@ -75,7 +75,7 @@ bool mayStartWithBullet(std::string_view text) {
 
 // A new ingredient line: bullet removed, letter o in amounts read as zero.
 std::string cleanedIngredient(std::string_view text) {
-    const std::string unbulleted =
+    std::string unbulleted =
         mayStartWithBullet(text) ? bulletRegex().replacingAll(text, "") : std::string(text);
     // The repair needs a digit before the letter; most lines have no letter o after a digit.
     if (unbulleted.find_first_of("oO") == std::string::npos)
