@@ -68,12 +68,13 @@ int statusOf(const share::ShareImportModel& model) {
 // would open, and open nothing.
 int printPreview(std::vector<share::SharedItem> items,
                  share::ShareImportModel::Importers importers) {
+    // Declared before the controller: its destructor notifies the observer below once more.
+    int status = succeeded;
+    bool printed = false;
     share::ShareViewController controller(
         share::ExtensionContext{std::move(items), [] { QCoreApplication::quit(); }},
         std::move(importers));
     auto& model = controller.model();
-    int status = succeeded;
-    bool printed = false;
     model.observe([&] {
         if (printed || std::holds_alternative<share::ShareImportModel::Loading>(model.phase()))
             return;

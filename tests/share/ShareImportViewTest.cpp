@@ -247,9 +247,10 @@ TEST(ShareImportView, FailedAndSavedShowTheirEmptyStates) {
 }
 
 TEST(ShareImportView, ButtonsCallTheModel) {
-    Sheet sheet;
+    // Declared before the sheet: the model's destructor still calls a pending finish.
     int finishes = 0;
     std::vector<std::string> saved;
+    Sheet sheet;
     sheet.model.setFinish([&] { ++finishes; });
     sheet.model.setSave([&](const model::RecipeDraft& draft) { saved.push_back(draft.title); });
 
