@@ -70,8 +70,8 @@ Arguments Arguments::parse(const std::vector<std::string>& words) {
             throw UsageError("--page-html FILE must follow --page-url URL");
         } else if (isWebAddress(word.value)) {
             result.items.push_back(*platform::Url::parse(word.value));
-        } else if (share::SharedFile file{word.value}; file.type()) {
-            // The sheet reads the file, and tells its type, again when it imports it.
+        } else if (share::SharedFile file{word.value}; file.isReadable()) {
+            // The sheet tells the file's type when it imports it.
             result.items.push_back(std::move(file));
         } else {
             throw UsageError("not a readable file or a web address: " + word.value);

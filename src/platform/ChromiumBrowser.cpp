@@ -2,6 +2,7 @@
 
 #include "JsonEngine.h"
 #include "Pipe.h"
+#include "PollTimeout.h"
 #include "cuvo/platform/Cancellation.h"
 #include "cuvo/platform/Process.h"
 #include "cuvo/platform/SystemError.h"
@@ -65,14 +66,6 @@ std::string browserExecutable(const ChromiumBrowser::Options& options) {
         if (::access(location, X_OK) == 0)
             return location;
     return browserLocations[std::size(browserLocations) - 1];
-}
-
-int remainingMilliseconds(Clock::time_point deadline) {
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero())
-        return 0;
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    return static_cast<int>(std::min<long long>(ms, 60'000));
 }
 
 std::string stringMember(const Message& object, const char* key) {
@@ -228,7 +221,7 @@ int ChromiumBrowser::Session::send(const std::string& method, Message params, bo
             continue;
         if (n < 0 && errno == EAGAIN) {
             pollfd ready{toBrowser.get(), POLLOUT, 0};
-            if (::poll(&ready, 1, remainingMilliseconds(deadline)) == 0 && Clock::now() >= deadline)
+            if (::poll(&ready, 1, pollTimeout(deadline)) == 0 && Clock::now() >= deadline)
                 throw BrowserError("Chromium stopped reading its commands.");
             continue;
         }
@@ -280,8 +273,8 @@ std::optional<Message> ChromiumBrowser::Session::reply(int id, Clock::time_point
 void ChromiumBrowser::Session::pump(Clock::time_point deadline) {
     Cancellation::throwIfRequested();
     // The cancellation flag cannot wake poll(): it is looked at between short slices.
-    const int slice = std::min(remainingMilliseconds(deadline),
-                               static_cast<int>(cancellationCheckInterval.count()));
+    const int slice =
+        std::min(pollTimeout(deadline), static_cast<int>(cancellationCheckInterval.count()));
     pollfd ready{fromBrowser.get(), POLLIN, 0};
     const int count = ::poll(&ready, 1, slice);
     if (count < 0) {
@@ -463,8 +456,9 @@ std::optional<JsonValue> ChromiumBrowser::evaluate(const std::string& script,
     const Message remote = result.value("result", Message::object());
     if (!remote.is_object() || !remote.contains("value"))
         return std::nullopt;
-    // The value goes through the one JSON reader, with its bound on nesting.
-    return Json::parse(remote["value"].dump(-1, ' ', false, Message::error_handler_t::replace));
+    // Built as the JSON reader builds values, with its bound on nesting, without writing the
+    // value out as text and reading it back.
+    return Json::fromEngine(remote["value"]);
 }
 
 void ChromiumBrowser::stopLoading() {

@@ -1,6 +1,7 @@
 #include "cuvo/platform/DesktopLink.h"
 
 #include "Pipe.h"
+#include "PollTimeout.h"
 #include "cuvo/platform/Process.h"
 
 #include <cerrno>
@@ -70,10 +71,9 @@ Run run(const std::vector<std::string>& arguments, std::chrono::milliseconds wai
         output->writeEnd.reset();
         // Everything the query writes, until it closes its output or the wait ends.
         for (;;) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const int timeout = pollTimeout(deadline);
             pollfd readable{output->readEnd.get(), POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) == 0)
+            if (timeout == 0 || ::poll(&readable, 1, timeout) == 0)
                 break;
             char buffer[4096];
             const ssize_t count = ::read(output->readEnd.get(), buffer, sizeof buffer);

@@ -1,6 +1,7 @@
 #include "cuvo/platform/Process.h"
 
 #include "Pipe.h"
+#include "PollTimeout.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -120,14 +121,6 @@ Process::Exit exitOf(int status) {
     return {};
 }
 
-int remainingMilliseconds(Process::Clock::time_point deadline) {
-    const auto left = deadline - Process::Clock::now();
-    if (left <= Process::Clock::duration::zero())
-        return 0;
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    return static_cast<int>(std::min<long long>(ms, 60'000));
-}
-
 } // namespace
 
 Process::Process(const Options& options) {
@@ -235,7 +228,7 @@ std::optional<Process::Exit> Process::waitUntil(Clock::time_point deadline) {
             return std::nullopt;
         if (pidFd_) {
             pollfd exited{pidFd_.get(), POLLIN, 0};
-            ::poll(&exited, 1, remainingMilliseconds(deadline));
+            ::poll(&exited, 1, pollTimeout(deadline));
         } else {
             std::this_thread::sleep_for(
                 std::min<Clock::duration>(deadline - Clock::now(), std::chrono::milliseconds(5)));

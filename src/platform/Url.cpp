@@ -1,5 +1,7 @@
 #include "cuvo/platform/Url.h"
 
+#include "cuvo/platform/Text.h"
+
 #include <cctype>
 #include <curl/curl.h>
 #include <memory>
@@ -180,13 +182,6 @@ bool isOpaque(std::string_view text) {
     return !scheme.empty() && text.substr(scheme.size() + 1, 2) != "//";
 }
 
-std::string lowercasedAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 } // namespace
 
 std::optional<Url> Url::parse(std::string_view text) {
@@ -244,7 +239,7 @@ Url::fromComponents(std::string_view scheme, std::string_view host,
 
 std::string Url::scheme() const {
     if (isOpaque(text_))
-        return lowercasedAscii(schemeOf(text_));
+        return Text::asciiLowercased(schemeOf(text_));
     UrlHandle handle = handleFor(text_);
     return handle ? getPart(handle.get(), CURLUPART_SCHEME) : std::string();
 }

@@ -13,6 +13,12 @@ constexpr std::size_t typeSniffBytes = 64 * 1024;
 
 } // namespace
 
+bool SharedFile::isReadable() const {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) &&
+           std::ifstream(path, std::ios::binary).is_open();
+}
+
 std::optional<platform::UTType> SharedFile::type() const {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))

@@ -96,16 +96,9 @@ bool contains(std::string_view text, std::string_view part) {
 
 std::string removingAll(std::string_view text, std::string_view part) {
     std::string result;
-    std::size_t start = 0;
-    while (true) {
-        const auto found = text.find(part, start);
-        if (found == std::string_view::npos) {
-            result.append(text.substr(start));
-            return result;
-        }
-        result.append(text.substr(start, found - start));
-        start = found + part.size();
-    }
+    for (const auto& piece : platform::Text::split(text, part))
+        result += piece;
+    return result;
 }
 
 enum class Section { none, ingredients, method, other };

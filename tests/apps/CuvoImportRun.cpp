@@ -1,21 +1,24 @@
 #include "CuvoImportRun.h"
 
+#include "cuvo/platform/Process.h"
+#include "cuvo/platform/UniqueFd.h"
 #include "support/TestSupport.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <pty.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace testing_support {
 
 namespace fs = std::filesystem;
+
+// Longer than any subcommand takes; a program still running then is ended.
+constexpr std::chrono::minutes programDeadline{4};
 
 CuvoImportOutcome runCuvoImport(const std::vector<std::string>& arguments,
                                 const CuvoImportRun& how) {
@@ -25,48 +28,47 @@ CuvoImportOutcome runCuvoImport(const std::vector<std::string>& arguments,
     const fs::path out = fs::path(files).replace_extension(".out");
     const fs::path err = fs::path(files).replace_extension(".err");
     std::ofstream(in, std::ios::binary) << how.input;
-    std::vector<std::string> words{(binaryDir() / "apps" / "cuvo-import").string()};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
 
-    int terminal = -1, terminalSide = -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    constexpr int writeFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    cuvo::platform::UniqueFd input(::open(in.c_str(), O_RDONLY | O_CLOEXEC));
+    cuvo::platform::UniqueFd output(::open(out.c_str(), writeFlags, 0600));
+    cuvo::platform::UniqueFd terminal; // our side of the pseudo-terminal
+    cuvo::platform::UniqueFd errors;   // the program's standard error
     if (how.onTerminal) {
-        if (::openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0)
+        int ours = -1, theirs = -1;
+        if (::openpty(&ours, &theirs, nullptr, nullptr, nullptr) != 0)
             return {};
-        posix_spawn_file_actions_adddup2(&actions, terminalSide, 2);
+        terminal.reset(ours);
+        errors.reset(theirs);
     } else {
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
+        errors.reset(::open(err.c_str(), writeFlags, 0600));
     }
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+
+    cuvo::platform::Process::Options options;
+    options.arguments = {(binaryDir() / "apps" / "cuvo-import").string()};
+    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+    options.descriptors = {{0, input.get()}, {1, output.get()}, {2, errors.get()}};
     CuvoImportOutcome outcome;
-    if (spawned != 0)
+    std::optional<cuvo::platform::Process> program;
+    try {
+        program.emplace(options);
+    } catch (const std::exception&) {
         return outcome;
-    if (how.onTerminal) {
-        ::close(terminalSide);
+    }
+    errors.reset(); // the terminal reads end of file once the program has closed its side
+
+    if (terminal) {
         char buffer[4096];
         for (;;) {
-            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+            const ssize_t n = ::read(terminal.get(), buffer, sizeof buffer);
             if (n > 0)
                 outcome.err.append(buffer, static_cast<std::size_t>(n));
             else if (!(n < 0 && errno == EINTR))
                 break; // EIO once the program has closed its side
         }
-        ::close(terminal);
     }
-    int raw = 0;
-    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-    }
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const auto exit = program->waitUntil(cuvo::platform::Process::Clock::now() + programDeadline);
+    outcome.status = exit && exit->code ? *exit->code : -1;
     outcome.out = readFile(out);
     if (!how.onTerminal)
         outcome.err = readFile(err);

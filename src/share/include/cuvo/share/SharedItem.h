@@ -17,6 +17,8 @@ namespace cuvo::share {
 struct SharedFile {
     std::string path;
 
+    // A regular file that can be opened for reading.
+    bool isReadable() const;
     // The type the file's first bytes show; nothing when it is not a readable regular file.
     std::optional<platform::UTType> type() const;
     // The whole file; nothing when it cannot be read.
