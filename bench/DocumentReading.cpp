@@ -56,7 +56,7 @@ void BM_RecognizeScannedPage(benchmark::State& state) {
     const platform::Bitmap page = scannedPage();
     platform::TextRecognizer recognizer;
     for (auto _ : state) {
-        auto lines = recognizer.recognize(page, 180);
+        auto lines = recognizer.recognize(page, 180).lines;
         benchmark::DoNotOptimize(lines);
         if (lines.size() != recipeLines(1).size())
             state.SkipWithError("unexpected number of lines");

@@ -18,8 +18,10 @@ namespace {
 
 using ReadingOrder::Box;
 
-// Images are decoded with their longer side at most this many pixels.
-constexpr int maximumImagePixelSize = 3000;
+// Images are decoded with their longer side at most this many pixels: a 12-megapixel photo or a
+// long phone screenshot whole, so that text recognition sees small marks (fractions, bullets)
+// sharp; it reads at a size of its own choosing.
+constexpr int maximumImagePixelSize = 6000;
 // Pages after these are not read.
 constexpr int maximumPages = 12;
 // Only pages at an index up to this one get a page image.
@@ -38,11 +40,15 @@ constexpr int unknownResolution = 0;
 // Text recognition starts lazily, once per read: PDFs with text never pay for loading it.
 class Recognition {
 public:
-    std::vector<Box> recognize(const platform::Bitmap& image, int pixelsPerInch) {
+    // The boxes of the lines read from `image`, which is turned upright when it lay on its side.
+    std::vector<Box> recognize(platform::Bitmap& image, int pixelsPerInch) {
         if (!recognizer_)
             recognizer_.emplace();
+        platform::RecognizedPage page = recognizer_->recognize(image, pixelsPerInch);
+        if (page.quarterTurns != 0)
+            image = image.turned(page.quarterTurns);
         std::vector<Box> boxes;
-        for (platform::RecognizedLine& line : recognizer_->recognize(image, pixelsPerInch)) {
+        for (platform::RecognizedLine& line : page.lines) {
             // Spaces and tabs only: a newline inside the reading stays.
             std::string text = platform::Text::trimmed(line.text);
             if (text.empty())

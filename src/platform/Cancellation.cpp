@@ -5,19 +5,23 @@ namespace cuvo::platform {
 namespace Cancellation {
 
 namespace {
-thread_local const std::atomic<bool>* installedFlag = nullptr;
+thread_local const std::atomic<bool>* threadFlag = nullptr;
 } // namespace
 
-Scope::Scope(const std::atomic<bool>& flag) : previous_(installedFlag) {
-    installedFlag = &flag;
+Scope::Scope(const std::atomic<bool>& flag) : previous_(threadFlag) {
+    threadFlag = &flag;
 }
 
 Scope::~Scope() {
-    installedFlag = previous_;
+    threadFlag = previous_;
 }
 
 bool isRequested() {
-    return installedFlag && installedFlag->load(std::memory_order_relaxed);
+    return threadFlag && threadFlag->load(std::memory_order_relaxed);
+}
+
+const std::atomic<bool>* installedFlag() {
+    return threadFlag;
 }
 
 void throwIfRequested() {

@@ -1,12 +1,16 @@
 #include "cuvo/platform/TextRecognizer.h"
 
+#include "GreyImage.h"
+#include "TextRepair.h"
 #include "cuvo/platform/Cancellation.h"
 
 #include <algorithm>
-#include <leptonica/allheaders.h>
-#include <map>
+#include <cmath>
+#include <dlfcn.h>
+#include <future>
 #include <memory>
 #include <optional>
+#include <string>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/publictypes.h>
@@ -17,7 +21,11 @@ namespace cuvo::platform {
 
 namespace {
 
+using TextRepair::Symbol;
+using TextRepair::Word;
+
 constexpr const char* language = "eng";
+constexpr const char* orientationModel = "osd";
 
 // Full automatic page segmentation: recipe pages mix headings, lists, columns and pictures, and
 // only this mode finds picture blocks. Measured on the project's recipe screenshots and scans,
@@ -29,196 +37,68 @@ constexpr tesseract::PageSegMode pageSegmentation = tesseract::PSM_AUTO;
 // engine joins lines of side-by-side columns; the reading order puts them back in order).
 constexpr double columnGap = 2.0;
 
-// Round list bullets: the engine's English model has no "•" and reads them as a letter or a
-// sign. A leading mark that is a small, solid, round blob is a bullet whatever it was read as.
-constexpr const char* bullet = "•";
-constexpr double bulletMinimumHeight = 0.2;  // of the line's height: smaller dots are full stops
-constexpr double bulletMaximumHeight = 0.42; // lower-case letters stand taller
-constexpr double bulletMinimumAspect = 0.75;
-constexpr double bulletMaximumAspect = 1.33;
-// A sharp disc covers π/4 of its box; enlarged small type blurs it to little more than half.
-// Letters of that size cover less.
-constexpr double bulletMinimumInk = 0.5;
+// The engine reads best, and fastest, when letters are about `letterHeight` pixels high: the
+// picture is read scaled so, within `minimumScale` and `maximumScale` and no longer on a side than
+// `maximumReadSide`. Scales near 1 are not worth the resampling. The repairs look at the picture
+// in its own size, where small marks are sharpest.
+constexpr double letterHeight = 20;
+constexpr double minimumScale = 0.25;
+constexpr double maximumScale = 2;
+constexpr double unscaledFrom = 0.85, unscaledTo = 1.2;
+constexpr int maximumReadSide = 6000;
 
-// Vulgar fractions: the model has no "½" and reads them as "%", "Y%", "¥%" and the like. Where a
-// word holds such a reading, its picture is searched for a small raised digit followed by a
-// small lowered one, and both are read as digits on their own.
-// "Y" starts real words too ("Yield", "Yogurt"): it counts only in a word of at most
-// `shortMisreading` marks.
-constexpr std::string_view fractionMisreadings[] = {"%", "¥"};
-constexpr std::string_view shortFractionMisreading = "Y";
-constexpr std::size_t shortMisreading = 3;
-constexpr double fractionDigitMaximumHeight = 0.7; // of the tallest mark in the word
-constexpr int digitScale = 4;                      // small digits are read enlarged…
-constexpr int digitBorder = 12;                    // …with a margin of paper around them
-const std::map<std::pair<char, char>, std::string_view> vulgarFractions = {
-    {{'1', '2'}, "½"}, {{'1', '4'}, "¼"}, {{'3', '4'}, "¾"}, {{'1', '3'}, "⅓"}, {{'2', '3'}, "⅔"},
-    {{'1', '8'}, "⅛"}, {{'3', '8'}, "⅜"}, {{'5', '8'}, "⅝"}, {{'7', '8'}, "⅞"}};
+// Pictures at least this tall are read as two bands at once, one per core, cut between lines.
+constexpr int bandedHeight = 1200;
+constexpr int bandCount = 2;
 
-// Pages whose lines are typically lower than this many pixels are read again enlarged by
-// `enlargement`, unless that would make them longer than `maximumEnlargedSide`.
-constexpr int smallTypeLineHeight = 24;
-constexpr int enlargement = 2;
-constexpr int maximumEnlargedSide = 6000;
+// A reading whose words the engine trusts less than this on average (0–100) is taken for a
+// picture lying on its side or upside down; the orientation finder is asked, and believed when
+// at least this sure.
+constexpr int uprightConfidence = 55;
+constexpr float orientationConfidence = 2;
 
-// Grey levels below this are ink.
-constexpr unsigned char inkLevel = 128;
-
-struct PixelBox {
-    int left = 0, top = 0, right = 0, bottom = 0; // right and bottom exclusive
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    PixelBox united(const PixelBox& other) const {
-        return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
-                std::max(bottom, other.bottom)};
-    }
-};
-
-struct Symbol {
-    std::string text;
-    PixelBox box;
-};
-
-struct Word {
-    std::vector<Symbol> symbols;
-    PixelBox box;
-    std::string text;
-};
+// The small digits of a fraction are read scaled to this height, this many heights apart, with a
+// margin of paper around them.
+constexpr double digitHeight = 40;
+constexpr double digitGap = 0.35;
+constexpr int digitBorder = 12;
 
 struct Line {
     std::vector<Word> words;
     PixelBox box;
 };
 
-struct GreyImage {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> pixels;
-    unsigned char at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+// The engine's parallel loops start teams of threads sized for many cores; on a small machine,
+// and beside the other band's reading, they spin against each other and a page costs three
+// times as long. While it reads, the calling thread's parallel regions are made inactive (a
+// setting of that thread alone, restored afterwards); the cores are used by bands instead.
+class SerialParallelRegions {
+public:
+    SerialParallelRegions() {
+        if (set_ && get_) {
+            previous_ = get_();
+            set_(0);
+        }
+    }
+    ~SerialParallelRegions() {
+        if (set_ && get_)
+            set_(previous_);
+    }
+    SerialParallelRegions(const SerialParallelRegions&) = delete;
+    SerialParallelRegions& operator=(const SerialParallelRegions&) = delete;
+
+private:
+    // Looked up at run time: an engine built without OpenMP has nothing to set.
+    using Set = void (*)(int);
+    using Get = int (*)();
+    Set set_ = reinterpret_cast<Set>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    Get get_ = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "omp_get_max_active_levels"));
+    int previous_ = 1;
 };
 
 // Called by the engine on the recognising thread, between words.
 bool shouldCancel(void*, int) {
     return Cancellation::isRequested();
-}
-
-// The engine's input: 8-bit grey, each pixel laid over white by its alpha, so transparent parts
-// of an image read as paper rather than as black.
-GreyImage greyImage(const Bitmap& image) {
-    GreyImage grey{image.width, image.height, {}};
-    grey.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-    const std::uint8_t* p = image.pixels.data();
-    for (std::size_t i = 0; i < grey.pixels.size(); ++i, p += 4) {
-        const unsigned luminance = (p[0] * 299u + p[1] * 587u + p[2] * 114u) / 1000u;
-        const unsigned alpha = p[3];
-        grey.pixels[i] =
-            static_cast<unsigned char>((luminance * alpha + 255u * (255u - alpha)) / 255u);
-    }
-    return grey;
-}
-
-PixelBox clipped(PixelBox box, const GreyImage& image) {
-    box.left = std::clamp(box.left, 0, image.width);
-    box.right = std::clamp(box.right, 0, image.width);
-    box.top = std::clamp(box.top, 0, image.height);
-    box.bottom = std::clamp(box.bottom, 0, image.height);
-    return box;
-}
-
-double inkShare(const GreyImage& image, PixelBox box) {
-    box = clipped(box, image);
-    if (box.width() <= 0 || box.height() <= 0)
-        return 0;
-    int ink = 0;
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            ink += image.at(x, y) < inkLevel;
-    return static_cast<double>(ink) / (box.width() * box.height());
-}
-
-// The bounding boxes of the 8-connected ink marks inside `area`, left to right.
-std::vector<PixelBox> inkMarks(const GreyImage& image, PixelBox area) {
-    area = clipped(area, image);
-    const int w = area.width(), h = area.height();
-    std::vector<PixelBox> marks;
-    if (w <= 0 || h <= 0)
-        return marks;
-    std::vector<char> seen(static_cast<std::size_t>(w) * h, 0);
-    std::vector<std::pair<int, int>> stack;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (seen[y * w + x] || image.at(area.left + x, area.top + y) >= inkLevel)
-                continue;
-            PixelBox mark{x, y, x + 1, y + 1};
-            seen[y * w + x] = 1;
-            stack.assign(1, {x, y});
-            while (!stack.empty()) {
-                auto [cx, cy] = stack.back();
-                stack.pop_back();
-                mark = mark.united({cx, cy, cx + 1, cy + 1});
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = cx + dx, ny = cy + dy;
-                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[ny * w + nx])
-                            continue;
-                        seen[ny * w + nx] = 1;
-                        if (image.at(area.left + nx, area.top + ny) < inkLevel)
-                            stack.push_back({nx, ny});
-                    }
-            }
-            marks.push_back({mark.left + area.left, mark.top + area.top, mark.right + area.left,
-                             mark.bottom + area.top});
-        }
-    }
-    std::sort(marks.begin(), marks.end(),
-              [](const PixelBox& a, const PixelBox& b) { return a.left < b.left; });
-    return marks;
-}
-
-bool isDigit(const std::string& text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool isAsciiAlphanumeric(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    });
-}
-
-std::optional<int> medianLineHeight(const std::vector<Line>& lines) {
-    std::vector<int> heights;
-    for (const Line& line : lines)
-        heights.push_back(line.box.height());
-    if (heights.empty())
-        return std::nullopt;
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    return heights[heights.size() / 2];
-}
-
-std::optional<GreyImage> enlarged(const GreyImage& image, int factor) {
-    Pix* pix = pixCreate(image.width, image.height, 8);
-    if (!pix)
-        return std::nullopt;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            pixSetPixel(pix, x, y, image.at(x, y));
-    Pix* large = pixScaleGrayLI(pix, factor, factor);
-    pixDestroy(&pix);
-    if (!large)
-        return std::nullopt;
-    GreyImage result{
-        static_cast<int>(pixGetWidth(large)), static_cast<int>(pixGetHeight(large)), {}};
-    result.pixels.resize(static_cast<std::size_t>(result.width) * result.height);
-    for (int y = 0; y < result.height; ++y)
-        for (int x = 0; x < result.width; ++x) {
-            l_uint32 value = 255;
-            pixGetPixel(large, x, y, &value);
-            result.pixels[static_cast<std::size_t>(y) * result.width + x] =
-                static_cast<unsigned char>(value);
-        }
-    pixDestroy(&large);
-    return result;
 }
 
 std::string withoutLineTerminator(std::string text) {
@@ -227,23 +107,65 @@ std::string withoutLineTerminator(std::string text) {
     return text;
 }
 
-} // namespace
+// One loaded model of the engine; reads one picture at a time.
+class Engine {
+public:
+    Engine(const char* model, tesseract::OcrEngineMode mode) {
+        // The engine's diagnostics would otherwise go to stderr.
+        api_.SetVariable("debug_file", "/dev/null");
+        if (api_.Init(nullptr, model, mode) != 0)
+            throw TextRecognitionError("Text recognition is not available: the English language "
+                                       "data for Tesseract could not be loaded.");
+    }
+    ~Engine() { api_.End(); }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
 
-struct TextRecognizer::Impl {
-    tesseract::TessBaseAPI api;
+    // The lines of `image` with their words and marks; `confidence` gets the words' mean.
+    std::vector<Line> read(const GreyImage& image, int pixelsPerInch, int& confidence);
+    // The digits of a fraction: numerator and denominator drawn in two boxes of `image`.
+    std::optional<std::pair<char, char>>
+    fractionDigits(const GreyImage& image, const PixelBox& numerator, const PixelBox& denominator);
+    // Clockwise right angles that turn `image` upright, when the engine is sure.
+    std::optional<int> uprightTurns(const GreyImage& image);
 
-    std::vector<Line> readPage(const GreyImage& grey, int pixelsPerInch);
-    std::vector<Line> readLines();
-    bool looksLikeBullet(const GreyImage& image, const Symbol& symbol, const PixelBox& line) const;
-    void repairBullet(const GreyImage& image, std::vector<Word>& words, const PixelBox& line);
-    std::optional<std::string> fractionReading(const GreyImage& image, const Word& word,
-                                               const PixelBox& line);
-    std::optional<char> digitIn(const GreyImage& image, const PixelBox& box);
+private:
+    void recognize();
+    std::vector<Line> lines();
+
+    tesseract::TessBaseAPI api_;
 };
 
-std::vector<Line> TextRecognizer::Impl::readLines() {
+void Engine::recognize() {
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = shouldCancel;
+    const int status = api_.Recognize(&monitor);
+    if (Cancellation::isRequested()) {
+        api_.Clear();
+        throw TextRecognitionError("Text recognition was cancelled.");
+    }
+    if (status != 0) {
+        api_.Clear();
+        throw TextRecognitionError("Text recognition failed.");
+    }
+}
+
+std::vector<Line> Engine::read(const GreyImage& image, int pixelsPerInch, int& confidence) {
+    api_.SetPageSegMode(pageSegmentation);
+    api_.SetVariable("tessedit_char_whitelist", "");
+    api_.SetImage(image.pixels.data(), image.width, image.height, 1, image.width);
+    if (pixelsPerInch > 0)
+        api_.SetSourceResolution(pixelsPerInch);
+    recognize();
+    confidence = api_.MeanTextConf();
+    std::vector<Line> result = lines();
+    api_.Clear();
+    return result;
+}
+
+std::vector<Line> Engine::lines() {
     std::vector<Line> lines;
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    std::unique_ptr<tesseract::ResultIterator> it(api_.GetIterator());
     if (!it)
         return lines;
     do {
@@ -274,204 +196,135 @@ std::vector<Line> TextRecognizer::Impl::readLines() {
     return lines;
 }
 
-bool TextRecognizer::Impl::looksLikeBullet(const GreyImage& image, const Symbol& symbol,
-                                           const PixelBox& line) const {
-    const PixelBox& box = symbol.box;
-    if (box.width() <= 0 || box.height() <= 0 || line.height() <= 0)
-        return false;
-    const double aspect = static_cast<double>(box.width()) / box.height();
-    return box.height() >= bulletMinimumHeight * line.height() &&
-           box.height() <= bulletMaximumHeight * line.height() && aspect >= bulletMinimumAspect &&
-           aspect <= bulletMaximumAspect && inkShare(image, box) >= bulletMinimumInk;
-}
-
-void TextRecognizer::Impl::repairBullet(const GreyImage& image, std::vector<Word>& words,
-                                        const PixelBox& line) {
-    // A bullet between words ("Site • By Author") stands alone as a word of one mark.
-    for (std::size_t i = 1; i < words.size(); ++i) {
-        Word& word = words[i];
-        if (word.symbols.size() == 1 && word.text != bullet &&
-            looksLikeBullet(image, word.symbols[0], line)) {
-            word.text = bullet;
-            word.symbols[0].text = bullet;
-        }
+std::optional<std::pair<char, char>> Engine::fractionDigits(const GreyImage& image,
+                                                            const PixelBox& numerator,
+                                                            const PixelBox& denominator) {
+    // The two digits side by side on one line, each at the same height: the engine reads a short
+    // line of digits far more surely than a lone digit.
+    std::vector<GreyImage> digits;
+    for (const PixelBox& box : {numerator, denominator}) {
+        const GreyImage mark = image.isolatedMark(box);
+        std::optional<GreyImage> scaled =
+            mark.isEmpty() ? std::nullopt : mark.scaled(digitHeight / mark.height);
+        if (!scaled)
+            return std::nullopt;
+        digits.push_back(std::move(*scaled));
     }
-    if (words.size() < 2 || words.front().symbols.empty())
-        return;
-    Word& first = words.front();
-    if (first.text == bullet)
-        return;
-    // The engine may also cut one bullet into two signs ("*«"): then the word as a whole is it.
-    const bool wholeWordIsBullet =
-        std::none_of(first.symbols.begin(), first.symbols.end(),
-                     [](const Symbol& s) { return isAsciiAlphanumeric(s.text); }) &&
-        looksLikeBullet(image, Symbol{{}, first.box}, line);
-    if (wholeWordIsBullet) {
-        first.symbols.resize(1);
-    } else if (!looksLikeBullet(image, first.symbols.front(), line)) {
-        return;
+    const int gap = static_cast<int>(digitGap * digitHeight);
+    GreyImage line{2 * digitBorder + digits[0].width + gap + digits[1].width,
+                   2 * digitBorder + std::max(digits[0].height, digits[1].height),
+                   {}};
+    line.pixels.assign(static_cast<std::size_t>(line.width) * line.height, 255);
+    int left = digitBorder;
+    for (const GreyImage& digit : digits) {
+        for (int y = 0; y < digit.height; ++y)
+            std::copy_n(
+                &digit.pixels[static_cast<std::size_t>(y) * digit.width], digit.width,
+                &line.pixels[static_cast<std::size_t>(y + digitBorder) * line.width + left]);
+        left += digit.width + gap;
     }
-    // Signs the engine glued to the bullet are pieces of it when they start within it; what
-    // starts beyond it (a number, a fraction) is a word of its own.
-    const int bulletRight = first.symbols.front().box.right;
-    Word rest;
-    for (std::size_t i = 1; i < first.symbols.size(); ++i)
-        if (first.symbols[i].box.left >= bulletRight || isAsciiAlphanumeric(first.symbols[i].text))
-            rest.text += first.symbols[i].text, rest.symbols.push_back(first.symbols[i]);
-    first.text = bullet;
-    first.symbols.resize(1);
-    first.symbols[0].text = bullet;
-    if (!rest.symbols.empty()) {
-        rest.box = rest.symbols.front().box;
-        for (const Symbol& s : rest.symbols)
-            rest.box = rest.box.united(s.box);
-        words.insert(words.begin() + 1, std::move(rest));
-    }
-}
-
-std::optional<char> TextRecognizer::Impl::digitIn(const GreyImage& image, const PixelBox& area) {
-    const PixelBox box = clipped(area, image);
-    if (box.width() <= 0 || box.height() <= 0)
-        return std::nullopt;
-    Pix* crop = pixCreate(box.width(), box.height(), 8);
-    if (!crop)
-        return std::nullopt;
-    for (int y = 0; y < box.height(); ++y)
-        for (int x = 0; x < box.width(); ++x)
-            pixSetPixel(crop, x, y, image.at(box.left + x, box.top + y));
-    Pix* large = pixScaleGrayLI(crop, digitScale, digitScale);
-    pixDestroy(&crop);
-    Pix* framed = large ? pixAddBorder(large, digitBorder, 255) : nullptr;
-    pixDestroy(&large);
-    if (!framed)
-        return std::nullopt;
-    api.SetImage(framed);
-    std::unique_ptr<char[]> text(api.GetUTF8Text());
-    pixDestroy(&framed);
+    api_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    api_.SetVariable("tessedit_char_whitelist", "0123456789");
+    api_.SetImage(line.pixels.data(), line.width, line.height, 1, line.width);
+    std::unique_ptr<char[]> text(api_.GetUTF8Text());
+    api_.Clear();
     if (!text)
         return std::nullopt;
-    const std::string reading = withoutLineTerminator(text.get());
-    if (reading.size() != 1 || !isDigit(reading))
+    std::string reading;
+    for (const char* c = text.get(); *c; ++c)
+        if (*c >= '0' && *c <= '9')
+            reading += *c;
+    if (reading.size() != 2)
         return std::nullopt;
-    return reading[0];
+    return std::pair{reading[0], reading[1]};
 }
 
-std::optional<std::string> TextRecognizer::Impl::fractionReading(const GreyImage& image,
-                                                                 const Word& word,
-                                                                 const PixelBox& line) {
-    const std::vector<PixelBox> marks = inkMarks(image, word.box);
-    if (marks.size() < 2)
+std::optional<int> Engine::uprightTurns(const GreyImage& image) {
+    api_.SetPageSegMode(tesseract::PSM_OSD_ONLY);
+    api_.SetImage(image.pixels.data(), image.width, image.height, 1, image.width);
+    int degrees = 0;
+    float confidence = 0;
+    const bool found = api_.DetectOrientationScript(&degrees, &confidence, nullptr, nullptr);
+    api_.Clear();
+    if (!found || confidence < orientationConfidence)
         return std::nullopt;
-    int tallest = 0, inkTop = word.box.bottom, inkBottom = word.box.top;
-    for (const PixelBox& mark : marks) {
-        tallest = std::max(tallest, mark.height());
-        inkTop = std::min(inkTop, mark.top);
-        inkBottom = std::max(inkBottom, mark.bottom);
-    }
-    const double middle = (inkTop + inkBottom) / 2.0;
-    const auto isSmall = [&](const PixelBox& m) {
-        return m.height() <= fractionDigitMaximumHeight * tallest && m.height() >= 3;
+    // The engine gives the anticlockwise angle the text is turned by.
+    return (degrees / 90) % 4;
+}
+
+// The picture as the engine reads it best: grey, dark type on light, lines level.
+GreyImage workingImage(const Bitmap& image) {
+    GreyImage grey = GreyImage::of(image);
+    // Light type on a dark ground reads as well as dark on light once turned over; the engine's
+    // own thresholding loses thin light strokes on black.
+    if (grey.isMostlyDark())
+        grey.invert();
+    // A photo of a page is seldom square to the camera: lines of one heading must keep one
+    // height, and the engine's line finding works best on level lines.
+    if (const auto skew = grey.skewDegrees())
+        grey = grey.rotated(*skew);
+    return grey;
+}
+
+// The lines of one band of the picture, repaired, in the whole picture's pixels.
+struct BandLine {
+    std::string text;
+    PixelBox box;
+};
+
+struct BandReading {
+    std::vector<BandLine> lines;
+    int confidence = 0;
+    std::size_t words = 0;
+};
+
+PixelBox unscaled(const PixelBox& box, double scale) {
+    return {static_cast<int>(box.left / scale), static_cast<int>(box.top / scale),
+            static_cast<int>(std::ceil(box.right / scale)),
+            static_cast<int>(std::ceil(box.bottom / scale))};
+}
+
+// The scale at which `image` is read (see `letterHeight`).
+double readingScale(const GreyImage& image) {
+    const std::optional<int> letters = image.typicalMarkHeight();
+    if (!letters)
+        return 1;
+    double scale = std::clamp(letterHeight / *letters, minimumScale, maximumScale);
+    scale =
+        std::min(scale, static_cast<double>(maximumReadSide) / std::max(image.width, image.height));
+    return scale >= unscaledFrom && scale <= unscaledTo ? 1 : scale;
+}
+
+BandReading readBand(Engine& engine, const GreyImage& band, int top, double scale,
+                     int pixelsPerInch) {
+    SerialParallelRegions serial;
+    BandReading reading;
+    std::optional<GreyImage> scaledBand;
+    if (scale != 1)
+        scaledBand = band.scaled(scale);
+    if (!scaledBand)
+        scale = 1;
+    std::vector<Line> lines =
+        engine.read(scaledBand ? *scaledBand : band,
+                    pixelsPerInch > 0 ? static_cast<int>(std::lround(pixelsPerInch * scale)) : 0,
+                    reading.confidence);
+    scaledBand.reset();
+    if (scale != 1)
+        for (Line& line : lines) {
+            line.box = unscaled(line.box, scale);
+            for (Word& word : line.words) {
+                word.box = unscaled(word.box, scale);
+                for (Symbol& symbol : word.symbols)
+                    symbol.box = unscaled(symbol.box, scale);
+            }
+        }
+
+    const TextRepair::DigitReader readDigit = [&](const PixelBox& numerator,
+                                                  const PixelBox& denominator) {
+        return engine.fractionDigits(band, numerator, denominator);
     };
-    // A raised small mark, then a lowered one to its right.
-    for (std::size_t n = 0; n < marks.size(); ++n) {
-        const PixelBox& numerator = marks[n];
-        if (!isSmall(numerator) || (numerator.top + numerator.bottom) / 2.0 >= middle)
-            continue;
-        for (std::size_t d = n + 1; d < marks.size(); ++d) {
-            const PixelBox& denominator = marks[d];
-            if (!isSmall(denominator) || (denominator.top + denominator.bottom) / 2.0 <= middle ||
-                denominator.left <= numerator.left)
-                continue;
-            const auto top = digitIn(image, numerator);
-            const auto bottom = top ? digitIn(image, denominator) : std::nullopt;
-            if (!bottom)
-                return std::nullopt;
-            const auto fraction = vulgarFractions.find({*top, *bottom});
-            if (fraction == vulgarFractions.end())
-                return std::nullopt;
-            // A list bullet the engine took into the word, and whole digits printed before the
-            // fraction (full-height marks; the engine's boxes for them are too rough to go by),
-            // stay.
-            std::string reading;
-            std::size_t wholeDigits = 0;
-            for (std::size_t b = 0; b < n; ++b) {
-                if (looksLikeBullet(image, Symbol{{}, marks[b]}, line))
-                    reading = std::string(bullet) + " ";
-                else if (!isSmall(marks[b]))
-                    ++wholeDigits;
-            }
-            for (const Symbol& symbol : word.symbols) {
-                if (wholeDigits == 0 || !isDigit(symbol.text))
-                    break;
-                reading += symbol.text;
-                --wholeDigits;
-            }
-            return reading + std::string(fraction->second);
-        }
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-TextRecognizer::TextRecognizer() : impl_(std::make_unique<Impl>()) {
-    // The engine's diagnostics would otherwise go to stderr.
-    impl_->api.SetVariable("debug_file", "/dev/null");
-    if (impl_->api.Init(nullptr, language, tesseract::OEM_LSTM_ONLY) != 0)
-        throw TextRecognitionError("Text recognition is not available: the English language "
-                                   "data for Tesseract could not be loaded.");
-}
-
-TextRecognizer::~TextRecognizer() {
-    if (impl_)
-        impl_->api.End();
-}
-
-std::vector<Line> TextRecognizer::Impl::readPage(const GreyImage& grey, int pixelsPerInch) {
-    api.SetPageSegMode(pageSegmentation);
-    api.SetVariable("tessedit_char_whitelist", "");
-    api.SetImage(grey.pixels.data(), grey.width, grey.height, 1, grey.width);
-    if (pixelsPerInch > 0)
-        api.SetSourceResolution(pixelsPerInch);
-    tesseract::ETEXT_DESC monitor;
-    monitor.cancel = shouldCancel;
-    const int status = api.Recognize(&monitor);
-    if (Cancellation::isRequested()) {
-        api.Clear();
-        throw TextRecognitionError("Text recognition was cancelled.");
-    }
-    if (status != 0) {
-        api.Clear();
-        throw TextRecognitionError("Text recognition failed.");
-    }
-    return readLines();
-}
-
-std::vector<RecognizedLine> TextRecognizer::recognize(const Bitmap& image, int pixelsPerInch) {
-    if (image.isEmpty() ||
-        image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 4)
-        return {};
-    tesseract::TessBaseAPI& api = impl_->api;
-    GreyImage grey = greyImage(image);
-    std::vector<Line> lines = impl_->readPage(grey, pixelsPerInch);
-
-    // Small type (a screenshot at one pixel per point) reads far better enlarged: the engine
-    // then sees bullets and fractions whole. Read such a page once more at twice the size.
-    if (const auto lineHeight = medianLineHeight(lines);
-        lineHeight && *lineHeight < smallTypeLineHeight &&
-        std::max(grey.width, grey.height) * enlargement <= maximumEnlargedSide) {
-        if (std::optional<GreyImage> larger = enlarged(grey, enlargement)) {
-            grey = std::move(*larger);
-            lines = impl_->readPage(grey, pixelsPerInch > 0 ? pixelsPerInch * enlargement : 0);
-        }
-    }
-
-    // From here the engine reads single digits for the fraction repair.
-    api.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
-    api.SetVariable("tessedit_char_whitelist", "0123456789");
-    std::vector<RecognizedLine> result;
-    const double width = grey.width;
-    const double height = grey.height;
     for (Line& line : lines) {
+        reading.words += line.words.size();
         // Split at wide gaps: words side by side in two columns are two observations.
         std::vector<std::vector<Word>> segments;
         for (std::size_t i = 0; i < line.words.size(); ++i) {
@@ -481,33 +334,124 @@ std::vector<RecognizedLine> TextRecognizer::recognize(const Bitmap& image, int p
             segments.back().push_back(std::move(line.words[i]));
         }
         for (std::vector<Word>& words : segments) {
+            TextRepair::repairBullets(band, words, line.box);
+            TextRepair::repairFractions(band, words, line.box, readDigit);
+            TextRepair::separateAmounts(words, line.box);
             PixelBox box = words.front().box;
-            for (const Word& word : words)
-                box = box.united(word.box);
-            impl_->repairBullet(grey, words, line.box);
             std::string text;
-            for (Word& word : words) {
-                const bool suspicious =
-                    std::any_of(std::begin(fractionMisreadings), std::end(fractionMisreadings),
-                                [&](std::string_view s) {
-                                    return word.text.find(s) != std::string::npos;
-                                }) ||
-                    (word.symbols.size() <= shortMisreading &&
-                     word.text.find(shortFractionMisreading) != std::string::npos);
-                if (suspicious)
-                    if (auto fraction = impl_->fractionReading(grey, word, line.box))
-                        word.text = *fraction;
+            for (const Word& word : words) {
+                box = box.united(word.box);
                 if (!text.empty())
                     text += ' ';
                 text += word.text;
             }
-            result.push_back(
-                RecognizedLine{std::move(text), Rect{box.left / width, box.top / height,
-                                                     box.width() / width, box.height() / height}});
+            reading.lines.push_back(BandLine{std::move(text), box.shifted(0, top)});
         }
     }
-    api.Clear();
-    return result;
+    return reading;
+}
+
+} // namespace
+
+struct TextRecognizer::Impl {
+    // One engine per band; the second is loaded on first use, on the thread that reads with it.
+    std::unique_ptr<Engine> engines[bandCount];
+    std::unique_ptr<Engine> orientation;
+    bool orientationUnavailable = false;
+
+    // The orientation finder, loaded on first use; nullptr when its model is not installed (the
+    // picture is then read as it lies).
+    Engine* orientationFinder() {
+        if (!orientation && !orientationUnavailable) {
+            try {
+                orientation =
+                    std::make_unique<Engine>(orientationModel, tesseract::OEM_TESSERACT_ONLY);
+            } catch (const TextRecognitionError&) {
+                orientationUnavailable = true;
+            }
+        }
+        return orientation.get();
+    }
+
+    Engine& engine(int band) {
+        if (!engines[band])
+            engines[band] = std::make_unique<Engine>(language, tesseract::OEM_LSTM_ONLY);
+        return *engines[band];
+    }
+
+    std::vector<BandReading> readBands(const GreyImage& image, int pixelsPerInch);
+};
+
+std::vector<BandReading> TextRecognizer::Impl::readBands(const GreyImage& image,
+                                                         int pixelsPerInch) {
+    const double scale = readingScale(image);
+    std::vector<int> cuts;
+    if (image.height * scale >= bandedHeight)
+        cuts = image.bandCuts(bandCount);
+    if (cuts.empty())
+        return {readBand(engine(0), image, 0, scale, pixelsPerInch)};
+
+    // The second band is read on a thread of its own, which answers to the caller's
+    // cancellation flag too.
+    const std::atomic<bool>* flag = Cancellation::installedFlag();
+    std::future<BandReading> second =
+        std::async(std::launch::async, [this, &image, flag, top = cuts[0], scale, pixelsPerInch] {
+            std::optional<Cancellation::Scope> scope;
+            if (flag)
+                scope.emplace(*flag);
+            return readBand(engine(1), image.rows(top, image.height), top, scale, pixelsPerInch);
+        });
+    std::vector<BandReading> readings;
+    try {
+        readings.push_back(readBand(engine(0), image.rows(0, cuts[0]), 0, scale, pixelsPerInch));
+    } catch (...) {
+        second.wait();
+        throw;
+    }
+    readings.push_back(second.get());
+    return readings;
+}
+
+TextRecognizer::TextRecognizer() : impl_(std::make_unique<Impl>()) {
+    impl_->engine(0);
+}
+
+TextRecognizer::~TextRecognizer() = default;
+
+RecognizedPage TextRecognizer::recognize(const Bitmap& image, int pixelsPerInch) {
+    if (image.isEmpty() ||
+        image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 4)
+        return {};
+    GreyImage grey = workingImage(image);
+
+    std::vector<BandReading> readings = impl_->readBands(grey, pixelsPerInch);
+    RecognizedPage page;
+    std::size_t words = 0;
+    long confidenceSum = 0;
+    for (const BandReading& reading : readings) {
+        words += reading.words;
+        confidenceSum += static_cast<long>(reading.confidence) * static_cast<long>(reading.words);
+    }
+    if (words == 0 || confidenceSum < static_cast<long>(uprightConfidence * words)) {
+        // Read as it lies, the picture gives little the engine trusts: it may be on its side.
+        SerialParallelRegions serial;
+        Engine* finder = impl_->orientationFinder();
+        if (const auto turns = finder ? finder->uprightTurns(grey) : std::nullopt;
+            turns && *turns != 0) {
+            grey = workingImage(image.turned(*turns));
+            readings = impl_->readBands(grey, pixelsPerInch);
+            page.quarterTurns = *turns;
+        }
+    }
+
+    const double width = grey.width;
+    const double height = grey.height;
+    for (BandReading& reading : readings)
+        for (BandLine& line : reading.lines)
+            page.lines.push_back(RecognizedLine{
+                std::move(line.text), Rect{line.box.left / width, line.box.top / height,
+                                           line.box.width() / width, line.box.height() / height}});
+    return page;
 }
 
 } // namespace cuvo::platform

@@ -19,9 +19,9 @@ platform::Bitmap drawnPage(const std::vector<std::string>& lines, double size) {
     return *document->page(0)->rendered(2.5, 1530, 1980);
 }
 
-std::vector<std::string> textsOf(const std::vector<platform::RecognizedLine>& lines) {
+std::vector<std::string> textsOf(const platform::RecognizedPage& page) {
     std::vector<std::string> texts;
-    for (const platform::RecognizedLine& line : lines)
+    for (const platform::RecognizedLine& line : page.lines)
         texts.push_back(line.text);
     return texts;
 }
@@ -52,7 +52,7 @@ TEST(TextRecognizer, PercentagesAndWordsStayAsRead) {
 
 TEST(TextRecognizer, LinesHaveNormalisedRectanglesWithoutTerminators) {
     platform::TextRecognizer recognizer;
-    const auto lines = recognizer.recognize(drawnPage({"Roasted Tomato Soup"}, 20), 180);
+    const auto lines = recognizer.recognize(drawnPage({"Roasted Tomato Soup"}, 20), 180).lines;
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "Roasted Tomato Soup");
     const platform::Rect& r = lines[0].rect;
@@ -65,13 +65,13 @@ TEST(TextRecognizer, LinesHaveNormalisedRectanglesWithoutTerminators) {
 
 TEST(TextRecognizer, EmptyAndTinyBitmapsGiveNoLines) {
     platform::TextRecognizer recognizer;
-    EXPECT_TRUE(recognizer.recognize(platform::Bitmap{}).empty());
-    EXPECT_TRUE(recognizer.recognize(platform::Bitmap{1, 1, {0, 0, 0, 255}}).empty());
+    EXPECT_TRUE(recognizer.recognize(platform::Bitmap{}).lines.empty());
+    EXPECT_TRUE(recognizer.recognize(platform::Bitmap{1, 1, {0, 0, 0, 255}}).lines.empty());
     // Fully transparent pixels are paper, not ink.
     EXPECT_TRUE(
         recognizer
             .recognize(platform::Bitmap{200, 100, std::vector<std::uint8_t>(200 * 100 * 4, 0)})
-            .empty());
+            .lines.empty());
 }
 
 TEST(TextRecognizer, ACancelledReadingThrows) {

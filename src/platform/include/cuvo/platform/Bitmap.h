@@ -17,6 +17,9 @@ struct Bitmap {
     bool isEmpty() const { return width <= 0 || height <= 0; }
     std::size_t offset(int x, int y) const { return (static_cast<std::size_t>(y) * width + x) * 4; }
 
+    // Turned clockwise by `quarterTurns` right angles.
+    Bitmap turned(int quarterTurns) const;
+
     friend bool operator==(const Bitmap&, const Bitmap&) = default;
 };
 

@@ -26,6 +26,10 @@ private:
 // True when a flag is installed on the calling thread and it has been set.
 bool isRequested();
 
+// The flag installed on the calling thread, or nullptr: work handed to another thread installs
+// it there too.
+const std::atomic<bool>* installedFlag();
+
 // What a wait throws when it gives up because the flag was set.
 class Cancelled : public std::runtime_error {
 public:

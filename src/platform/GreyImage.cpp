@@ -1,0 +1,318 @@
+#include "GreyImage.h"
+
+#include <cmath>
+#include <leptonica/allheaders.h>
+#include <memory>
+#include <numbers>
+
+namespace cuvo::platform {
+
+namespace {
+
+// Skew is measured on the picture scaled down to at most this many pixels across (the finder
+// works on whole lines, which stay lines when small), and corrected when larger than
+// `smallestSkew` with a confidence of at least `skewConfidence` (the finder's own measure).
+constexpr int skewMeasureSide = 1600;
+constexpr double smallestSkew = 0.15;
+constexpr double largestSkew = 10;
+constexpr float skewConfidence = 2.5F;
+
+// Marks count as letters from this many pixels high (smaller ones are specks and full stops) up
+// to a share of the picture's height, and no wider than `letterMaximumAspect` heights; their
+// median is taken from at least `minimumLetters`.
+constexpr int letterMinimumHeight = 5;
+constexpr double letterMaximumHeight = 0.1;
+constexpr double letterMaximumAspect = 3;
+constexpr std::size_t minimumLetters = 20;
+
+// Scaling by less than this averages areas; by more, interpolates.
+constexpr double areaMapBelow = 0.7;
+
+// A row is blank when at most this share of its pixels is ink (specks of noise, a rule's end).
+constexpr double blankRowInk = 0.002;
+// A band cut is looked for this far (a share of the band height) around the even cut.
+constexpr double cutSearch = 0.25;
+// Cuts go through runs of at least this many blank rows.
+constexpr int blankRunRows = 4;
+
+struct PixDeleter {
+    void operator()(Pix* pix) const { pixDestroy(&pix); }
+};
+using PixPointer = std::unique_ptr<Pix, PixDeleter>;
+
+PixPointer toPix(const GreyImage& image) {
+    PixPointer pix(pixCreate(image.width, image.height, 8));
+    if (!pix)
+        return nullptr;
+    l_uint32* data = pixGetData(pix.get());
+    const int wordsPerLine = pixGetWpl(pix.get());
+    for (int y = 0; y < image.height; ++y) {
+        l_uint32* line = data + static_cast<std::ptrdiff_t>(y) * wordsPerLine;
+        const unsigned char* row = &image.pixels[static_cast<std::size_t>(y) * image.width];
+        for (int x = 0; x < image.width; ++x)
+            SET_DATA_BYTE(line, x, row[x]);
+    }
+    return pix;
+}
+
+GreyImage fromPix(Pix* pix) {
+    GreyImage image{static_cast<int>(pixGetWidth(pix)), static_cast<int>(pixGetHeight(pix)), {}};
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+    const l_uint32* data = pixGetData(pix);
+    const int wordsPerLine = pixGetWpl(pix);
+    for (int y = 0; y < image.height; ++y) {
+        const l_uint32* line = data + static_cast<std::ptrdiff_t>(y) * wordsPerLine;
+        unsigned char* row = &image.pixels[static_cast<std::size_t>(y) * image.width];
+        for (int x = 0; x < image.width; ++x)
+            row[x] = static_cast<unsigned char>(GET_DATA_BYTE(line, x));
+    }
+    return image;
+}
+
+} // namespace
+
+GreyImage GreyImage::of(const Bitmap& image) {
+    GreyImage grey{image.width, image.height, {}};
+    grey.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+    const std::uint8_t* p = image.pixels.data();
+    for (std::size_t i = 0; i < grey.pixels.size(); ++i, p += 4) {
+        const unsigned luminance = (p[0] * 299u + p[1] * 587u + p[2] * 114u) / 1000u;
+        const unsigned alpha = p[3];
+        grey.pixels[i] =
+            static_cast<unsigned char>((luminance * alpha + 255u * (255u - alpha)) / 255u);
+    }
+    return grey;
+}
+
+bool GreyImage::isMostlyDark() const {
+    std::size_t dark = 0;
+    for (unsigned char level : pixels)
+        dark += level < inkLevel;
+    return dark * 2 > pixels.size();
+}
+
+void GreyImage::invert() {
+    for (unsigned char& level : pixels)
+        level = static_cast<unsigned char>(255 - level);
+}
+
+std::optional<double> GreyImage::skewDegrees() const {
+    if (isEmpty())
+        return std::nullopt;
+    PixPointer pix = toPix(*this);
+    if (!pix)
+        return std::nullopt;
+    const double reduction = std::min(1.0, static_cast<double>(skewMeasureSide) / width);
+    PixPointer small(reduction < 1 ? pixScaleAreaMap(pix.get(), static_cast<float>(reduction),
+                                                     static_cast<float>(reduction))
+                                   : pixClone(pix.get()));
+    if (!small)
+        return std::nullopt;
+    PixPointer binary(pixConvertTo1(small.get(), inkLevel));
+    if (!binary)
+        return std::nullopt;
+    l_float32 angle = 0, confidence = 0;
+    if (pixFindSkew(binary.get(), &angle, &confidence) != 0 || confidence < skewConfidence ||
+        std::abs(angle) < smallestSkew || std::abs(angle) > largestSkew)
+        return std::nullopt;
+    return angle;
+}
+
+GreyImage GreyImage::rotated(double degrees) const {
+    PixPointer pix = toPix(*this);
+    if (!pix)
+        return *this;
+    PixPointer turned(pixRotate(pix.get(), static_cast<float>(degrees * std::numbers::pi / 180),
+                                L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, width, height));
+    return turned ? fromPix(turned.get()) : *this;
+}
+
+std::optional<GreyImage> GreyImage::scaled(double factor) const {
+    PixPointer pix = toPix(*this);
+    if (!pix)
+        return std::nullopt;
+    const auto f = static_cast<float>(factor);
+    // Area mapping for real reductions; linear interpolation for the rest, as the engine advises.
+    PixPointer result(factor >= areaMapBelow ? pixScaleGrayLI(pix.get(), f, f)
+                                             : pixScaleAreaMap(pix.get(), f, f));
+    if (!result)
+        return std::nullopt;
+    return fromPix(result.get());
+}
+
+GreyImage GreyImage::rows(int top, int bottom) const {
+    top = std::clamp(top, 0, height);
+    bottom = std::clamp(bottom, top, height);
+    GreyImage band{width, bottom - top, {}};
+    band.pixels.assign(pixels.begin() + static_cast<std::ptrdiff_t>(top) * width,
+                       pixels.begin() + static_cast<std::ptrdiff_t>(bottom) * width);
+    return band;
+}
+
+GreyImage GreyImage::cropped(PixelBox box, int border) const {
+    box = clipped(box);
+    GreyImage crop{
+        std::max(0, box.width()) + 2 * border, std::max(0, box.height()) + 2 * border, {}};
+    crop.pixels.assign(static_cast<std::size_t>(crop.width) * crop.height, 255);
+    for (int y = box.top; y < box.bottom; ++y)
+        std::copy_n(
+            &pixels[static_cast<std::size_t>(y) * width + box.left], box.width(),
+            &crop.pixels[static_cast<std::size_t>(y - box.top + border) * crop.width + border]);
+    return crop;
+}
+
+GreyImage GreyImage::isolatedMark(PixelBox box) const {
+    GreyImage crop = cropped(box);
+    const int w = crop.width, h = crop.height;
+    // Label the crop's marks; keep the largest.
+    std::vector<int> label(crop.pixels.size(), 0);
+    std::vector<std::size_t> sizes{0};
+    std::vector<std::pair<int, int>> stack;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (label[y * w + x] || !crop.isInk(x, y))
+                continue;
+            const int mark = static_cast<int>(sizes.size());
+            sizes.push_back(0);
+            label[y * w + x] = mark;
+            stack.assign(1, {x, y});
+            while (!stack.empty()) {
+                auto [cx, cy] = stack.back();
+                stack.pop_back();
+                ++sizes[mark];
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = cx + dx, ny = cy + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || label[ny * w + nx] ||
+                            !crop.isInk(nx, ny))
+                            continue;
+                        label[ny * w + nx] = mark;
+                        stack.push_back({nx, ny});
+                    }
+            }
+        }
+    const auto largest =
+        static_cast<int>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+    for (std::size_t i = 0; i < crop.pixels.size(); ++i)
+        if (label[i] != largest && label[i] != 0)
+            crop.pixels[i] = 255;
+    return crop;
+}
+
+PixelBox GreyImage::clipped(PixelBox box) const {
+    box.left = std::clamp(box.left, 0, width);
+    box.right = std::clamp(box.right, box.left, width);
+    box.top = std::clamp(box.top, 0, height);
+    box.bottom = std::clamp(box.bottom, box.top, height);
+    return box;
+}
+
+double GreyImage::inkShare(PixelBox box) const {
+    box = clipped(box);
+    if (box.width() <= 0 || box.height() <= 0)
+        return 0;
+    int ink = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            ink += isInk(x, y);
+    return static_cast<double>(ink) / (box.width() * box.height());
+}
+
+std::vector<PixelBox> GreyImage::inkMarks(PixelBox area) const {
+    area = clipped(area);
+    const int w = area.width(), h = area.height();
+    std::vector<PixelBox> marks;
+    if (w <= 0 || h <= 0)
+        return marks;
+    std::vector<char> seen(static_cast<std::size_t>(w) * h, 0);
+    std::vector<std::pair<int, int>> stack;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (seen[y * w + x] || !isInk(area.left + x, area.top + y))
+                continue;
+            PixelBox mark{x, y, x + 1, y + 1};
+            seen[y * w + x] = 1;
+            stack.assign(1, {x, y});
+            while (!stack.empty()) {
+                auto [cx, cy] = stack.back();
+                stack.pop_back();
+                mark = mark.united({cx, cy, cx + 1, cy + 1});
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = cx + dx, ny = cy + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[ny * w + nx])
+                            continue;
+                        seen[ny * w + nx] = 1;
+                        if (isInk(area.left + nx, area.top + ny))
+                            stack.push_back({nx, ny});
+                    }
+            }
+            marks.push_back(mark.shifted(area.left, area.top));
+        }
+    }
+    std::sort(marks.begin(), marks.end(),
+              [](const PixelBox& a, const PixelBox& b) { return a.left < b.left; });
+    return marks;
+}
+
+std::optional<int> GreyImage::typicalMarkHeight() const {
+    PixPointer pix = toPix(*this);
+    PixPointer binary(pix ? pixConvertTo1(pix.get(), inkLevel) : nullptr);
+    if (!binary)
+        return std::nullopt;
+    Boxa* boxes = pixConnCompBB(binary.get(), 8);
+    if (!boxes)
+        return std::nullopt;
+    std::vector<int> heights;
+    const int count = boxaGetCount(boxes);
+    for (int i = 0; i < count; ++i) {
+        l_int32 x = 0, y = 0, w = 0, h = 0;
+        if (boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h) == 0 && h >= letterMinimumHeight &&
+            h <= letterMaximumHeight * height && w <= letterMaximumAspect * h)
+            heights.push_back(h);
+    }
+    boxaDestroy(&boxes);
+    if (heights.size() < minimumLetters)
+        return std::nullopt;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    return heights[heights.size() / 2];
+}
+
+std::vector<int> GreyImage::bandCuts(int count) const {
+    std::vector<int> cuts;
+    if (count < 2 || isEmpty())
+        return cuts;
+    std::vector<bool> blank(height);
+    const int allowedInk = static_cast<int>(blankRowInk * width);
+    for (int y = 0; y < height; ++y) {
+        int ink = 0;
+        for (int x = 0; x < width && ink <= allowedInk; ++x)
+            ink += isInk(x, y);
+        blank[y] = ink <= allowedInk;
+    }
+    const int bandHeight = height / count;
+    const int search = static_cast<int>(cutSearch * bandHeight);
+    for (int i = 1; i < count; ++i) {
+        const int even = i * bandHeight;
+        std::optional<int> best;
+        // The middle of the blank run nearest to the even cut.
+        for (int y = std::max(0, even - search); y < std::min(height, even + search); ++y) {
+            if (!blank[y])
+                continue;
+            int end = y;
+            while (end < height && blank[end])
+                ++end;
+            if (end - y >= blankRunRows) {
+                const int middle = (y + end) / 2;
+                if (!best || std::abs(middle - even) < std::abs(*best - even))
+                    best = middle;
+            }
+            y = end;
+        }
+        if (best && (cuts.empty() || *best > cuts.back()))
+            cuts.push_back(*best);
+    }
+    return cuts;
+}
+
+} // namespace cuvo::platform

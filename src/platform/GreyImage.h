@@ -1,0 +1,78 @@
+#pragma once
+
+// The text recogniser's working picture: 8-bit grey, dark ink on light paper, and the pixel work
+// done on it before and after recognition (straightening, cutting into bands, finding marks of
+// ink).
+
+#include "cuvo/platform/Bitmap.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace cuvo::platform {
+
+struct PixelBox {
+    int left = 0, top = 0, right = 0, bottom = 0; // right and bottom exclusive
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    PixelBox united(const PixelBox& other) const {
+        return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+                std::max(bottom, other.bottom)};
+    }
+    PixelBox shifted(int dx, int dy) const {
+        return {left + dx, top + dy, right + dx, bottom + dy};
+    }
+};
+
+struct GreyImage {
+    // Grey levels below this are ink.
+    static constexpr unsigned char inkLevel = 128;
+
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;
+
+    // Each pixel laid over white by its alpha, so that transparent parts read as paper.
+    static GreyImage of(const Bitmap& image);
+
+    unsigned char at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    bool isInk(int x, int y) const { return at(x, y) < inkLevel; }
+    bool isEmpty() const { return width <= 0 || height <= 0; }
+
+    // Light type on a dark ground (a dark theme): most of the picture is darker than mid-grey.
+    bool isMostlyDark() const;
+    void invert();
+
+    // The skew of the text lines in degrees (positive: lines fall to the right), when it can be
+    // told with confidence.
+    std::optional<double> skewDegrees() const;
+    // Turned by `degrees` anticlockwise about the centre, the corners brought in as paper, at the
+    // same size.
+    GreyImage rotated(double degrees) const;
+    // Scaled by `factor` (grey interpolation); nullopt when the engine cannot.
+    std::optional<GreyImage> scaled(double factor) const;
+
+    // A copy of rows [top, bottom).
+    GreyImage rows(int top, int bottom) const;
+    // A copy of `box`, clipped to the picture, with `border` pixels of paper around it.
+    GreyImage cropped(PixelBox box, int border = 0) const;
+
+    // A copy of `box` holding only its largest mark of ink: parts of neighbouring marks that
+    // reach into the box (the slash of a fraction) become paper.
+    GreyImage isolatedMark(PixelBox box) const;
+
+    PixelBox clipped(PixelBox box) const;
+    // The share of `box` that is ink.
+    double inkShare(PixelBox box) const;
+    // The bounding boxes of the 8-connected marks of ink inside `area`, left to right.
+    std::vector<PixelBox> inkMarks(PixelBox area) const;
+    // The median height of the marks of ink that are the size of letters, which tells the size of
+    // the type; nullopt when there are too few.
+    std::optional<int> typicalMarkHeight() const;
+    // Where to cut the picture into `count` bands of about equal height across rows without
+    // ink, so that no line of text is cut; fewer cuts where no such row is near.
+    std::vector<int> bandCuts(int count) const;
+};
+
+} // namespace cuvo::platform

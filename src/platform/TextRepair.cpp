@@ -1,0 +1,286 @@
+#include "TextRepair.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace cuvo::platform {
+
+namespace TextRepair {
+
+namespace {
+
+// A bullet is a small mark at mid-height of its line: a disc or a square (solid), a ring, or a
+// short dash. Sizes are shares of the line's height; smaller dots are full stops, lower-case
+// letters stand taller.
+constexpr double bulletMinimumHeight = 0.2;
+constexpr double bulletMaximumHeight = 0.42;
+constexpr double bulletMinimumAspect = 0.75;
+constexpr double bulletMaximumAspect = 1.33;
+// A sharp disc covers π/4 of its box; enlarged small type blurs it to little more than half.
+// Letters of that size cover less, and so does a ring, whose middle is paper.
+constexpr double bulletMinimumInk = 0.5;
+constexpr double ringMinimumInk = 0.25;
+// A dash: flat and wide, solid.
+constexpr double dashMaximumHeight = 0.12;
+constexpr double dashMinimumAspect = 2.5;
+constexpr double dashMaximumAspect = 8;
+constexpr double dashMinimumInk = 0.7;
+// A bullet the engine left out lies this many line heights at most before the first word.
+constexpr double bulletSearchWidth = 2.5;
+
+// Fractions are looked for in words of at most this many marks among the first words of a
+// line, where amounts stand, and only in words that hold a digit or a sign the engine makes of
+// a fraction.
+constexpr std::size_t fractionWordsAtLineStart = 3;
+constexpr std::size_t fractionWordMaximumSymbols = 4;
+constexpr std::string_view fractionMisreadingSigns = "%/Y";
+constexpr double fractionDigitMaximumHeight = 0.7; // of the tallest mark in the word
+const std::map<std::pair<char, char>, std::string_view> vulgarFractions = {
+    {{'1', '2'}, "½"}, {{'1', '4'}, "¼"}, {{'3', '4'}, "¾"}, {{'1', '3'}, "⅓"}, {{'2', '3'}, "⅔"},
+    {{'1', '8'}, "⅛"}, {{'3', '8'}, "⅜"}, {{'5', '8'}, "⅝"}, {{'7', '8'}, "⅞"}};
+constexpr std::string_view vulgarFractionCharacters[] = {"½", "¼", "¾", "⅓", "⅔",
+                                                         "⅛", "⅜", "⅝", "⅞"};
+
+// Between an amount and the word after it, a gap wider than this share of the line's height is
+// a space (type sets letters closer than a fifth of an em).
+constexpr double amountSpace = 0.2;
+
+bool isDigit(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isAsciiAlphanumeric(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+bool isLetter(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+bool isAmountPart(std::string_view text) {
+    return isDigit(text) ||
+           std::find(std::begin(vulgarFractionCharacters), std::end(vulgarFractionCharacters),
+                     text) != std::end(vulgarFractionCharacters);
+}
+
+bool looksLikeBullet(const GreyImage& image, PixelBox box, const PixelBox& line) {
+    // The engine's boxes are rough: judge the ink itself.
+    const std::vector<PixelBox> marks = image.inkMarks(box);
+    if (marks.empty() || line.height() <= 0)
+        return false;
+    box = marks.front();
+    for (const PixelBox& mark : marks)
+        box = box.united(mark);
+    const double aspect = static_cast<double>(box.width()) / box.height();
+    const double height = static_cast<double>(box.height()) / line.height();
+    const double ink = image.inkShare(box);
+    const bool round = height >= bulletMinimumHeight && height <= bulletMaximumHeight &&
+                       aspect >= bulletMinimumAspect && aspect <= bulletMaximumAspect;
+    if (round && ink >= bulletMinimumInk)
+        return true;
+    if (round && ink >= ringMinimumInk) {
+        // A ring has paper in its middle.
+        const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+        return !image.isInk(cx, cy);
+    }
+    return height <= dashMaximumHeight && aspect >= dashMinimumAspect &&
+           aspect <= dashMaximumAspect && ink >= dashMinimumInk &&
+           box.top > line.top + line.height() / 4 && box.bottom < line.bottom - line.height() / 5;
+}
+
+Word wordOf(std::vector<Symbol> symbols) {
+    Word word;
+    word.box = symbols.front().box;
+    for (const Symbol& s : symbols) {
+        word.box = word.box.united(s.box);
+        word.text += s.text;
+    }
+    word.symbols = std::move(symbols);
+    return word;
+}
+
+Word bulletWord(const PixelBox& box) {
+    return Word{{Symbol{std::string(bullet), box}}, box, std::string(bullet)};
+}
+
+// The reading of a fraction drawn in `word`, with the whole digits and a bullet printed before
+// it in the same word.
+std::optional<std::string> fractionReading(const GreyImage& image, const Word& word,
+                                           const PixelBox& line, const DigitReader& readDigit) {
+    const std::vector<PixelBox> marks = image.inkMarks(word.box);
+    if (marks.size() < 2)
+        return std::nullopt;
+    int tallest = 0, inkTop = word.box.bottom, inkBottom = word.box.top;
+    for (const PixelBox& mark : marks) {
+        tallest = std::max(tallest, mark.height());
+        inkTop = std::min(inkTop, mark.top);
+        inkBottom = std::max(inkBottom, mark.bottom);
+    }
+    const double middle = (inkTop + inkBottom) / 2.0;
+    const auto isSmall = [&](const PixelBox& m) {
+        return m.height() <= fractionDigitMaximumHeight * tallest && m.height() >= 3;
+    };
+    // A raised small mark, then a lowered one to its right.
+    for (std::size_t n = 0; n < marks.size(); ++n) {
+        const PixelBox& numerator = marks[n];
+        if (!isSmall(numerator) || (numerator.top + numerator.bottom) / 2.0 >= middle)
+            continue;
+        for (std::size_t d = n + 1; d < marks.size(); ++d) {
+            const PixelBox& denominator = marks[d];
+            if (!isSmall(denominator) || (denominator.top + denominator.bottom) / 2.0 <= middle ||
+                denominator.left <= numerator.left)
+                continue;
+            const auto digits = readDigit(numerator, denominator);
+            if (!digits)
+                return std::nullopt;
+            const auto fraction = vulgarFractions.find(*digits);
+            if (fraction == vulgarFractions.end())
+                return std::nullopt;
+            // A list bullet the engine took into the word, and whole digits printed before the
+            // fraction (full-height marks; the engine's boxes for them are too rough to go by),
+            // stay.
+            std::string reading;
+            std::size_t wholeDigits = 0;
+            std::optional<int> wholeRight;
+            for (std::size_t b = 0; b < n; ++b) {
+                if (looksLikeBullet(image, marks[b], line)) {
+                    reading = std::string(bullet) + " ";
+                } else if (!isSmall(marks[b])) {
+                    ++wholeDigits;
+                    wholeRight = marks[b].right;
+                }
+            }
+            for (const Symbol& symbol : word.symbols) {
+                if (wholeDigits == 0 || !isDigit(symbol.text))
+                    break;
+                reading += symbol.text;
+                --wholeDigits;
+            }
+            // "1 ½" and "1½" are both printed: the page's gap tells.
+            if (wholeRight && numerator.left - *wholeRight > amountSpace * line.height())
+                reading += ' ';
+            // What the engine read after the fraction's marks (a unit glued to it) stays.
+            std::string after;
+            for (const Symbol& symbol : word.symbols)
+                if (symbol.box.left > denominator.right && isLetter(symbol.text))
+                    after += symbol.text;
+            return reading + std::string(fraction->second) + (after.empty() ? "" : " " + after);
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool mayHoldFraction(const Word& word) {
+    if (word.symbols.empty() || word.symbols.size() > fractionWordMaximumSymbols)
+        return false;
+    return std::any_of(word.text.begin(), word.text.end(),
+                       [](char c) {
+                           return (c >= '0' && c <= '9') ||
+                                  fractionMisreadingSigns.find(c) != std::string_view::npos ||
+                                  static_cast<unsigned char>(c) >= 0x80;
+                       }) &&
+           !std::any_of(std::begin(vulgarFractionCharacters), std::end(vulgarFractionCharacters),
+                        [&](std::string_view f) { return word.text.find(f) != std::string::npos; });
+}
+
+} // namespace
+
+void repairBullets(const GreyImage& image, std::vector<Word>& words, const PixelBox& line) {
+    if (words.empty())
+        return;
+    // A bullet between words ("Site • By Author") stands alone as a word of one mark.
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        Word& word = words[i];
+        if (word.symbols.size() == 1 && word.text != bullet &&
+            looksLikeBullet(image, word.symbols[0].box, line)) {
+            word.text = bullet;
+            word.symbols[0].text = bullet;
+        }
+    }
+    Word& first = words.front();
+    if (first.text == bullet || first.symbols.empty())
+        return;
+    // A bullet the engine did not see at all: a lone mark just before the first word.
+    const int lineHeight = line.height();
+    const PixelBox before{first.box.left - static_cast<int>(bulletSearchWidth * lineHeight),
+                          line.top, first.box.left - 1, line.bottom};
+    if (const std::vector<PixelBox> marks = image.inkMarks(before);
+        !marks.empty() && looksLikeBullet(image, marks.back(), line) &&
+        marks.back().right < first.box.left) {
+        words.insert(words.begin(), bulletWord(marks.back()));
+        return;
+    }
+    if (words.size() < 2)
+        return;
+    // The engine may also cut one bullet into two signs ("*«"): then the word as a whole is it.
+    const bool wholeWordIsBullet =
+        std::none_of(first.symbols.begin(), first.symbols.end(),
+                     [](const Symbol& s) { return isAsciiAlphanumeric(s.text); }) &&
+        looksLikeBullet(image, first.box, line);
+    if (wholeWordIsBullet) {
+        first.symbols.resize(1);
+    } else if (!looksLikeBullet(image, first.symbols.front().box, line)) {
+        return;
+    }
+    // Signs the engine glued to the bullet are pieces of it when they start within it; what
+    // starts beyond it (a number, a fraction) is a word of its own.
+    const int bulletRight = first.symbols.front().box.right;
+    std::vector<Symbol> rest;
+    for (std::size_t i = 1; i < first.symbols.size(); ++i)
+        if (first.symbols[i].box.left >= bulletRight || isAsciiAlphanumeric(first.symbols[i].text))
+            rest.push_back(first.symbols[i]);
+    first = bulletWord(first.symbols.front().box);
+    if (!rest.empty())
+        words.insert(words.begin() + 1, wordOf(std::move(rest)));
+}
+
+void repairFractions(const GreyImage& image, std::vector<Word>& words, const PixelBox& line,
+                     const DigitReader& readDigit) {
+    std::size_t amountWords = 0;
+    for (Word& word : words) {
+        if (word.text == bullet)
+            continue;
+        if (amountWords++ == fractionWordsAtLineStart)
+            break;
+        if (mayHoldFraction(word))
+            if (auto fraction = fractionReading(image, word, line, readDigit))
+                word.text = *fraction;
+    }
+}
+
+void separateAmounts(std::vector<Word>& words, const PixelBox& line) {
+    const double space = amountSpace * line.height();
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        std::vector<Symbol>& symbols = words[w].symbols;
+        for (std::size_t i = 1; i < symbols.size(); ++i) {
+            if (!isAmountPart(symbols[i - 1].text) || !isLetter(symbols[i].text) ||
+                symbols[i].box.left - symbols[i - 1].box.right <= space)
+                continue;
+            // The symbols no longer match a text the fraction repair rewrote: leave it be.
+            std::string joined;
+            for (const Symbol& s : symbols)
+                joined += s.text;
+            if (joined != words[w].text)
+                break;
+            std::vector<Symbol> tail(symbols.begin() + static_cast<std::ptrdiff_t>(i),
+                                     symbols.end());
+            std::vector<Symbol> head(symbols.begin(),
+                                     symbols.begin() + static_cast<std::ptrdiff_t>(i));
+            words[w] = wordOf(std::move(head));
+            words.insert(words.begin() + static_cast<std::ptrdiff_t>(w) + 1,
+                         wordOf(std::move(tail)));
+            break;
+        }
+    }
+}
+
+} // namespace TextRepair
+
+} // namespace cuvo::platform

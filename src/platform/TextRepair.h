@@ -1,0 +1,54 @@
+#pragma once
+
+// What the recognition engine reads wrong in recipes, put right by looking at the ink: list
+// bullets (the English model has no "•" and reads them as a letter, a sign, or not at all),
+// vulgar fractions (no "½" either: read as "%", "Y%", "¥s", "34" and the like), and an amount
+// run into its unit ("1tsp") where the page has a space.
+
+#include "GreyImage.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace cuvo::platform {
+
+namespace TextRepair {
+
+struct Symbol {
+    std::string text;
+    PixelBox box;
+};
+
+struct Word {
+    std::vector<Symbol> symbols;
+    PixelBox box;
+    std::string text;
+};
+
+inline constexpr std::string_view bullet = "•";
+
+// Reads the two digits of a fraction, the numerator drawn in the first box of the picture and the
+// denominator in the second, if they are digits.
+using DigitReader =
+    std::function<std::optional<std::pair<char, char>>(const PixelBox&, const PixelBox&)>;
+
+// The words of one line (`line` its box), the list bullet it starts with, and bullets between
+// words ("Site • By Author"), read as "•" whatever the engine made of them; a bullet the engine
+// left out is put back.
+void repairBullets(const GreyImage& image, std::vector<Word>& words, const PixelBox& line);
+
+// Words near the start of the line that hold a vulgar fraction, read again from their shape: a
+// small raised digit and a small lowered one, each read by `readDigit`.
+void repairFractions(const GreyImage& image, std::vector<Word>& words, const PixelBox& line,
+                     const DigitReader& readDigit);
+
+// A number run into the word after it ("1tsp") split where the page shows a space's width.
+void separateAmounts(std::vector<Word>& words, const PixelBox& line);
+
+} // namespace TextRepair
+
+} // namespace cuvo::platform
