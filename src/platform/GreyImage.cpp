@@ -1,5 +1,6 @@
 #include "GreyImage.h"
 
+#include <array>
 #include <cmath>
 #include <leptonica/allheaders.h>
 #include <memory>
@@ -24,6 +25,21 @@ constexpr int letterMinimumHeight = 5;
 constexpr double letterMaximumHeight = 0.1;
 constexpr double letterMaximumAspect = 3;
 constexpr std::size_t minimumLetters = 20;
+
+// A dark ground (a dark theme) is one level darker than `darkGroundLevel`, give or take
+// `groundSpread`, over at least `darkGroundShare` of the picture. The dark table around a photo of
+// a page is no ground: its grain spreads over many levels.
+constexpr int darkGroundLevel = 100;
+constexpr int groundSpread = 12;
+constexpr double darkGroundShare = 0.4;
+
+// Light is judged on a grid of tiles × tiles, from every step-th pixel: the paper's level in a
+// tile is the level that this share of its pixels reach. Uneven light spreads the middle half of
+// the tiles' levels further than `unevenLightSpread`; a screenshot's paper is one level.
+constexpr int lightTiles = 8;
+constexpr int lightSampleStep = 4;
+constexpr double paperPercentile = 0.95;
+constexpr int unevenLightSpread = 12;
 
 // Scaling by less than this averages areas; by more, interpolates.
 constexpr double areaMapBelow = 0.7;
@@ -84,16 +100,56 @@ GreyImage GreyImage::of(const Bitmap& image) {
     return grey;
 }
 
-bool GreyImage::isMostlyDark() const {
-    std::size_t dark = 0;
+bool GreyImage::hasDarkGround() const {
+    std::array<std::size_t, 256> histogram{};
     for (unsigned char level : pixels)
-        dark += level < inkLevel;
-    return dark * 2 > pixels.size();
+        ++histogram[level];
+    const auto mode =
+        static_cast<int>(std::max_element(histogram.begin(), histogram.end()) - histogram.begin());
+    if (mode >= darkGroundLevel)
+        return false;
+    std::size_t ground = 0;
+    for (int level = std::max(0, mode - groundSpread); level <= std::min(255, mode + groundSpread);
+         ++level)
+        ground += histogram[level];
+    return static_cast<double>(ground) >= darkGroundShare * static_cast<double>(pixels.size());
 }
 
 void GreyImage::invert() {
     for (unsigned char& level : pixels)
         level = static_cast<unsigned char>(255 - level);
+}
+
+bool GreyImage::hasUnevenLight() const {
+    if (isEmpty())
+        return false;
+    // The paper's level in each tile: a high percentile of a sample of its pixels.
+    std::vector<int> paper;
+    for (int ty = 0; ty < lightTiles; ++ty)
+        for (int tx = 0; tx < lightTiles; ++tx) {
+            std::array<int, 256> histogram{};
+            int count = 0;
+            for (int y = ty * height / lightTiles; y < (ty + 1) * height / lightTiles;
+                 y += lightSampleStep)
+                for (int x = tx * width / lightTiles; x < (tx + 1) * width / lightTiles;
+                     x += lightSampleStep, ++count)
+                    ++histogram[at(x, y)];
+            int level = 255;
+            for (int below = count;
+                 level > 0 && below - histogram[level] >= paperPercentile * count; --level)
+                below -= histogram[level];
+            paper.push_back(level);
+        }
+    std::sort(paper.begin(), paper.end());
+    const std::size_t quarter = paper.size() / 4;
+    return paper[paper.size() - 1 - quarter] - paper[quarter] > unevenLightSpread;
+}
+
+void GreyImage::evenLight() {
+    PixPointer pix = toPix(*this);
+    PixPointer even(pix ? pixBackgroundNormSimple(pix.get(), nullptr, nullptr) : nullptr);
+    if (even)
+        *this = fromPix(even.get());
 }
 
 std::optional<double> GreyImage::skewDegrees() const {

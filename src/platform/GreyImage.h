@@ -40,9 +40,14 @@ struct GreyImage {
     bool isInk(int x, int y) const { return at(x, y) < inkLevel; }
     bool isEmpty() const { return width <= 0 || height <= 0; }
 
-    // Light type on a dark ground (a dark theme): most of the picture is darker than mid-grey.
-    bool isMostlyDark() const;
+    // Light type on a dark ground (a dark theme): much of the picture is one dark level.
+    bool hasDarkGround() const;
     void invert();
+    // The paper is lit unevenly, or lies on a table: the paper's level differs across the picture
+    // (a photo of a page, not a screenshot).
+    bool hasUnevenLight() const;
+    // The paper made evenly white where the light on it was not.
+    void evenLight();
 
     // The skew of the text lines in degrees (positive: lines fall to the right), when it can be
     // told with confidence.

@@ -57,6 +57,8 @@ constexpr int bandCount = 2;
 constexpr int uprightConfidence = 55;
 constexpr float orientationConfidence = 2;
 
+constexpr double sameTypeSpread = 0.15;
+
 // The small digits of a fraction are read scaled to this height, this many heights apart, with a
 // margin of paper around them.
 constexpr double digitHeight = 40;
@@ -66,6 +68,11 @@ constexpr int digitBorder = 12;
 struct Line {
     std::vector<Word> words;
     PixelBox box;
+    // From the line's ascender height to its descender depth, whatever letters it holds: the
+    // size of its type. Two lines of one heading get one height though only one of them has a
+    // "y" or a capital.
+    std::optional<std::pair<int, int>> typeExtent;
+    int paragraph = 0; // lines of one paragraph share the number
 };
 
 // The engine's parallel loops start teams of threads sized for many cores; on a small machine,
@@ -165,6 +172,7 @@ std::vector<Line> Engine::read(const GreyImage& image, int pixelsPerInch, int& c
 
 std::vector<Line> Engine::lines() {
     std::vector<Line> lines;
+    int paragraph = 0;
     std::unique_ptr<tesseract::ResultIterator> it(api_.GetIterator());
     if (!it)
         return lines;
@@ -175,10 +183,21 @@ std::vector<Line> Engine::lines() {
         int left = 0, top = 0, right = 0, bottom = 0;
         if (!text || !it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom))
             continue;
+        if (!lines.empty() && it->IsAtBeginningOf(tesseract::RIL_PARA))
+            ++paragraph;
         if (lines.empty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
             Line line;
+            line.paragraph = paragraph;
             it->BoundingBox(tesseract::RIL_TEXTLINE, &line.box.left, &line.box.top, &line.box.right,
                             &line.box.bottom);
+            float rowHeight = 0, descenders = 0, ascenders = 0;
+            it->RowAttributes(&rowHeight, &descenders, &ascenders);
+            int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            if (rowHeight > 0 && it->Baseline(tesseract::RIL_TEXTLINE, &x1, &y1, &x2, &y2)) {
+                const double baseline = (y1 + y2) / 2.0;
+                line.typeExtent = std::pair{static_cast<int>(std::lround(baseline - rowHeight)),
+                                            static_cast<int>(std::lround(baseline - descenders))};
+            }
             lines.push_back(std::move(line));
         }
         Line& line = lines.back();
@@ -248,8 +267,9 @@ std::optional<int> Engine::uprightTurns(const GreyImage& image) {
     api_.Clear();
     if (!found || confidence < orientationConfidence)
         return std::nullopt;
-    // The engine gives the anticlockwise angle the text is turned by.
-    return (degrees / 90) % 4;
+    // The engine gives the angle the text is turned by clockwise; turning it back is the rest of
+    // the full turn.
+    return (4 - (degrees / 90) % 4) % 4;
 }
 
 // The picture as the engine reads it best: grey, dark type on light, lines level.
@@ -257,8 +277,11 @@ GreyImage workingImage(const Bitmap& image) {
     GreyImage grey = GreyImage::of(image);
     // Light type on a dark ground reads as well as dark on light once turned over; the engine's
     // own thresholding loses thin light strokes on black.
-    if (grey.isMostlyDark())
+    if (grey.hasDarkGround())
         grey.invert();
+    // A photo of a page: the engine's single threshold loses the dim side of the page.
+    if (grey.hasUnevenLight())
+        grey.evenLight();
     // A photo of a page is seldom square to the camera: lines of one heading must keep one
     // height, and the engine's line finding works best on level lines.
     if (const auto skew = grey.skewDegrees())
@@ -277,6 +300,29 @@ struct BandReading {
     int confidence = 0;
     std::size_t words = 0;
 };
+
+// The engine measures each line's type on its own, a few per cent apart for lines of one size.
+// Lines of one paragraph within `sameTypeSpread` of its median height get the median, as a
+// document's text would.
+void evenTypeExtents(std::vector<Line>& lines) {
+    for (std::size_t start = 0; start < lines.size();) {
+        std::size_t end = start;
+        std::vector<int> heights;
+        for (; end < lines.size() && lines[end].paragraph == lines[start].paragraph; ++end)
+            if (const auto& extent = lines[end].typeExtent)
+                heights.push_back(extent->second - extent->first);
+        if (heights.size() >= 2) {
+            std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+            const int median = heights[heights.size() / 2];
+            for (std::size_t i = start; i < end; ++i)
+                if (auto& extent = lines[i].typeExtent;
+                    extent &&
+                    std::abs(extent->second - extent->first - median) <= sameTypeSpread * median)
+                    extent->first = extent->second - median;
+        }
+        start = end;
+    }
+}
 
 PixelBox unscaled(const PixelBox& box, double scale) {
     return {static_cast<int>(box.left / scale), static_cast<int>(box.top / scale),
@@ -308,20 +354,29 @@ BandReading readBand(Engine& engine, const GreyImage& band, int top, double scal
         engine.read(scaledBand ? *scaledBand : band,
                     pixelsPerInch > 0 ? static_cast<int>(std::lround(pixelsPerInch * scale)) : 0,
                     reading.confidence);
-    scaledBand.reset();
-    if (scale != 1)
+    evenTypeExtents(lines);
+    // The repairs look at the larger of the two pictures, where small marks are sharpest; boxes
+    // are brought into its pixels, and back into the band's at the end.
+    const double repairScale = std::max(scale, 1.0);
+    if (scale < 1) {
+        scaledBand.reset();
         for (Line& line : lines) {
             line.box = unscaled(line.box, scale);
+            if (line.typeExtent)
+                line.typeExtent = std::pair{static_cast<int>(line.typeExtent->first / scale),
+                                            static_cast<int>(line.typeExtent->second / scale)};
             for (Word& word : line.words) {
                 word.box = unscaled(word.box, scale);
                 for (Symbol& symbol : word.symbols)
                     symbol.box = unscaled(symbol.box, scale);
             }
         }
+    }
+    const GreyImage& repaired = scaledBand ? *scaledBand : band;
 
     const TextRepair::DigitReader readDigit = [&](const PixelBox& numerator,
                                                   const PixelBox& denominator) {
-        return engine.fractionDigits(band, numerator, denominator);
+        return engine.fractionDigits(repaired, numerator, denominator);
     };
     for (Line& line : lines) {
         reading.words += line.words.size();
@@ -334,8 +389,8 @@ BandReading readBand(Engine& engine, const GreyImage& band, int top, double scal
             segments.back().push_back(std::move(line.words[i]));
         }
         for (std::vector<Word>& words : segments) {
-            TextRepair::repairBullets(band, words, line.box);
-            TextRepair::repairFractions(band, words, line.box, readDigit);
+            TextRepair::repairBullets(repaired, words, line.box);
+            TextRepair::repairFractions(repaired, words, line.box, readDigit);
             TextRepair::separateAmounts(words, line.box);
             PixelBox box = words.front().box;
             std::string text;
@@ -345,6 +400,15 @@ BandReading readBand(Engine& engine, const GreyImage& band, int top, double scal
                     text += ' ';
                 text += word.text;
             }
+            // Sound type extents only: the engine guesses them for lines of one or two marks.
+            if (const auto& extent = line.typeExtent;
+                extent && extent->first < extent->second &&
+                extent->second - extent->first <= 2 * box.height() &&
+                2 * (extent->second - extent->first) >= box.height()) {
+                box.top = extent->first;
+                box.bottom = extent->second;
+            }
+            box = unscaled(box, repairScale);
             reading.lines.push_back(BandLine{std::move(text), box.shifted(0, top)});
         }
     }

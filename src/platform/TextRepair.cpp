@@ -26,6 +26,7 @@ constexpr double dashMaximumHeight = 0.12;
 constexpr double dashMinimumAspect = 2.5;
 constexpr double dashMaximumAspect = 8;
 constexpr double dashMinimumInk = 0.7;
+constexpr std::string_view dashes[] = {"-", "–", "—", "−"};
 // A bullet the engine left out lies this many line heights at most before the first word.
 constexpr double bulletSearchWidth = 2.5;
 
@@ -42,9 +43,26 @@ const std::map<std::pair<char, char>, std::string_view> vulgarFractions = {
 constexpr std::string_view vulgarFractionCharacters[] = {"½", "¼", "¾", "⅓", "⅔",
                                                          "⅛", "⅜", "⅝", "⅞"};
 
-// Between an amount and the word after it, a gap wider than this share of the line's height is
-// a space (type sets letters closer than a fifth of an em).
-constexpr double amountSpace = 0.2;
+// Inside a word the engine read, a gap is a space it missed when wider than this share of the
+// line's typical gap between words; lines of fewer words go by a share of the line's height.
+constexpr double missedSpace = 0.6;
+// A vulgar fraction's glyph stands off its left neighbour by most of a space of its own: before
+// one, only a gap of a whole space is a space.
+constexpr double spaceBeforeFraction = 1 / missedSpace;
+constexpr double missedSpaceOfHeight = 0.25;
+constexpr std::size_t wordGapsNeeded = 2;
+
+// The narrowest gap that is a space on this line.
+double spaceWidth(const std::vector<Word>& words, const PixelBox& line) {
+    std::vector<int> gaps;
+    for (std::size_t i = 1; i < words.size(); ++i)
+        if (words[i - 1].text != bullet)
+            gaps.push_back(words[i].box.left - words[i - 1].box.right);
+    if (gaps.size() < wordGapsNeeded)
+        return missedSpaceOfHeight * line.height();
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    return missedSpace * gaps[gaps.size() / 2];
+}
 
 bool isDigit(std::string_view text) {
     return !text.empty() &&
@@ -77,7 +95,8 @@ bool looksLikeBullet(const GreyImage& image, PixelBox box, const PixelBox& line)
     box = marks.front();
     for (const PixelBox& mark : marks)
         box = box.united(mark);
-    const double aspect = static_cast<double>(box.width()) / box.height();
+    // A pixel either way: small marks are ragged.
+    const double aspect = (box.width() + 1.0) / (box.height() + 1.0);
     const double height = static_cast<double>(box.height()) / line.height();
     const double ink = image.inkShare(box);
     const bool round = height >= bulletMinimumHeight && height <= bulletMaximumHeight &&
@@ -112,7 +131,8 @@ Word bulletWord(const PixelBox& box) {
 // The reading of a fraction drawn in `word`, with the whole digits and a bullet printed before
 // it in the same word.
 std::optional<std::string> fractionReading(const GreyImage& image, const Word& word,
-                                           const PixelBox& line, const DigitReader& readDigit) {
+                                           const PixelBox& line, double space,
+                                           const DigitReader& readDigit) {
     const std::vector<PixelBox> marks = image.inkMarks(word.box);
     if (marks.size() < 2)
         return std::nullopt;
@@ -163,7 +183,7 @@ std::optional<std::string> fractionReading(const GreyImage& image, const Word& w
                 --wholeDigits;
             }
             // "1 ½" and "1½" are both printed: the page's gap tells.
-            if (wholeRight && numerator.left - *wholeRight > amountSpace * line.height())
+            if (wholeRight && numerator.left - *wholeRight > spaceBeforeFraction * space)
                 reading += ' ';
             // What the engine read after the fraction's marks (a unit glued to it) stays.
             std::string after;
@@ -219,6 +239,11 @@ void repairBullets(const GreyImage& image, std::vector<Word>& words, const Pixel
     }
     if (words.size() < 2)
         return;
+    // A dash alone before the words of a line is a list's dash, read as whichever dash.
+    if (std::find(std::begin(dashes), std::end(dashes), first.text) != std::end(dashes)) {
+        first = bulletWord(first.box);
+        return;
+    }
     // The engine may also cut one bullet into two signs ("*«"): then the word as a whole is it.
     const bool wholeWordIsBullet =
         std::none_of(first.symbols.begin(), first.symbols.end(),
@@ -243,6 +268,7 @@ void repairBullets(const GreyImage& image, std::vector<Word>& words, const Pixel
 
 void repairFractions(const GreyImage& image, std::vector<Word>& words, const PixelBox& line,
                      const DigitReader& readDigit) {
+    const double space = spaceWidth(words, line);
     std::size_t amountWords = 0;
     for (Word& word : words) {
         if (word.text == bullet)
@@ -250,13 +276,13 @@ void repairFractions(const GreyImage& image, std::vector<Word>& words, const Pix
         if (amountWords++ == fractionWordsAtLineStart)
             break;
         if (mayHoldFraction(word))
-            if (auto fraction = fractionReading(image, word, line, readDigit))
+            if (auto fraction = fractionReading(image, word, line, space, readDigit))
                 word.text = *fraction;
     }
 }
 
 void separateAmounts(std::vector<Word>& words, const PixelBox& line) {
-    const double space = amountSpace * line.height();
+    const double space = spaceWidth(words, line);
     for (std::size_t w = 0; w < words.size(); ++w) {
         std::vector<Symbol>& symbols = words[w].symbols;
         for (std::size_t i = 1; i < symbols.size(); ++i) {
