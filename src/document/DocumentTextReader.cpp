@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 namespace cuvo::document {
@@ -121,45 +122,54 @@ std::size_t characterCount(const std::vector<Box>& boxes) {
     return count;
 }
 
-Result readPDF(std::string_view data, Recognition& recognition, const ProgressHandler& progress) {
-    std::optional<platform::PdfDocument> document = platform::PdfDocument::open(data);
-    if (!document)
-        throw CorruptFileError();
-    Result result;
-    const int pageCount = std::min(document->pageCount(), maximumPages);
+// Reads the document's pages as pages `first`, `first + 1`, … of a read of `total` pages, as
+// many as fit; gives the index of the read's next page.
+int readPages(const platform::PdfDocument& document, int first, int total, Recognition& recognition,
+              const ProgressHandler& progress, Result& result) {
+    const int pageCount = std::min(document.pageCount(), total - first);
     for (int i = 0; i < pageCount; ++i) {
-        std::optional<platform::PdfPage> page = document->page(i);
+        const int index = first + i;
+        std::optional<platform::PdfPage> page = document.page(i);
         if (!page)
             continue;
         std::vector<Box> boxes = textBoxes(*page);
         if (characterCount(boxes) <= scannedPageCharacters) {
             if (progress)
-                progress(Progress{i + 1, pageCount, true});
+                progress(Progress{index + 1, total, true});
             std::optional<platform::Bitmap> image = render(*page);
             if (!image)
                 continue;
             std::vector<Box> recognized =
                 recognition.recognize(*image, pixelsPerInchOf(*page, *image));
             append(result.lines, ReadingOrder::readingOrder(recognized));
-            if (i <= lastPageWithImage)
+            if (index <= lastPageWithImage)
                 result.pages.push_back(PageImage{std::move(*image), rectsOf(recognized)});
         } else {
             if (progress)
-                progress(Progress{i + 1, pageCount, false});
+                progress(Progress{index + 1, total, false});
             append(result.lines, ReadingOrder::readingOrder(boxes));
-            if (i <= lastPageWithImage) {
+            if (index <= lastPageWithImage) {
                 if (std::optional<platform::Bitmap> image = render(*page))
                     result.pages.push_back(PageImage{std::move(*image), rectsOf(boxes)});
             }
         }
     }
+    return first + std::max(pageCount, 0);
+}
+
+Result readPDF(std::string_view data, Recognition& recognition, const ProgressHandler& progress) {
+    std::optional<platform::PdfDocument> document = platform::PdfDocument::open(data);
+    if (!document)
+        throw CorruptFileError();
+    Result result;
+    readPages(*document, 0, std::min(document->pageCount(), maximumPages), recognition, progress,
+              result);
     return result;
 }
 
-} // namespace
-
-Result read(std::string_view data, const platform::UTType& type, const ProgressHandler& progress) {
-    Recognition recognition;
+// One file, read with the recognition of the whole read.
+Result readFile(std::string_view data, const platform::UTType& type, Recognition& recognition,
+                const ProgressHandler& progress) {
     if (type.conforms(platform::UTType::pdf))
         return readPDF(data, recognition, progress);
 
@@ -172,6 +182,59 @@ Result read(std::string_view data, const platform::UTType& type, const ProgressH
     Result result;
     result.lines = ReadingOrder::readingOrder(boxes);
     result.pages.push_back(PageImage{std::move(*image), rectsOf(boxes)});
+    return result;
+}
+
+} // namespace
+
+Result read(std::string_view data, const platform::UTType& type, const ProgressHandler& progress) {
+    Recognition recognition;
+    return readFile(data, type, recognition, progress);
+}
+
+Result read(std::span<const File> files, const ProgressHandler& progress) {
+    const auto corrupt = [&](const File& file) {
+        return files.size() > 1 ? CorruptFileError(file.name) : CorruptFileError();
+    };
+    // The PDFs are opened first, so that the read's page count is known from its first page.
+    std::vector<std::optional<platform::PdfDocument>> documents;
+    int total = 0;
+    for (const File& file : files) {
+        if (!file.type.conforms(platform::UTType::pdf)) {
+            documents.emplace_back();
+            total = std::min(total + 1, maximumPages);
+            continue;
+        }
+        documents.push_back(platform::PdfDocument::open(file.data));
+        if (!documents.back())
+            throw corrupt(file);
+        total = std::min(total + documents.back()->pageCount(), maximumPages);
+    }
+
+    Recognition recognition;
+    Result result;
+    int next = 0; // the index of the read's next page
+    for (std::size_t i = 0; i < files.size() && next < total; ++i) {
+        if (documents[i]) {
+            next = readPages(*documents[i], next, total, recognition, progress, result);
+            continue;
+        }
+        ProgressHandler asPageOfAll;
+        if (progress)
+            asPageOfAll = [&](const Progress& at) {
+                progress(Progress{next + at.page, total, at.recognizingText});
+            };
+        Result page;
+        try {
+            page = readFile(files[i].data, files[i].type, recognition, asPageOfAll);
+        } catch (const CorruptFileError&) {
+            throw corrupt(files[i]);
+        }
+        append(result.lines, std::move(page.lines));
+        if (next <= lastPageWithImage)
+            std::move(page.pages.begin(), page.pages.end(), std::back_inserter(result.pages));
+        ++next;
+    }
     return result;
 }
 

@@ -18,27 +18,32 @@ const std::vector<platform::UTType>& supportedTypes() {
     return types;
 }
 
-model::RecipeDraft draft(std::string_view data, const platform::UTType& type,
-                         const Options& options) {
-    auto report = [&](Progress::Step step, document::DocumentTextReader::Progress reading = {}) {
-        if (options.progress)
-            options.progress(Progress{step, reading});
-    };
+namespace {
 
-    document::DocumentTextReader::ProgressHandler readerProgress;
+void report(const Options& options, Progress::Step step,
+            const document::DocumentTextReader::Progress& reading = {}) {
     if (options.progress)
-        readerProgress = [&](const document::DocumentTextReader::Progress& at) {
-            report(Progress::Step::reading, at);
-        };
-    document::DocumentTextReader::Result document =
-        document::DocumentTextReader::read(data, type, readerProgress);
+        options.progress(Progress{step, reading});
+}
+
+document::DocumentTextReader::ProgressHandler readerProgress(const Options& options) {
+    if (!options.progress)
+        return {};
+    return [&options](const document::DocumentTextReader::Progress& at) {
+        report(options, Progress::Step::reading, at);
+    };
+}
+
+// The draft of a document that has been read: its lines structured, its photo found.
+model::RecipeDraft draftOf(const document::DocumentTextReader::Result& document,
+                           const Options& options) {
     if (document.lines.empty())
         throw model::RecipeImportError::noTextFound();
 
     model::RecipeDraft result = RecipeTextParser::parse(document.lines);
 
     if ((result.ingredients.empty() || result.steps.empty()) && options.languageModel) {
-        report(Progress::Step::askingLanguageModel);
+        report(options, Progress::Step::askingLanguageModel);
         if (std::optional<model::RecipeDraft> structured =
                 RecipeStructurer::structure(document.lines, options.languageModel.get()))
             result = result.merged(*structured);
@@ -52,11 +57,24 @@ model::RecipeDraft draft(std::string_view data, const platform::UTType& type,
     for (const document::PageImage& page : document.pages) {
         if (result.imageData)
             break;
-        report(Progress::Step::lookingForPhoto);
+        report(options, Progress::Step::lookingForPhoto);
         result.imageData =
             document::DishPhotoFinder::dishPhoto(page.image, page.textBoxes, classifier);
     }
     return result;
+}
+
+} // namespace
+
+model::RecipeDraft draft(std::string_view data, const platform::UTType& type,
+                         const Options& options) {
+    return draftOf(document::DocumentTextReader::read(data, type, readerProgress(options)),
+                   options);
+}
+
+model::RecipeDraft draft(std::span<const document::DocumentTextReader::File> files,
+                         const Options& options) {
+    return draftOf(document::DocumentTextReader::read(files, readerProgress(options)), options);
 }
 
 } // namespace DocumentRecipeImporter

@@ -5,6 +5,7 @@
 #include "cuvo/platform/Cancellation.h"
 #include "cuvo/platform/PdfDocument.h"
 #include "cuvo/platform/TextRecognizer.h"
+#include "support/ImageFixtures.h"
 #include "support/PdfWriter.h"
 #include "support/TestSupport.h"
 
@@ -253,29 +254,6 @@ std::size_t indexOf(const std::vector<std::string>& texts, const std::string& te
     return std::find(texts.begin(), texts.end(), text) - texts.begin();
 }
 
-// A PNG that declares `width` × `height` pixels and carries no pixel data.
-std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
-    const auto crc = [](const std::string& bytes) {
-        std::uint32_t c = 0xFFFFFFFF;
-        for (unsigned char byte : bytes) {
-            c ^= byte;
-            for (int k = 0; k < 8; ++k)
-                c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
-        }
-        return ~c;
-    };
-    const auto big = [](std::uint32_t v) {
-        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                           static_cast<char>(v >> 8), static_cast<char>(v)};
-    };
-    const auto chunk = [&](const std::string& type, const std::string& data) {
-        return big(data.size()) + type + data + big(crc(type + data));
-    };
-    return std::string("\x89PNG\r\n\x1a\n", 8) +
-           chunk("IHDR", big(width) + big(height) + std::string("\x08\x02\x00\x00\x00", 5)) +
-           chunk("IEND", "");
-}
-
 } // namespace
 
 TEST(DocumentTextReader, ScreenshotsGiveBulletsAndFractionsAsPrinted) {
@@ -392,5 +370,152 @@ TEST(DocumentTextReader, PrintedPagesGiveTheirTextInReadingOrder) {
         EXPECT_EQ(textsOf(result.lines), c.lines) << c.file;
         ASSERT_EQ(result.pages.size(), 1u) << c.file;
         EXPECT_EQ(result.pages[0].textBoxes.size(), c.lines.size()) << c.file;
+    }
+}
+
+namespace {
+
+using File = document::DocumentTextReader::File;
+
+// A phone screenshot of `lines`: the top of a page with them, drawn at two pixels per point.
+std::string pictureOf(const std::vector<std::string>& lines) {
+    PdfPageContent page = textPage(lines, 16);
+    page.mediaBox = {0, 792 - 72 - 24.0 * static_cast<double>(lines.size()) - 48, 612, 792};
+    return pagePicture(pdfWith({page}));
+}
+
+// A PDF of text pages, each with one line long enough to be read as text, named by `name` and
+// the page number.
+std::string textPdf(const std::string& name, int pageCount) {
+    std::vector<PdfPageContent> pages;
+    for (int i = 1; i <= pageCount; ++i)
+        pages.push_back(
+            textPage({name + std::to_string(i) + " is a line long enough to be read as its text"}));
+    return pdfWith(pages);
+}
+
+// Progress as "page/count", with "r" while text is recognised.
+std::vector<std::string> recorded(const std::vector<document::DocumentTextReader::Progress>& all) {
+    std::vector<std::string> words;
+    for (const auto& at : all)
+        words.push_back(std::to_string(at.page) + "/" + std::to_string(at.pageCount) +
+                        (at.recognizingText ? "r" : ""));
+    return words;
+}
+
+} // namespace
+
+TEST(DocumentTextReader, SeveralPicturesAreReadAsThePagesOfOneDocument) {
+    const std::string left = pictureOf({"Lemon Drizzle Loaf", "Two cups of plain flour"});
+    const std::string right = pictureOf({"Method", "Bake the loaf for fifty minutes."});
+    const std::vector<File> files{{left, platform::UTType::png, "left.png"},
+                                  {right, platform::UTType::png, "right.png"}};
+    std::vector<document::DocumentTextReader::Progress> progress;
+    const auto result = document::DocumentTextReader::read(
+        files, [&](const document::DocumentTextReader::Progress& at) { progress.push_back(at); });
+    EXPECT_EQ(textsOf(result.lines),
+              (std::vector<std::string>{"Lemon Drizzle Loaf", "Two cups of plain flour", "Method",
+                                        "Bake the loaf for fifty minutes."}));
+    ASSERT_EQ(result.lines.size(), 4u);
+    EXPECT_TRUE(result.lines[2].startsBlock) << "a page starts a block";
+    ASSERT_EQ(result.pages.size(), 2u);
+    for (const document::PageImage& page : result.pages) {
+        EXPECT_EQ(page.image.width, 1224);
+        EXPECT_EQ(page.textBoxes.size(), 2u);
+    }
+    EXPECT_EQ(recorded(progress), (std::vector<std::string>{"1/2r", "2/2r"}));
+}
+
+TEST(DocumentTextReader, SeveralFilesKeepTheBoundsOfOneDocument) {
+    const std::string blankPicture = pngFile(solidBitmap(320, 240, 255, 255, 255));
+    const auto lines = [](const std::string& name, int from, int to) {
+        std::vector<std::string> texts;
+        for (int i = from; i <= to; ++i)
+            texts.push_back(name + std::to_string(i) +
+                            " is a line long enough to be read as its text");
+        return texts;
+    };
+    const auto joined = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::vector<File> files;
+        std::vector<std::string> lines;
+        std::size_t pageImages;
+        std::vector<std::string> progress;
+    };
+    const std::string a2 = textPdf("A", 2), b2 = textPdf("B", 2), c3 = textPdf("C", 3);
+    const std::string d10 = textPdf("D", 10), e5 = textPdf("E", 5);
+    const Case cases[] = {
+        {"a PDF's pages are appended at its place; images of the first three pages",
+         {{a2, platform::UTType::pdf, "a.pdf"}, {b2, platform::UTType::pdf, "b.pdf"}},
+         joined(lines("A", 1, 2), lines("B", 1, 2)),
+         3,
+         {"1/4", "2/4", "3/4", "4/4"}},
+        {"a picture is one page, counted with the PDF's",
+         {{blankPicture, platform::UTType::png, "blank.png"}, {c3, platform::UTType::pdf, "c.pdf"}},
+         lines("C", 1, 3),
+         3,
+         {"1/4r", "2/4", "3/4", "4/4"}},
+        {"nothing after the twelfth page is read, not even a file that would fail",
+         {{d10, platform::UTType::pdf, "d.pdf"},
+          {e5, platform::UTType::pdf, "e.pdf"},
+          {"not a picture", platform::UTType::png, "late.png"}},
+         joined(lines("D", 1, 10), lines("E", 1, 2)),
+         3,
+         {"1/12", "2/12", "3/12", "4/12", "5/12", "6/12", "7/12", "8/12", "9/12", "10/12", "11/12",
+          "12/12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<document::DocumentTextReader::Progress> progress;
+        const auto result = document::DocumentTextReader::read(
+            c.files,
+            [&](const document::DocumentTextReader::Progress& at) { progress.push_back(at); });
+        EXPECT_EQ(textsOf(result.lines), c.lines);
+        EXPECT_EQ(result.pages.size(), c.pageImages);
+        EXPECT_EQ(recorded(progress), c.progress);
+    }
+}
+
+TEST(DocumentTextReader, AFileOfSeveralThatCannotBeReadIsNamed) {
+    const std::string picture = pngFile(solidBitmap(320, 240, 255, 255, 255));
+    const std::string pdf = textPdf("A", 1);
+    struct Case {
+        const char* name;
+        std::vector<File> files;
+        std::string message;
+        std::vector<std::string> progress;
+    };
+    const Case cases[] = {
+        {"a picture that does not decode, after a page that was read",
+         {{pdf, platform::UTType::pdf, "first.pdf"},
+          {"not a picture", platform::UTType::png, "second.png"}},
+         "The file “second.png” couldn’t be opened because it isn’t in the correct format.",
+         {"1/2"}},
+        {"a damaged PDF, found before any page is read",
+         {{picture, platform::UTType::png, "first.png"},
+          {"%PDF-1.4 broken", platform::UTType::pdf, "second.pdf"}},
+         "The file “second.pdf” couldn’t be opened because it isn’t in the correct format.",
+         {}},
+        {"one file: the message of a read of one file",
+         {{"not a picture", platform::UTType::png, "only.png"}},
+         document::CorruptFileError::message,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<document::DocumentTextReader::Progress> progress;
+        try {
+            document::DocumentTextReader::read(
+                c.files,
+                [&](const document::DocumentTextReader::Progress& at) { progress.push_back(at); });
+            ADD_FAILURE() << "no error";
+        } catch (const document::CorruptFileError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+        EXPECT_EQ(recorded(progress), c.progress);
     }
 }

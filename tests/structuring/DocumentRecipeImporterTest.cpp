@@ -220,3 +220,47 @@ TEST(DocumentRecipeImporter, DocumentsWithoutTextOrUnreadableFail) {
                                                             withoutModel()),
                  document::CorruptFileError);
 }
+
+TEST(DocumentRecipeImporter, PicturesOfFacingPagesMakeOneDraft) {
+    using simple_pdf::Page;
+    using simple_pdf::Photo;
+    // Photos of a cookbook's facing pages: the ingredients on the left, the method and the dish on
+    // the right. The left page is mostly text and offers no photo.
+    const std::string left = testing_support::pagePicture(
+        simple_pdf::document({Page{{"Pancakes", "Ingredients", "2 cups plain flour, sifted",
+                                    "1 cup whole milk, warmed", "3 tablespoons melted butter",
+                                    "1 teaspoon baking powder"},
+                                   20,
+                                   std::nullopt}}),
+        1.5);
+    const std::string right = testing_support::pagePicture(
+        simple_pdf::document(
+            {Page{{"Method", "Whisk everything together until smooth."}, 20, Photo{60, 170, 60}}}),
+        1.5);
+    const std::vector<document::DocumentTextReader::File> files{
+        {left, platform::UTType::png, "left.png"}, {right, platform::UTType::png, "right.png"}};
+    RecordingClassifier classifier;
+    structuring::DocumentRecipeImporter::Options options = withoutModel();
+    options.classifier = &classifier;
+    std::vector<std::string> readingProgress;
+    options.progress = [&](const structuring::DocumentRecipeImporter::Progress& at) {
+        if (at.step == structuring::DocumentRecipeImporter::Progress::Step::reading)
+            readingProgress.push_back(std::to_string(at.reading.page) + "/" +
+                                      std::to_string(at.reading.pageCount));
+    };
+    model::RecipeDraft draft = structuring::DocumentRecipeImporter::draft(files, options);
+
+    EXPECT_EQ(draft.title, "Pancakes");
+    EXPECT_EQ(draft.ingredients.size(), 4u);
+    EXPECT_EQ(paragraphsOf(draft),
+              std::vector<std::string>{"Whisk everything together until smooth."});
+    EXPECT_EQ(readingProgress, (std::vector<std::string>{"1/2", "2/2"}));
+    // The right page's photo was the first crop examined: the left page offered none.
+    ASSERT_TRUE(draft.imageData);
+    ASSERT_FALSE(classifier.centres.empty());
+    EXPECT_GT(classifier.centres[0][1], classifier.centres[0][0] + 50);
+    std::optional<platform::Bitmap> photo = platform::ImageCodec::decode(*draft.imageData, 400);
+    ASSERT_TRUE(photo);
+    std::size_t o = photo->offset(photo->width / 2, photo->height / 2);
+    EXPECT_GT(photo->pixels[o + 1], photo->pixels[o] + 50);
+}

@@ -2,6 +2,7 @@
 
 #include "cuvo/document/ImageProcessing.h"
 #include "cuvo/platform/ImageCodec.h"
+#include "cuvo/platform/PdfDocument.h"
 
 #include <algorithm>
 #include <array>
@@ -157,6 +158,20 @@ std::string withOrientation(const std::string& jpeg, int orientation) {
     appendBigEndian(segment, static_cast<std::uint32_t>(payload.size() + 2), 2);
     segment += payload;
     return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+}
+
+std::string pagePicture(const std::string& pdf, double pixelsPerPoint) {
+    std::optional<platform::PdfDocument> document = platform::PdfDocument::open(pdf);
+    std::optional<platform::PdfPage> page = document ? document->page(0) : std::nullopt;
+    if (!page)
+        throw std::runtime_error("the page to draw does not open");
+    const platform::Rect box = page->mediaBox();
+    std::optional<platform::Bitmap> bitmap =
+        page->rendered(pixelsPerPoint, static_cast<int>(box.width * pixelsPerPoint),
+                       static_cast<int>(box.height * pixelsPerPoint));
+    if (!bitmap)
+        throw std::runtime_error("the page cannot be drawn");
+    return pngFile(*bitmap);
 }
 
 std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height) {

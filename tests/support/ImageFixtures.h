@@ -29,6 +29,10 @@ std::string pngFile(const cuvo::platform::Bitmap& bitmap);
 // The JPEG with an Exif orientation tag (1 to 8) inserted after its start marker.
 std::string withOrientation(const std::string& jpeg, int orientation);
 
+// PNG bytes of the first page of `pdf` drawn at `pixelsPerPoint`: a screenshot or a photo of a
+// printed page, whose text only text recognition reads.
+std::string pagePicture(const std::string& pdf, double pixelsPerPoint = 2);
+
 // A well-formed PNG that declares `width` × `height` pixels but carries almost no data.
 std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height);
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace cuvo::document {
 
@@ -11,6 +13,10 @@ public:
         "The file couldn’t be opened because it isn’t in the correct format.";
 
     CorruptFileError() : std::runtime_error(message) {}
+    // Names the file, for a read of several where the user must learn which one it was.
+    explicit CorruptFileError(std::string_view fileName)
+        : std::runtime_error("The file “" + std::string(fileName) +
+                             "” couldn’t be opened because it isn’t in the correct format.") {}
 };
 
 } // namespace cuvo::document

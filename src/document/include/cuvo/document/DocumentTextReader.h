@@ -2,13 +2,16 @@
 
 // The text of a shared file, a PDF or an image, as text lines in reading order, with up to three
 // page images carrying the rectangles of the text found on them. PDF pages give their own text;
-// pages with (almost) none, and images, are read by text recognition.
+// pages with (almost) none, and images, are read by text recognition. Several files shared
+// together (photos of facing pages, a recipe in screenshots) are read as one document.
 
 #include "cuvo/document/PageImage.h"
 #include "cuvo/document/TextLine.h"
 #include "cuvo/platform/UTType.h"
 
 #include <functional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +40,22 @@ using ProgressHandler = std::function<void(const Progress&)>;
 // A document without text gives empty lines, no error.
 Result read(std::string_view data, const platform::UTType& type,
             const ProgressHandler& progress = {});
+
+// One file of a read of several: its bytes (kept by the caller while the read runs), its type
+// as for `read`, and its name as the user knows it, for messages.
+struct File {
+    std::string_view data;
+    platform::UTType type;
+    std::string name;
+};
+
+// Reads `files` as the pages of one document, in the order given: an image is one page, a PDF
+// gives all its pages at its place. The bounds of one PDF hold for the whole read: pages after
+// the twelfth are not read and only the first three pages get a page image; progress counts the
+// pages over all files. One file reads as `read` reads it. Throws as `read` does; when several
+// files are read, CorruptFileError names the file that cannot be read, and every PDF is opened
+// before any page is read, so a damaged one fails at once.
+Result read(std::span<const File> files, const ProgressHandler& progress = {});
 
 } // namespace DocumentTextReader
 

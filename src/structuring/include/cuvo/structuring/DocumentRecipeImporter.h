@@ -3,7 +3,8 @@
 // The importer of shared files: a PDF, a screenshot or a photo of a recipe becomes a recipe draft.
 // The text is read (OCR where needed), structured by rules and, when the rules leave the
 // ingredients or the method empty and a language model is named, by the model as well; the dish
-// photo is cut from the first page image that has one.
+// photo is cut from the first page image that has one. Several files shared together, such as
+// photos of facing cookbook pages, are read as the pages of one document.
 
 #include "cuvo/document/DocumentTextReader.h"
 #include "cuvo/model/RecipeDraft.h"
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +49,11 @@ struct Options {
 // The draft read from the file's bytes. Throws RecipeImportError::noTextFound when the document
 // has no text, and the reader's own errors (an unreadable file) unchanged.
 model::RecipeDraft draft(std::string_view data, const platform::UTType& type,
+                         const Options& options = {});
+// The draft read from several files as the pages of one document, in the order given
+// (DocumentTextReader::read of files); the photo comes from the first page that has one. Throws
+// as the form for one file does; an unreadable file is named in the reader's error.
+model::RecipeDraft draft(std::span<const document::DocumentTextReader::File> files,
                          const Options& options = {});
 
 } // namespace DocumentRecipeImporter
