@@ -3,6 +3,7 @@
 #include "cuvo/platform/Cancellation.h"
 
 #include <exception>
+#include <filesystem>
 
 namespace cuvo::share {
 
@@ -116,9 +117,9 @@ void ShareImportModel::runImport(const std::vector<SharedItem>& items) {
         });
     };
 
-    if (auto file = sharedFile(items)) {
+    if (auto files = sharedFiles(items); !files.empty()) {
         try {
-            end(Ready{importers_.documentDraft(file->first, file->second)});
+            end(Ready{importers_.documentDraft(files)});
         } catch (...) {
             end(Failed{messageOf(std::current_exception())});
         }
@@ -163,31 +164,43 @@ void ShareImportModel::runImport(const std::vector<SharedItem>& items) {
     }
 }
 
-std::optional<std::pair<std::string, platform::UTType>>
-ShareImportModel::sharedFile(const std::vector<SharedItem>& items) const {
+std::vector<ShareImportModel::DocumentFile>
+ShareImportModel::sharedFiles(const std::vector<SharedItem>& items) const {
     if (!importers_.supportedTypes)
-        return std::nullopt; // a model without a document importer takes pages only
+        return {}; // a model without a document importer takes pages only
     // Each file's type, told once; a file that cannot be read has none and is passed over.
     std::vector<std::pair<const SharedFile*, platform::UTType>> files;
     for (const auto& item : items) {
         if (*cancelled_)
-            return std::nullopt;
+            return {};
         if (const auto* file = std::get_if<SharedFile>(&item))
             if (auto type = file->type())
                 files.emplace_back(file, std::move(*type));
     }
-    // The importer's order of types decides, not the order the files were shared in.
+    // The importer's order of types decides, not the order the files were shared in: a PDF
+    // shared with pictures wins over them. Pictures shared together are the pages of one
+    // document, in the order shared (facing cookbook pages, a recipe in screenshots); a PDF is a
+    // document of its own, so of several PDFs the first that can be read is taken.
     for (const auto& supported : importers_.supportedTypes()) {
+        const bool pages = supported.conforms(platform::UTType::image);
+        std::vector<DocumentFile> document;
         for (const auto& [file, type] : files) {
             if (*cancelled_)
-                return std::nullopt;
+                return {};
             if (!type.conforms(supported))
                 continue;
-            if (auto bytes = file->contents())
-                return std::pair{std::move(*bytes), supported};
+            if (auto bytes = file->contents()) {
+                document.push_back(
+                    DocumentFile{std::move(*bytes), supported,
+                                 std::filesystem::path(file->path).filename().string()});
+                if (!pages)
+                    break;
+            }
         }
+        if (!document.empty())
+            return document;
     }
-    return std::nullopt;
+    return {};
 }
 
 std::pair<std::optional<platform::Url>, std::optional<std::string>>

@@ -1,3 +1,4 @@
+#include "cuvo/document/DocumentTextReader.h"
 #include "cuvo/platform/LanguageModel.h"
 #include "cuvo/share/ShareImportModel.h"
 #include "cuvo/structuring/DocumentRecipeImporter.h"
@@ -5,6 +6,7 @@
 #include "cuvo/web/RecipeImporter.h"
 
 #include <memory>
+#include <vector>
 
 namespace cuvo::share {
 
@@ -20,8 +22,11 @@ ShareImportModel::Importers::standard(std::optional<std::string> languageModelUR
 
     Importers importers;
     importers.supportedTypes = [] { return structuring::DocumentRecipeImporter::supportedTypes(); };
-    importers.documentDraft = [options](const std::string& data, const platform::UTType& type) {
-        return structuring::DocumentRecipeImporter::draft(data, type, *options);
+    importers.documentDraft = [options](const std::vector<DocumentFile>& files) {
+        std::vector<document::DocumentTextReader::File> pages;
+        for (const DocumentFile& file : files)
+            pages.push_back({file.data, file.type, file.name});
+        return structuring::DocumentRecipeImporter::draft(pages, *options);
     };
     importers.parse = [](const std::string& html, const platform::Url& pageURL) {
         return web::RecipeImporter::parse(html, pageURL);

@@ -4,6 +4,7 @@
 #include "ShareTestSupport.h"
 #include "cuvo/share/MainThread.h"
 #include "cuvo/share/ShareImportModel.h"
+#include "support/ImageFixtures.h"
 
 #include <atomic>
 #include <chrono>
@@ -45,16 +46,21 @@ model::RecipeDraft draftTitled(std::string title, bool complete = true) {
     return draft;
 }
 
-// Importers that log each call; the document importer answers with the type it was given.
+// Importers that log each call; the document importer answers with the type of the first file.
 share::ShareImportModel::Importers recording(std::shared_ptr<Calls> calls) {
     share::ShareImportModel::Importers importers;
     importers.supportedTypes = [] {
         return std::vector<platform::UTType>{platform::UTType::pdf, platform::UTType::image};
     };
-    importers.documentDraft = [calls](const std::string& data, const platform::UTType& type) {
-        calls->add("document " + type.identifier() + " " + std::to_string(data.size()));
-        return draftTitled("from " + type.identifier());
-    };
+    importers.documentDraft =
+        [calls](const std::vector<share::ShareImportModel::DocumentFile>& files) {
+            std::string entry = "document";
+            for (const auto& file : files)
+                entry += (entry == "document" ? " " : ", ") + file.type.identifier() + " " +
+                         file.name + " " + std::to_string(file.data.size());
+            calls->add(entry);
+            return draftTitled("from " + files.front().type.identifier());
+        };
     importers.parse = [calls](const std::string& html, const platform::Url& url) {
         calls->add("parse " + url.absoluteString() + " " + html);
         if (html == "complete")
@@ -108,30 +114,67 @@ const share::ShareImportModel::Failed noPage{share::ShareImportModel::noPageMess
 // The files are made in `files`; their types are told from their bytes, as for any shared file.
 std::vector<Route> routes(const share_testing::SharedFiles& files) {
     const auto pdf = files.write("recipe.pdf", pdfBytes);
+    const auto otherPdf = files.write("other.pdf", pdfBytes + "% more\n");
     const auto png = files.write("photo.png", pngBytes);
+    const auto left = files.write("left.png", pngBytes + "left");
+    const auto right = files.write("right.png", pngBytes + "right!");
     const auto words = files.write("notes.txt", "plain words");
+    const auto asPng = [](const std::string& name, const std::string& bytes) {
+        return "public.image " + name + " " + std::to_string(bytes.size());
+    };
     return {
         {"no items", [] { return std::vector<share::SharedItem>{}; }, {}, noPage, std::nullopt},
         {"a PDF wins over an image and a page, wherever it is",
          [=] {
              return std::vector{file(png), page("https://example.com/r", "complete"), file(pdf)};
          },
-         {"document com.adobe.pdf " + std::to_string(pdfBytes.size())},
+         {"document com.adobe.pdf recipe.pdf " + std::to_string(pdfBytes.size())},
          ready("from com.adobe.pdf"),
          std::nullopt},
         {"an image wins over a page, as the general image type",
          [=] {
              return std::vector{page("https://example.com/r", "complete"), file(png)};
          },
-         {"document public.image " + std::to_string(pngBytes.size())},
+         {"document " + asPng("photo.png", pngBytes)},
          ready("from public.image"),
          std::nullopt},
         {"a file that cannot be read is passed over for the next file",
          [=] {
              return std::vector{file("/nonexistent/recipe.pdf"), file(png)};
          },
-         {"document public.image " + std::to_string(pngBytes.size())},
+         {"document " + asPng("photo.png", pngBytes)},
          ready("from public.image"),
+         std::nullopt},
+        {"several pictures are the pages of one document, in the order shared",
+         [=] {
+             return std::vector{file(right), page("https://example.com/r", "complete"), file(words),
+                                file(left), file(png)};
+         },
+         {"document " + asPng("right.png", pngBytes + "right!") + ", " +
+          asPng("left.png", pngBytes + "left") + ", " + asPng("photo.png", pngBytes)},
+         ready("from public.image"),
+         std::nullopt},
+        {"a picture that cannot be read is left out of the pages",
+         [=] {
+             return std::vector{file(left), file("/nonexistent/middle.png"), file(right)};
+         },
+         {"document " + asPng("left.png", pngBytes + "left") + ", " +
+          asPng("right.png", pngBytes + "right!")},
+         ready("from public.image"),
+         std::nullopt},
+        {"a PDF shared with pictures is read alone",
+         [=] {
+             return std::vector{file(left), file(pdf), file(right)};
+         },
+         {"document com.adobe.pdf recipe.pdf " + std::to_string(pdfBytes.size())},
+         ready("from com.adobe.pdf"),
+         std::nullopt},
+        {"of several PDFs the first is read",
+         [=] {
+             return std::vector{file(png), file(otherPdf), file(pdf)};
+         },
+         {"document com.adobe.pdf other.pdf " + std::to_string(pdfBytes.size() + 7)},
+         ready("from com.adobe.pdf"),
          std::nullopt},
         {"an unreadable file is passed over",
          [] {
@@ -230,6 +273,23 @@ TEST(ShareImportModelRouting, PicksTheSharedItemAndEndsInOnePhase) {
             pageURL = model.pageURL()->absoluteString();
         EXPECT_EQ(pageURL, route.pageURL);
     }
+}
+
+TEST(ShareImportModelRouting, TheSystemImportersNameThePictureThatCannotBeRead) {
+    share_testing::application();
+    share::QtMainThread mainThread;
+    share_testing::SharedFiles files;
+    // Pictures go to the reader together: the first, blank, is read; the second is no picture.
+    const auto blank = files.write(
+        "first.png",
+        testing_support::pngFile(testing_support::solidBitmap(320, 240, 255, 255, 255)));
+    const auto broken = files.write("second.png", "not a picture at all");
+    share::ShareImportModel model(mainThread, share::ShareImportModel::Importers::standard());
+    model.load({file(blank), file(broken)});
+    ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
+    ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Failed>(model.phase()));
+    EXPECT_EQ(std::get<share::ShareImportModel::Failed>(model.phase()).message,
+              "The file “second.png” couldn’t be opened because it isn’t in the correct format.");
 }
 
 TEST(ShareImportModelRouting, UnexpectedThrowsEndInAFailedPhase) {

@@ -1,9 +1,10 @@
 #pragma once
 
 // The state of one share sheet and the import that fills it. It picks the recipe source out of
-// the shared items (a file first, a web page second), runs the matching importer on one worker
-// thread, and holds the outcome as a phase that the sheet shows. State is read and written on the
-// main thread only; the worker hands its results back through the main-thread dispatcher.
+// the shared items (a file first, a web page second; several pictures together as the pages of
+// one document), runs the matching importer on one worker thread, and holds the outcome as a
+// phase that the sheet shows. State is read and written on the main thread only; the worker
+// hands its results back through the main-thread dispatcher.
 
 #include "cuvo/model/RecipeDraft.h"
 #include "cuvo/platform/UTType.h"
@@ -42,13 +43,22 @@ public:
     };
     using Phase = std::variant<Loading, Ready, Failed, Saved>;
 
+    // A shared file as the document importer gets it: its bytes, the supported type it is
+    // imported as, and its name (without folders) for messages.
+    struct DocumentFile {
+        std::string data;
+        platform::UTType type;
+        std::string name;
+    };
+
     // What the import calls. Every function runs on the worker thread and blocks until it is done;
     // the importers that can fail throw. `cancel` runs on the main thread while an import may be
     // under way and makes whatever it waits for give up soon.
     struct Importers {
         std::function<std::vector<platform::UTType>()> supportedTypes;
-        std::function<model::RecipeDraft(const std::string& data, const platform::UTType& type)>
-            documentDraft;
+        // One PDF or picture, or several pictures as the pages of one document in the order
+        // shared.
+        std::function<model::RecipeDraft(const std::vector<DocumentFile>& files)> documentDraft;
         std::function<model::RecipeDraft(const std::string& html, const platform::Url& pageURL)>
             parse;
         std::function<void(model::RecipeDraft& draft)> loadImage;
@@ -110,8 +120,7 @@ private:
     void notify();
     void postToMain(std::function<void()> work);
     void runImport(const std::vector<SharedItem>& items);
-    std::optional<std::pair<std::string, platform::UTType>>
-    sharedFile(const std::vector<SharedItem>& items) const;
+    std::vector<DocumentFile> sharedFiles(const std::vector<SharedItem>& items) const;
     std::pair<std::optional<platform::Url>, std::optional<std::string>>
     sharedPage(const std::vector<SharedItem>& items) const;
 
