@@ -100,6 +100,13 @@ std::string singleOperand(const Arguments& arguments, std::string_view what) {
     return operands.front();
 }
 
+std::vector<std::string> oneOrMoreOperands(const Arguments& arguments, std::string_view what) {
+    std::vector<std::string> operands = arguments.operands();
+    if (operands.empty())
+        throw UsageError("missing " + std::string(what));
+    return operands;
+}
+
 std::string optionLines(std::span<const Option> options) {
     std::string text;
     for (const auto& option : options) {

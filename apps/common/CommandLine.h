@@ -65,6 +65,8 @@ bool asksForHelp(const std::vector<std::string>& words);
 
 // The one operand; throws UsageError naming `what` when there is none or more.
 std::string singleOperand(const Arguments& arguments, std::string_view what);
+// The operands, in the order given; throws UsageError naming `what` when there is none.
+std::vector<std::string> oneOrMoreOperands(const Arguments& arguments, std::string_view what);
 
 // The option lines of a usage text: the name and value name, padded, then the help.
 std::string optionLines(std::span<const Option> options);

@@ -1,8 +1,11 @@
-// cuvo-import file PATH: a PDF or image read into a recipe draft, as the share sheet would.
+// cuvo-import file PATH...: a PDF or image read into a recipe draft, as the share sheet reads a
+// shared file. Several files are the pages of one document in the order given, whatever their
+// kinds: what is named on a command line is meant to be read, so unlike the sheet, which takes a
+// PDF over pictures shared with it, nothing named is passed over.
 
 #include "Command.h"
+#include "DocumentFiles.h"
 #include "ImportProgress.h"
-#include "InputFile.h"
 #include "Output.h"
 #include "cuvo/document/ImageProcessing.h"
 #include "cuvo/model/ImportLink.h"
@@ -12,26 +15,36 @@
 #include "cuvo/structuring/DocumentRecipeImporter.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace cuvo::apps {
 
 namespace {
 
-int runFile(const CommandLine::Arguments& arguments) {
-    const std::string path = CommandLine::singleOperand(arguments, "PATH");
-    std::string data = InputFile::read(path);
-    platform::UTType type = InputFile::type(data, path);
+bool isSupported(const platform::UTType& type) {
     const auto& supported = structuring::DocumentRecipeImporter::supportedTypes();
-    if (std::none_of(supported.begin(), supported.end(),
-                     [&](const platform::UTType& candidate) { return type.conforms(candidate); }))
-        throw model::RecipeImportError::unsupportedFile();
+    return std::any_of(supported.begin(), supported.end(),
+                       [&](const platform::UTType& candidate) { return type.conforms(candidate); });
+}
+
+int runFile(const CommandLine::Arguments& arguments) {
+    const std::vector<DocumentFiles::NamedFile> files =
+        DocumentFiles::read(CommandLine::oneOrMoreOperands(arguments, "PATH"));
+    for (const DocumentFiles::NamedFile& file : files) {
+        if (isSupported(file.type))
+            continue;
+        if (files.size() == 1)
+            throw model::RecipeImportError::unsupportedFile();
+        throw std::runtime_error(file.name + " is neither a PDF nor an image.");
+    }
 
     structuring::DocumentRecipeImporter::Options options;
     options.languageModel = platform::namedLanguageModel(arguments.value("--language-model"),
                                                          arguments.value("--model"));
     options.progress = ImportProgress::ofDocumentImport();
 
-    model::RecipeDraft draft = structuring::DocumentRecipeImporter::draft(data, type, options);
+    model::RecipeDraft draft =
+        structuring::DocumentRecipeImporter::draft(DocumentFiles::forReader(files), options);
     // A file has no address to hand over: the link carries the whole draft.
     Output::draft(
         arguments, draft,
@@ -47,20 +60,22 @@ int runFile(const CommandLine::Arguments& arguments) {
 extern const Command fileCommand;
 const Command fileCommand{
     .name = "file",
-    .synopsis = "PATH [--link] [--language-model URL] [--model NAME]",
-    .summary = "Read the recipe in a PDF, screenshot or photo.",
+    .synopsis = "PATH... [--link] [--language-model URL] [--model NAME]",
+    .summary = "Read the recipe in a PDF, screenshots or photos.",
     .details =
-        "PATH is a PDF or an image (\"-\" reads standard input). The text is read from the PDF,\n"
-        "or recognised where a page has none, and structured by rules; the dish photo is cut\n"
-        "from the first page that shows one. Prints the recipe draft as JSON on one line, or\n"
+        "PATH is a PDF or an image (\"-\" reads standard input). Several are read as the pages\n"
+        "of one document, in the order given: an image is one page, a PDF gives all its pages\n"
+        "there, up to twelve pages in all. The text is read from the PDF, or recognised where\n"
+        "a page has none, and structured by rules; the dish photo is cut from the first page\n"
+        "that shows one, among the first three. Prints one recipe draft as JSON on one line, or\n"
         "with --link the cuvo://draft link that carries it. Progress goes to standard error\n"
         "when that is a terminal.\n"
         "When the rules leave the ingredients or the method empty, a language model is asked\n"
         "as well, if one is named: --language-model (or CUVO_LANGUAGE_MODEL_URL) gives the base\n"
         "address of an OpenAI-compatible server, such as http://127.0.0.1:8080/v1, and --model\n"
         "(or CUVO_LANGUAGE_MODEL) the model's name where the server needs one.\n"
-        "Exit status: 0 on success, 1 when the file holds no text or cannot be read, 2 for a\n"
-        "wrong command line.\n",
+        "Exit status: 0 on success, 1 when the files hold no text or one cannot be read (the\n"
+        "message names it), 2 for a wrong command line.\n",
     .options = {{"--link", "", "print the draft link instead of the JSON"},
                 {"--language-model", "URL", "the language model server's base address"},
                 {"--model", "NAME", "the model to ask on that server"}},

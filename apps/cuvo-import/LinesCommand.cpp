@@ -1,8 +1,9 @@
-// cuvo-import lines FILE: the text lines that a PDF or an image gives, as the importer sees them.
+// cuvo-import lines FILE...: the text lines that a PDF or an image gives, as the importer sees
+// them; several files as the pages of one document, one array over all their pages.
 
 #include "Command.h"
+#include "DocumentFiles.h"
 #include "ImportProgress.h"
-#include "InputFile.h"
 #include "Output.h"
 #include "cuvo/document/DocumentTextReader.h"
 #include "cuvo/platform/Json.h"
@@ -13,10 +14,10 @@ namespace cuvo::apps {
 namespace {
 
 int runLines(const CommandLine::Arguments& arguments) {
-    const std::string path = CommandLine::singleOperand(arguments, "FILE");
-    const std::string data = InputFile::read(path);
+    const std::vector<DocumentFiles::NamedFile> files =
+        DocumentFiles::read(CommandLine::oneOrMoreOperands(arguments, "FILE"));
     const document::DocumentTextReader::Result result = document::DocumentTextReader::read(
-        data, InputFile::type(data, path), ImportProgress::ofReading());
+        DocumentFiles::forReader(files), ImportProgress::ofReading());
 
     // One line of output per text line keeps long documents readable; it is still one array.
     std::string out = "[";
@@ -38,15 +39,17 @@ int runLines(const CommandLine::Arguments& arguments) {
 extern const Command linesCommand;
 const Command linesCommand{
     .name = "lines",
-    .synopsis = "FILE",
-    .summary = "Print the text lines of a PDF or an image in reading order.",
+    .synopsis = "FILE...",
+    .summary = "Print the text lines of a PDF or images in reading order.",
     .details =
-        "FILE is a PDF or an image (\"-\" reads standard input). Prints a JSON array with one\n"
-        "object per line: its text, whether it starts a block, and its height relative to\n"
-        "the page's usual line height. Pages with (almost) no text, and images, are read by\n"
+        "FILE is a PDF or an image (\"-\" reads standard input); several are read as the pages\n"
+        "of one document, in the order given, up to twelve pages in all. Prints one JSON array\n"
+        "with one object per line: its text, whether it starts a block, and its height relative\n"
+        "to the page's usual line height. Pages with (almost) no text, and images, are read by\n"
         "text recognition; when standard error is a terminal, progress is shown there.\n"
-        "Exit status: 0 on success (also when no text is found), 1 when FILE cannot be read\n"
-        "or is neither a PDF nor an image, 2 for a wrong command line.\n",
+        "Exit status: 0 on success (also when no text is found), 1 when a FILE cannot be read\n"
+        "or is neither a PDF nor an image (the message names it when there are several), 2 for\n"
+        "a wrong command line.\n",
     .options = {},
     .run = runLines,
 };

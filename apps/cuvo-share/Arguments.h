@@ -30,6 +30,8 @@ inline constexpr const char* usageText =
     "  FILE                             a PDF or an image file\n"
     "  http://… or https://…            a web page address\n"
     "  --page-url URL --page-html FILE  a page's address and its HTML, as the browser sends them\n"
+    "A file wins over a page, and a PDF over images; several images are read as the pages of\n"
+    "one recipe, in the order given.\n"
     "\n"
     "  --language-model URL  an OpenAI-compatible server (e.g. http://127.0.0.1:8080/v1) that\n"
     "                        structures text read from files\n"

@@ -99,3 +99,13 @@ TEST(CommandLine, TheSingleOperandIsRequiredAndAlone) {
     EXPECT_THROW(single({"--link"}), apps::CommandLine::UsageError);
     EXPECT_THROW(single({"a.pdf", "b.pdf"}), apps::CommandLine::UsageError);
 }
+
+TEST(CommandLine, OneOrMoreOperandsComeInTheOrderGiven) {
+    auto operands = [](const std::vector<std::string>& words) {
+        return apps::CommandLine::oneOrMoreOperands(
+            apps::CommandLine::read(options, words, complaints), "FILE");
+    };
+    EXPECT_EQ(operands({"b.png", "--link", "a.png", "-"}),
+              (std::vector<std::string>{"b.png", "a.png", "-"}));
+    EXPECT_THROW(operands({"--link"}), apps::CommandLine::UsageError);
+}

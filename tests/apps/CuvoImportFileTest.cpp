@@ -1,15 +1,20 @@
 // cuvo-import file: the example documents become drafts, as JSON or as a draft link that reads
-// back to the same draft.
+// back to the same draft; several files become one draft.
 
 #include "CuvoImportRun.h"
 #include "cuvo/model/RecipeDraft.h"
 #include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Base64.h"
 #include "cuvo/platform/Url.h"
+#include "support/ImageFixtures.h"
+#include "support/PdfWriter.h"
 #include "support/TestSupport.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace cuvo;
@@ -35,6 +40,35 @@ void expectSameRecipe(const model::RecipeDraft& a, const model::RecipeDraft& b) 
         EXPECT_EQ(a.steps[i].paragraphs, b.steps[i].paragraphs);
     EXPECT_EQ(a.imageData, b.imageData);
     EXPECT_EQ(a.yield, b.yield);
+}
+
+namespace fs = std::filesystem;
+
+// A folder for the files of one test, removed with it.
+class CuvoImportFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("cuvo-import-files-" + std::to_string(::getpid()) + "-" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string write(const std::string& name, const std::string& bytes) const {
+        const fs::path path = folder_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    fs::path folder_;
+};
+
+// A phone screenshot of `lines`: the top of a page with them, drawn at two pixels per point.
+std::string pictureOf(const std::vector<std::string>& lines) {
+    testing_support::PdfPageContent page = testing_support::textPage(lines, 16);
+    page.mediaBox = {0, 792 - 72 - 24.0 * static_cast<double>(lines.size()) - 48, 612, 792};
+    return testing_support::pagePicture(testing_support::pdfWith({page}));
 }
 
 } // namespace
@@ -100,5 +134,62 @@ TEST(CuvoImportFile, ProgressOnATerminalIsWordedAsTheOtherSubcommandsWordIt) {
             testing_support::runCuvoImport(c.arguments, {.onTerminal = true});
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, c.progress);
+    }
+}
+
+TEST_F(CuvoImportFiles, SeveralPicturesArePagesOfOneDraft) {
+    const std::string left =
+        write("left.png", pictureOf({"Pancakes", "Ingredients", "2 cups plain flour",
+                                     "1 cup whole milk", "3 tablespoons melted butter"}));
+    const std::string right =
+        write("right.png", pictureOf({"Method", "Whisk everything together until smooth."}));
+    const Outcome result =
+        testing_support::runCuvoImport({"file", left, right}, {.onTerminal = true});
+    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_TRUE(result.out.ends_with("\n"));
+    EXPECT_EQ(result.out.find('\n'), result.out.size() - 1) << "one draft on one line";
+    std::optional<model::RecipeDraft> draft = model::RecipeJSON::read(result.out);
+    ASSERT_TRUE(draft) << result.out;
+    EXPECT_EQ(draft->title, "Pancakes");
+    EXPECT_EQ(draft->ingredients.size(), 3u);
+    ASSERT_EQ(draft->steps.size(), 1u);
+    EXPECT_EQ(draft->steps[0].paragraphs,
+              std::vector<std::string>{"Whisk everything together until smooth."});
+    EXPECT_TRUE(result.err.starts_with("cuvo-import: page 1 of 2, recognising text\r\n"
+                                       "cuvo-import: page 2 of 2, recognising text\r\n"))
+        << result.err;
+}
+
+TEST_F(CuvoImportFiles, AFileOfSeveralThatCannotBeReadIsNamed) {
+    const std::string blank =
+        write("blank.png",
+              testing_support::pngFile(testing_support::solidBitmap(320, 240, 255, 255, 255)));
+    const std::string broken = write("broken.png", "not a picture at all");
+    const std::string notes = write("notes.txt", "Just a note.");
+    const std::string missing = (folder_ / "missing.png").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {"a file that is not there",
+         {"file", blank, missing},
+         "cannot read " + missing + ": No such file or directory"},
+        {"a picture that does not decode",
+         {"file", blank, broken},
+         "The file “" + broken + "” couldn’t be opened because it isn’t in the correct format."},
+        {"a file that is neither a PDF nor an image",
+         {"file", blank, notes},
+         notes + " is neither a PDF nor an image."},
+        {"the lines of a picture that does not decode",
+         {"lines", blank, broken},
+         "The file “" + broken + "” couldn’t be opened because it isn’t in the correct format."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome result = cuvoImport(c.arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "cuvo-import: " + c.message + "\n");
     }
 }

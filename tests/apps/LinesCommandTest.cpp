@@ -59,6 +59,33 @@ TEST_F(LinesCommand, PrintsThePdfLinesAsAJsonArray) {
     EXPECT_EQ(*(*lines)[1].member("startsBlock")->asBool(), false);
 }
 
+TEST_F(LinesCommand, SeveralFilesGiveOneArrayOverAllTheirPages) {
+    using namespace testing_support;
+    const auto write = [&](const std::string& name, const std::string& content) {
+        const fs::path file = directory_ / name;
+        std::ofstream(file, std::ios::binary) << content;
+        return file.string();
+    };
+    // Pages with text enough not to be read by text recognition.
+    const std::vector<std::string> method{"Method", "Fry the batter in a hot pan until golden."};
+    const std::vector<std::string> title{"Pancakes", "A quick breakfast for four hungry people."};
+    const std::vector<std::string> ingredients{"Ingredients",
+                                               "Two cups of plain flour and a cup of milk."};
+    const std::string second = write("second.pdf", pdfWith({textPage(method)}));
+    const std::string first = write("first.pdf", pdfWith({textPage(title), textPage(ingredients)}));
+    const CommandRun result = testing_support::runCuvoImport({"lines", second, first});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto json = platform::Json::parse(result.out);
+    ASSERT_TRUE(json && json->asArray());
+    std::vector<std::string> texts;
+    for (const platform::JsonValue& line : *json->asArray())
+        texts.push_back(*line.member("text")->asString());
+    std::vector<std::string> expected = method;
+    expected.insert(expected.end(), title.begin(), title.end());
+    expected.insert(expected.end(), ingredients.begin(), ingredients.end());
+    EXPECT_EQ(texts, expected);
+}
+
 TEST_F(LinesCommand, ADocumentWithoutTextGivesAnEmptyArray) {
     const CommandRun result =
         run("blank.pdf", testing_support::pdfWith({testing_support::PdfPageContent{}}));
