@@ -24,6 +24,9 @@ packages=(
   xdg-utils desktop-file-utils
   # fixtures and end-to-end tests
   python3 fonts-dejavu-core
+  # the picture corpus (tools/picture-corpus): its drawing and the typefaces of its pages
+  python3-pil python3-numpy fonts-liberation2 fonts-noto-core fonts-league-spartan
+  fonts-roboto-unhinted fonts-comfortaa fonts-cantarell fonts-ebgaramond
 )
 
 export DEBIAN_FRONTEND=noninteractive

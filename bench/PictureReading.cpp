@@ -1,0 +1,414 @@
+// How well pictures of recipes are read: every picture of the corpus that
+// tools/picture-corpus/make-picture-corpus makes is imported without a language model, and its
+// draft is scored against the picture's truth. One benchmark per kind of picture (light and dark
+// phone screenshots, photos of printed pages, and the same pages as text PDFs, the ceiling that
+// the rules reach on perfectly read text), one iteration each; after the run, tables by typeface
+// (screenshots) and by orientation (photos) go to standard error.
+//
+//   CUVO_PICTURE_CORPUS=DIR          the corpus folder (with its corpus.json)
+//   CUVO_PICTURE_CORPUS_SHOW=1       also print each wrong title and ingredient line, expected
+//                                    against read, to standard error
+//
+// Counters: ingredients_exact (% of the truth's ingredient lines found word for word, white space
+// collapsed), titles_exact (% of titles), authors_exact (% of authors), step_words (% of the
+// truth's method words found, as a multiset, edge punctuation ignored), failed (pictures whose
+// import threw), s_per_picture (wall time of one import).
+
+#include "cuvo/platform/Json.h"
+#include "cuvo/platform/Text.h"
+#include "cuvo/platform/UTType.h"
+#include "cuvo/structuring/DocumentRecipeImporter.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace cuvo;
+
+namespace {
+
+constexpr const char* corpusVariable = "CUVO_PICTURE_CORPUS";
+constexpr const char* showVariable = "CUVO_PICTURE_CORPUS_SHOW";
+constexpr std::string_view corpusIndex = "corpus.json";
+
+// The benchmarks, one per kind of picture, in this order.
+constexpr std::string_view groups[] = {"screenshot-light", "screenshot-dark", "photo", "pdf"};
+
+// What one picture shows and the draft a perfect reading of it gives.
+struct Truth {
+    std::string file;
+    std::string group;
+    std::string font;
+    std::string orientation;
+    std::string title;
+    std::string author;
+    std::vector<std::string> ingredients;
+    std::vector<std::string> steps;
+};
+
+// Counts over any number of pictures.
+struct Score {
+    int pictures = 0;
+    int failed = 0;
+    int ingredientLines = 0;
+    int ingredientsExact = 0;
+    int titlesExact = 0;
+    int authorsExact = 0;
+    int stepWords = 0;
+    int stepWordsFound = 0;
+    double seconds = 0;
+
+    void add(const Score& other) {
+        pictures += other.pictures;
+        failed += other.failed;
+        ingredientLines += other.ingredientLines;
+        ingredientsExact += other.ingredientsExact;
+        titlesExact += other.titlesExact;
+        authorsExact += other.authorsExact;
+        stepWords += other.stepWords;
+        stepWordsFound += other.stepWordsFound;
+        seconds += other.seconds;
+    }
+};
+
+double percent(int part, int whole) {
+    return whole > 0 ? 100.0 * part / whole : 0.0;
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string stringMember(const platform::JsonValue& object, std::string_view key) {
+    const platform::JsonValue* member = object.member(key);
+    const std::string* text = member ? member->asString() : nullptr;
+    return text ? *text : std::string();
+}
+
+std::vector<std::string> stringsMember(const platform::JsonValue& object, std::string_view key) {
+    std::vector<std::string> strings;
+    const platform::JsonValue* member = object.member(key);
+    if (const platform::JsonArray* array = member ? member->asArray() : nullptr)
+        for (const platform::JsonValue& value : *array)
+            if (const std::string* text = value.asString())
+                strings.push_back(*text);
+    return strings;
+}
+
+// The group of a picture: screenshots by theme, other kinds by kind.
+std::string groupOf(const platform::JsonValue& truth) {
+    const std::string kind = stringMember(truth, "kind");
+    return kind == "screenshot" ? kind + "-" + stringMember(truth, "theme") : kind;
+}
+
+std::vector<Truth> loadCorpus(const std::filesystem::path& folder) {
+    const std::optional<platform::JsonValue> index =
+        platform::Json::parse(fileText(folder / corpusIndex));
+    const platform::JsonValue* pictures = index ? index->member("pictures") : nullptr;
+    if (!pictures || !pictures->asArray())
+        throw std::runtime_error((folder / corpusIndex).string() + " lists no pictures");
+    std::vector<Truth> corpus;
+    for (const platform::JsonValue& entry : *pictures->asArray()) {
+        const std::string truthFile = stringMember(entry, "truth");
+        const std::optional<platform::JsonValue> truth =
+            platform::Json::parse(fileText(folder / truthFile));
+        if (!truth || !truth->asObject())
+            throw std::runtime_error("unreadable truth " + truthFile);
+        corpus.push_back(Truth{stringMember(entry, "file"), groupOf(*truth),
+                               stringMember(*truth, "font"), stringMember(*truth, "orientation"),
+                               stringMember(*truth, "title"), stringMember(*truth, "author"),
+                               stringsMember(*truth, "ingredients"),
+                               stringsMember(*truth, "steps")});
+    }
+    return corpus;
+}
+
+// The text in canonical form with each run of white space made one space, trimmed.
+std::string collapsed(std::string_view text) {
+    std::string result;
+    bool space = false;
+    platform::Text::forEachCodePoint(platform::Text::canonicalForm(text), [&](char32_t c) {
+        if (platform::Text::isWhitespace(c) || platform::Text::isNewline(c)) {
+            space = !result.empty();
+            return;
+        }
+        if (space)
+            result += ' ';
+        space = false;
+        result += platform::Text::fromCodePoint(c);
+    });
+    return result;
+}
+
+// The words of a text, without the punctuation at their edges.
+std::vector<std::string> words(std::string_view text) {
+    constexpr std::string_view edges = ".,;:!?()\"'";
+    std::vector<std::string> result;
+    for (const std::string& word : platform::Text::split(collapsed(text), " ")) {
+        const auto first = word.find_first_not_of(edges);
+        if (first == std::string::npos)
+            continue;
+        result.push_back(word.substr(first, word.find_last_not_of(edges) - first + 1));
+    }
+    return result;
+}
+
+// Edits (insertions, deletions, substitutions of code points) that turn one text into another.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::u32string x, y;
+    platform::Text::forEachCodePoint(a, [&](char32_t c) { x += c; });
+    platform::Text::forEachCodePoint(b, [&](char32_t c) { y += c; });
+    std::vector<std::size_t> row(y.size() + 1);
+    for (std::size_t j = 0; j <= y.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= x.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= y.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] != y[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[y.size()];
+}
+
+// Ingredient lines compared as multisets: each read line matches at most one truth line. The
+// lines left over on either side are returned for showing.
+struct IngredientComparison {
+    int exact = 0;
+    std::vector<std::string> missed;
+    std::vector<std::string> unmatched;
+};
+
+IngredientComparison compareIngredients(const std::vector<std::string>& expected,
+                                        const std::vector<std::string>& read) {
+    IngredientComparison comparison;
+    std::vector<std::string> left;
+    for (const std::string& line : read)
+        left.push_back(collapsed(line));
+    for (const std::string& line : expected) {
+        const auto match = std::ranges::find(left, collapsed(line));
+        if (match == left.end()) {
+            comparison.missed.push_back(collapsed(line));
+            continue;
+        }
+        ++comparison.exact;
+        left.erase(match);
+    }
+    comparison.unmatched = std::move(left);
+    return comparison;
+}
+
+int wordsFound(const std::vector<std::string>& expected, const std::vector<std::string>& read) {
+    std::map<std::string, int> available;
+    for (const std::string& word : read)
+        ++available[word];
+    int found = 0;
+    for (const std::string& word : expected)
+        if (int& count = available[word]; count > 0) {
+            --count;
+            ++found;
+        }
+    return found;
+}
+
+std::string guillemets(std::string_view text) {
+    return "\u00ab" + std::string(text) + "\u00bb";
+}
+
+// Each wrong line with the read line nearest to it, then the read lines that match none.
+void showIngredients(IngredientComparison comparison) {
+    for (const std::string& line : comparison.missed) {
+        auto nearest = std::ranges::min_element(
+            comparison.unmatched, {}, [&](const auto& read) { return editDistance(line, read); });
+        if (nearest == comparison.unmatched.end()) {
+            std::fprintf(stderr, "  ingredient %s read nothing\n", guillemets(line).c_str());
+            continue;
+        }
+        std::fprintf(stderr, "  ingredient %s read %s\n", guillemets(line).c_str(),
+                     guillemets(*nearest).c_str());
+        comparison.unmatched.erase(nearest);
+    }
+    for (const std::string& line : comparison.unmatched)
+        std::fprintf(stderr, "  extra ingredient %s\n", guillemets(line).c_str());
+}
+
+bool showing() {
+    const char* value = std::getenv(showVariable);
+    return value && *value && std::string_view(value) != "0";
+}
+
+Score scorePicture(const std::filesystem::path& folder, const Truth& truth) {
+    Score score;
+    score.pictures = 1;
+    score.ingredientLines = static_cast<int>(truth.ingredients.size());
+    std::vector<std::string> expectedWords;
+    for (const std::string& step : truth.steps)
+        std::ranges::move(words(step), std::back_inserter(expectedWords));
+    score.stepWords = static_cast<int>(expectedWords.size());
+
+    const std::string bytes = fileText(folder / truth.file);
+    structuring::DocumentRecipeImporter::Options options;
+    options.languageModel = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<model::RecipeDraft> draft;
+    std::string failure;
+    try {
+        draft = structuring::DocumentRecipeImporter::draft(
+            bytes, platform::UTType::ofFile(bytes, truth.file), options);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    score.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!draft) {
+        score.failed = 1;
+        if (showing())
+            std::fprintf(stderr, "%s: failed: %s\n", truth.file.c_str(), failure.c_str());
+        return score;
+    }
+
+    const IngredientComparison ingredients =
+        compareIngredients(truth.ingredients, draft->ingredients);
+    score.ingredientsExact = ingredients.exact;
+    const bool titleExact = collapsed(draft->title) == collapsed(truth.title);
+    score.titlesExact = titleExact;
+    score.authorsExact = collapsed(draft->author) == collapsed(truth.author);
+    std::vector<std::string> readWords;
+    for (const model::RecipeStep& step : draft->steps)
+        for (const std::string& paragraph : step.paragraphs)
+            std::ranges::move(words(paragraph), std::back_inserter(readWords));
+    score.stepWordsFound = wordsFound(expectedWords, readWords);
+
+    if (showing()) {
+        std::fprintf(stderr, "%s: ingredients %d/%d, title %s, step words %.0f%%, %.1f s\n",
+                     truth.file.c_str(), score.ingredientsExact, score.ingredientLines,
+                     titleExact ? "exact" : "wrong", percent(score.stepWordsFound, score.stepWords),
+                     score.seconds);
+        if (!titleExact)
+            std::fprintf(stderr, "  title %s read %s\n", guillemets(collapsed(truth.title)).c_str(),
+                         guillemets(collapsed(draft->title)).c_str());
+        if (!score.authorsExact)
+            std::fprintf(stderr, "  author %s read %s\n",
+                         guillemets(collapsed(truth.author)).c_str(),
+                         guillemets(collapsed(draft->author)).c_str());
+        showIngredients(ingredients);
+    }
+    return score;
+}
+
+void report(benchmark::State& state, const Score& score) {
+    state.counters["pictures"] = score.pictures;
+    state.counters["failed"] = score.failed;
+    state.counters["ingredients_exact"] = percent(score.ingredientsExact, score.ingredientLines);
+    state.counters["titles_exact"] = percent(score.titlesExact, score.pictures);
+    state.counters["authors_exact"] = percent(score.authorsExact, score.pictures);
+    state.counters["step_words"] = percent(score.stepWordsFound, score.stepWords);
+    state.counters["s_per_picture"] = score.pictures ? score.seconds / score.pictures : 0.0;
+}
+
+// The scores by typeface of the screenshots and by orientation of the photos, filled while the
+// benchmarks run.
+std::map<std::string, Score> byTypeface;
+std::map<std::string, Score> byOrientation;
+
+void readGroup(benchmark::State& state, const std::filesystem::path& folder,
+               const std::vector<Truth>& pictures) {
+    for (auto _ : state) {
+        Score total;
+        for (const Truth& truth : pictures) {
+            const Score score = scorePicture(folder, truth);
+            total.add(score);
+            if (truth.group.starts_with("screenshot"))
+                byTypeface[truth.font].add(score);
+            else if (truth.group == "photo")
+                byOrientation[truth.orientation].add(score);
+        }
+        report(state, total);
+    }
+}
+
+void printTable(std::string_view heading, const std::map<std::string, Score>& rows) {
+    if (rows.empty())
+        return;
+    std::fprintf(stderr, "\n%-20s %8s %6s %12s %7s %10s %11s\n", std::string(heading).c_str(),
+                 "pictures", "failed", "ingredients%", "titles%", "stepwords%", "s/picture");
+    for (const auto& [name, score] : rows)
+        std::fprintf(stderr, "%-20s %8d %6d %12.1f %7.1f %10.1f %11.2f\n", name.c_str(),
+                     score.pictures, score.failed,
+                     percent(score.ingredientsExact, score.ingredientLines),
+                     percent(score.titlesExact, score.pictures),
+                     percent(score.stepWordsFound, score.stepWords),
+                     score.pictures ? score.seconds / score.pictures : 0.0);
+}
+
+void registerBenchmarks() {
+    const char* folderName = std::getenv(corpusVariable);
+    if (!folderName || !*folderName) {
+        benchmark::RegisterBenchmark("PictureReading", [](benchmark::State& state) {
+            for (auto _ : state)
+                state.SkipWithError("CUVO_PICTURE_CORPUS names no corpus: make one with "
+                                    "tools/picture-corpus/make-picture-corpus --out DIR, then "
+                                    "run with CUVO_PICTURE_CORPUS=DIR");
+        })->Iterations(1);
+        return;
+    }
+    const std::filesystem::path folder = folderName;
+    std::vector<Truth> corpus;
+    std::string error;
+    try {
+        corpus = loadCorpus(folder);
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    }
+    for (const std::string_view group : groups) {
+        std::vector<Truth> pictures;
+        std::ranges::copy_if(corpus, std::back_inserter(pictures),
+                             [&](const Truth& truth) { return truth.group == group; });
+        const std::string name = "PictureReading/" + std::string(group);
+        benchmark::RegisterBenchmark(
+            name.c_str(),
+            [folder, pictures, error](benchmark::State& state) {
+                if (!error.empty() || pictures.empty()) {
+                    for (auto _ : state)
+                        state.SkipWithError(error.empty() ? "the corpus has no such pictures"
+                                                          : error.c_str());
+                    return;
+                }
+                readGroup(state, folder, pictures);
+            })
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond)
+            ->UseRealTime();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerBenchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printTable("screenshot typeface", byTypeface);
+    printTable("photo orientation", byOrientation);
+    return 0;
+}
