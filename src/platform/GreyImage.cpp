@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <leptonica/allheaders.h>
 #include <memory>
 #include <numbers>
@@ -17,6 +18,7 @@ constexpr int skewMeasureSide = 1600;
 constexpr double smallestSkew = 0.15;
 constexpr double largestSkew = 10;
 constexpr float skewConfidence = 2.5F;
+constexpr double skewMargin = 0.15;
 
 // Marks count as letters from this many pixels high (smaller ones are specks and full stops) up
 // to a share of the picture's height, and no wider than `letterMaximumAspect` heights; their
@@ -41,6 +43,17 @@ constexpr int lightSampleStep = 4;
 constexpr double paperPercentile = 0.95;
 constexpr int unevenLightSpread = 12;
 
+// The paper is looked for on the picture scaled to this many pixels on its longer side; it is cut
+// out when it covers between these shares of the picture, with a margin (a share of the longer
+// side) for the corners a tilt pushes out.
+constexpr int paperMeasureSide = 600;
+constexpr double minimumPaperShare = 0.15;
+constexpr double maximumPaperShare = 0.85;
+constexpr double paperMargin = 0.01;
+
+// The core of a stroke: darker than this share of the way from the darkest level to the paper.
+constexpr double coreShare = 0.4;
+
 // Scaling by less than this averages areas; by more, interpolates.
 constexpr double areaMapBelow = 0.7;
 
@@ -48,6 +61,8 @@ constexpr double areaMapBelow = 0.7;
 constexpr double blankRowInk = 0.002;
 // A band cut is looked for this far (a share of the band height) around the even cut.
 constexpr double cutSearch = 0.25;
+constexpr double inkColumnShare = 0.5;
+constexpr int columnSampleStep = 4;
 // Cuts go through runs of at least this many blank rows.
 constexpr int blankRunRows = 4;
 
@@ -152,24 +167,97 @@ void GreyImage::evenLight() {
         *this = fromPix(even.get());
 }
 
-std::optional<double> GreyImage::skewDegrees() const {
+std::optional<PixelBox> GreyImage::paperBox() const {
     if (isEmpty())
         return std::nullopt;
     PixPointer pix = toPix(*this);
+    const auto factor = static_cast<float>(
+        std::min(1.0, static_cast<double>(paperMeasureSide) / std::max(width, height)));
+    PixPointer small(pix ? (factor < areaMapBelow ? pixScaleAreaMap(pix.get(), factor, factor)
+                                                  : pixClone(pix.get()))
+                         : nullptr);
+    if (!small)
+        return std::nullopt;
+    // Paper and ground split at the level that best parts the two (Otsu's method).
+    std::array<double, 256> histogram{};
+    const int w = pixGetWidth(small.get()), h = pixGetHeight(small.get());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            l_uint32 value = 0;
+            pixGetPixel(small.get(), x, y, &value);
+            ++histogram[value];
+        }
+    const double total = static_cast<double>(w) * h;
+    double sum = 0;
+    for (int level = 0; level < 256; ++level)
+        sum += level * histogram[level];
+    double below = 0, belowSum = 0, best = -1;
+    int threshold = inkLevel;
+    for (int level = 0; level < 255; ++level) {
+        below += histogram[level];
+        belowSum += level * histogram[level];
+        if (below == 0 || below == total)
+            continue;
+        const double meanBelow = belowSum / below, meanAbove = (sum - belowSum) / (total - below);
+        const double between =
+            below * (total - below) * (meanBelow - meanAbove) * (meanBelow - meanAbove);
+        if (between > best)
+            best = between, threshold = level;
+    }
+    // Bright pixels as foreground: the paper is the largest such region.
+    PixPointer binary(pixThresholdToBinary(small.get(), threshold + 1));
+    if (!binary)
+        return std::nullopt;
+    pixInvert(binary.get(), binary.get());
+    Boxa* boxes = pixConnCompBB(binary.get(), 4);
+    if (!boxes)
+        return std::nullopt;
+    std::optional<PixelBox> paper;
+    for (int i = 0; i < boxaGetCount(boxes); ++i) {
+        l_int32 x = 0, y = 0, bw = 0, bh = 0;
+        if (boxaGetBoxGeometry(boxes, i, &x, &y, &bw, &bh) == 0 &&
+            (!paper || bw * bh > paper->width() * paper->height()))
+            paper = PixelBox{x, y, x + bw, y + bh};
+    }
+    boxaDestroy(&boxes);
+    if (!paper)
+        return std::nullopt;
+    const double share = static_cast<double>(paper->width()) * paper->height() / total;
+    if (share < minimumPaperShare || share > maximumPaperShare)
+        return std::nullopt;
+    const double scale = 1.0 / factor;
+    const int margin = static_cast<int>(paperMargin * std::max(width, height));
+    return clipped(PixelBox{static_cast<int>(paper->left * scale) - margin,
+                            static_cast<int>(paper->top * scale) - margin,
+                            static_cast<int>(paper->right * scale) + margin,
+                            static_cast<int>(paper->bottom * scale) + margin});
+}
+
+std::optional<double> GreyImage::skewDegrees() const {
+    if (isEmpty())
+        return std::nullopt;
+    // The middle of the picture: the text, without the table or the page's edges around it.
+    const PixelBox middle{
+        static_cast<int>(width * skewMargin), static_cast<int>(height * skewMargin),
+        static_cast<int>(width * (1 - skewMargin)), static_cast<int>(height * (1 - skewMargin))};
+    PixPointer pix = toPix(cropped(middle));
     if (!pix)
         return std::nullopt;
-    const double reduction = std::min(1.0, static_cast<double>(skewMeasureSide) / width);
-    PixPointer small(reduction < 1 ? pixScaleAreaMap(pix.get(), static_cast<float>(reduction),
-                                                     static_cast<float>(reduction))
-                                   : pixClone(pix.get()));
+    const double reduction = std::min(1.0, static_cast<double>(skewMeasureSide) / middle.width());
+    const auto factor = static_cast<float>(reduction);
+    PixPointer small(reduction >= 1              ? pixClone(pix.get())
+                     : reduction >= areaMapBelow ? pixScaleGrayLI(pix.get(), factor, factor)
+                                                 : pixScaleAreaMap(pix.get(), factor, factor));
     if (!small)
         return std::nullopt;
     PixPointer binary(pixConvertTo1(small.get(), inkLevel));
     if (!binary)
         return std::nullopt;
     l_float32 angle = 0, confidence = 0;
-    if (pixFindSkew(binary.get(), &angle, &confidence) != 0 || confidence < skewConfidence ||
-        std::abs(angle) < smallestSkew || std::abs(angle) > largestSkew)
+    const bool found = pixFindSkew(binary.get(), &angle, &confidence) == 0;
+    fprintf(stderr, "skew %.2f conf %.2f\n", angle, confidence);
+    if (!found || confidence < skewConfidence || std::abs(angle) < smallestSkew ||
+        std::abs(angle) > largestSkew)
         return std::nullopt;
     return angle;
 }
@@ -217,7 +305,7 @@ GreyImage GreyImage::cropped(PixelBox box, int border) const {
     return crop;
 }
 
-GreyImage GreyImage::isolatedMark(PixelBox box) const {
+GreyImage GreyImage::isolatedMark(PixelBox box, unsigned char level) const {
     GreyImage crop = cropped(box);
     const int w = crop.width, h = crop.height;
     // Label the crop's marks; keep the largest.
@@ -226,7 +314,7 @@ GreyImage GreyImage::isolatedMark(PixelBox box) const {
     std::vector<std::pair<int, int>> stack;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            if (label[y * w + x] || !crop.isInk(x, y))
+            if (label[y * w + x] || crop.at(x, y) >= level)
                 continue;
             const int mark = static_cast<int>(sizes.size());
             sizes.push_back(0);
@@ -240,7 +328,7 @@ GreyImage GreyImage::isolatedMark(PixelBox box) const {
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int nx = cx + dx, ny = cy + dy;
                         if (nx < 0 || ny < 0 || nx >= w || ny >= h || label[ny * w + nx] ||
-                            !crop.isInk(nx, ny))
+                            crop.at(nx, ny) >= level)
                             continue;
                         label[ny * w + nx] = mark;
                         stack.push_back({nx, ny});
@@ -274,7 +362,21 @@ double GreyImage::inkShare(PixelBox box) const {
     return static_cast<double>(ink) / (box.width() * box.height());
 }
 
-std::vector<PixelBox> GreyImage::inkMarks(PixelBox area) const {
+unsigned char GreyImage::coreInkLevel(PixelBox box) const {
+    box = clipped(box);
+    int darkest = 255, paper = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) {
+            darkest = std::min<int>(darkest, at(x, y));
+            paper = std::max<int>(paper, at(x, y));
+        }
+    if (darkest >= paper)
+        return inkLevel;
+    return static_cast<unsigned char>(
+        std::min<int>(inkLevel, darkest + static_cast<int>(coreShare * (paper - darkest))));
+}
+
+std::vector<PixelBox> GreyImage::inkMarks(PixelBox area, unsigned char level) const {
     area = clipped(area);
     const int w = area.width(), h = area.height();
     std::vector<PixelBox> marks;
@@ -284,7 +386,7 @@ std::vector<PixelBox> GreyImage::inkMarks(PixelBox area) const {
     std::vector<std::pair<int, int>> stack;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            if (seen[y * w + x] || !isInk(area.left + x, area.top + y))
+            if (seen[y * w + x] || at(area.left + x, area.top + y) >= level)
                 continue;
             PixelBox mark{x, y, x + 1, y + 1};
             seen[y * w + x] = 1;
@@ -299,7 +401,7 @@ std::vector<PixelBox> GreyImage::inkMarks(PixelBox area) const {
                         if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[ny * w + nx])
                             continue;
                         seen[ny * w + nx] = 1;
-                        if (isInk(area.left + nx, area.top + ny))
+                        if (at(area.left + nx, area.top + ny) < level)
                             stack.push_back({nx, ny});
                     }
             }
@@ -338,12 +440,22 @@ std::vector<int> GreyImage::bandCuts(int count) const {
     std::vector<int> cuts;
     if (count < 2 || isEmpty())
         return cuts;
+    // Columns that are mostly ink (the table around a photo of a page, the page's dark edge) run
+    // through every row: rows are judged on the other columns.
+    std::vector<int> columns;
+    for (int x = 0; x < width; ++x) {
+        int ink = 0, samples = 0;
+        for (int y = 0; y < height; y += columnSampleStep, ++samples)
+            ink += isInk(x, y);
+        if (ink <= inkColumnShare * samples)
+            columns.push_back(x);
+    }
     std::vector<bool> blank(height);
-    const int allowedInk = static_cast<int>(blankRowInk * width);
+    const int allowedInk = static_cast<int>(blankRowInk * static_cast<double>(columns.size()));
     for (int y = 0; y < height; ++y) {
         int ink = 0;
-        for (int x = 0; x < width && ink <= allowedInk; ++x)
-            ink += isInk(x, y);
+        for (std::size_t i = 0; i < columns.size() && ink <= allowedInk; ++i)
+            ink += isInk(columns[i], y);
         blank[y] = ink <= allowedInk;
     }
     const int bandHeight = height / count;

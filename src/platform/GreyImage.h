@@ -49,6 +49,10 @@ struct GreyImage {
     // The paper made evenly white where the light on it was not.
     void evenLight();
 
+    // The sheet of paper in a photo of a page lying on something darker: the bounding box of the
+    // largest bright region, when it stands out and leaves out a good part of the picture.
+    std::optional<PixelBox> paperBox() const;
+
     // The skew of the text lines in degrees (positive: lines fall to the right), when it can be
     // told with confidence.
     std::optional<double> skewDegrees() const;
@@ -65,13 +69,16 @@ struct GreyImage {
 
     // A copy of `box` holding only its largest mark of ink: parts of neighbouring marks that
     // reach into the box (the slash of a fraction) become paper.
-    GreyImage isolatedMark(PixelBox box) const;
+    GreyImage isolatedMark(PixelBox box, unsigned char level = inkLevel) const;
 
     PixelBox clipped(PixelBox box) const;
     // The share of `box` that is ink.
     double inkShare(PixelBox box) const;
     // The bounding boxes of the 8-connected marks of ink inside `area`, left to right.
-    std::vector<PixelBox> inkMarks(PixelBox area) const;
+    std::vector<PixelBox> inkMarks(PixelBox area, unsigned char level = inkLevel) const;
+    // A stricter ink level for the marks in `box`: blur joins small marks (the digits and the
+    // slash of a fraction) at mid-grey, while their cores stay apart.
+    unsigned char coreInkLevel(PixelBox box) const;
     // The median height of the marks of ink that are the size of letters, which tells the size of
     // the type; nullopt when there are too few.
     std::optional<int> typicalMarkHeight() const;

@@ -130,9 +130,12 @@ public:
 
     // The lines of `image` with their words and marks; `confidence` gets the words' mean.
     std::vector<Line> read(const GreyImage& image, int pixelsPerInch, int& confidence);
-    // The digits of a fraction: numerator and denominator drawn in two boxes of `image`.
-    std::optional<std::pair<char, char>>
-    fractionDigits(const GreyImage& image, const PixelBox& numerator, const PixelBox& denominator);
+    // The digits of a fraction: numerator and denominator drawn in two boxes of `image`, their
+    // ink darker than `level`.
+    std::optional<std::pair<char, char>> fractionDigits(const GreyImage& image,
+                                                        const PixelBox& numerator,
+                                                        const PixelBox& denominator,
+                                                        unsigned char level);
     // Clockwise right angles that turn `image` upright, when the engine is sure.
     std::optional<int> uprightTurns(const GreyImage& image);
 
@@ -217,12 +220,13 @@ std::vector<Line> Engine::lines() {
 
 std::optional<std::pair<char, char>> Engine::fractionDigits(const GreyImage& image,
                                                             const PixelBox& numerator,
-                                                            const PixelBox& denominator) {
+                                                            const PixelBox& denominator,
+                                                            unsigned char level) {
     // The two digits side by side on one line, each at the same height: the engine reads a short
     // line of digits far more surely than a lone digit.
     std::vector<GreyImage> digits;
     for (const PixelBox& box : {numerator, denominator}) {
-        const GreyImage mark = image.isolatedMark(box);
+        const GreyImage mark = image.isolatedMark(box, level);
         std::optional<GreyImage> scaled =
             mark.isEmpty() ? std::nullopt : mark.scaled(digitHeight / mark.height);
         if (!scaled)
@@ -273,20 +277,32 @@ std::optional<int> Engine::uprightTurns(const GreyImage& image) {
 }
 
 // The picture as the engine reads it best: grey, dark type on light, lines level.
-GreyImage workingImage(const Bitmap& image) {
+struct WorkingImage {
+    GreyImage grey;
+    PixelBox area; // what of the picture it shows
+};
+
+WorkingImage workingImage(const Bitmap& image) {
     GreyImage grey = GreyImage::of(image);
+    PixelBox area{0, 0, grey.width, grey.height};
     // Light type on a dark ground reads as well as dark on light once turned over; the engine's
     // own thresholding loses thin light strokes on black.
     if (grey.hasDarkGround())
         grey.invert();
-    // A photo of a page: the engine's single threshold loses the dim side of the page.
-    if (grey.hasUnevenLight())
+    // A photo of a page: only the paper is read (the grain of a table reads as words), and the
+    // engine's single threshold loses the dim side of the page unless the light is made even.
+    if (grey.hasUnevenLight()) {
+        if (const auto paper = grey.paperBox()) {
+            grey = grey.cropped(*paper);
+            area = *paper;
+        }
         grey.evenLight();
+    }
     // A photo of a page is seldom square to the camera: lines of one heading must keep one
     // height, and the engine's line finding works best on level lines.
     if (const auto skew = grey.skewDegrees())
         grey = grey.rotated(*skew);
-    return grey;
+    return {std::move(grey), area};
 }
 
 // The lines of one band of the picture, repaired, in the whole picture's pixels.
@@ -374,10 +390,10 @@ BandReading readBand(Engine& engine, const GreyImage& band, int top, double scal
     }
     const GreyImage& repaired = scaledBand ? *scaledBand : band;
 
-    const TextRepair::DigitReader readDigit = [&](const PixelBox& numerator,
-                                                  const PixelBox& denominator) {
-        return engine.fractionDigits(repaired, numerator, denominator);
-    };
+    const TextRepair::DigitReader readDigit =
+        [&](const PixelBox& numerator, const PixelBox& denominator, unsigned char level) {
+            return engine.fractionDigits(repaired, numerator, denominator, level);
+        };
     for (Line& line : lines) {
         reading.words += line.words.size();
         // Split at wide gaps: words side by side in two columns are two observations.
@@ -392,6 +408,9 @@ BandReading readBand(Engine& engine, const GreyImage& band, int top, double scal
             TextRepair::repairBullets(repaired, words, line.box);
             TextRepair::repairFractions(repaired, words, line.box, readDigit);
             TextRepair::separateAmounts(words, line.box);
+            TextRepair::repairSmallCapitals(words);
+            if (TextRepair::isNoise(words))
+                continue;
             PixelBox box = words.front().box;
             std::string text;
             for (const Word& word : words) {
@@ -486,9 +505,10 @@ RecognizedPage TextRecognizer::recognize(const Bitmap& image, int pixelsPerInch)
     if (image.isEmpty() ||
         image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 4)
         return {};
-    GreyImage grey = workingImage(image);
+    WorkingImage working = workingImage(image);
+    int width = image.width, height = image.height;
 
-    std::vector<BandReading> readings = impl_->readBands(grey, pixelsPerInch);
+    std::vector<BandReading> readings = impl_->readBands(working.grey, pixelsPerInch);
     RecognizedPage page;
     std::size_t words = 0;
     long confidenceSum = 0;
@@ -500,21 +520,27 @@ RecognizedPage TextRecognizer::recognize(const Bitmap& image, int pixelsPerInch)
         // Read as it lies, the picture gives little the engine trusts: it may be on its side.
         SerialParallelRegions serial;
         Engine* finder = impl_->orientationFinder();
-        if (const auto turns = finder ? finder->uprightTurns(grey) : std::nullopt;
+        if (const auto turns = finder ? finder->uprightTurns(working.grey) : std::nullopt;
             turns && *turns != 0) {
-            grey = workingImage(image.turned(*turns));
-            readings = impl_->readBands(grey, pixelsPerInch);
+            const Bitmap upright = image.turned(*turns);
+            working = workingImage(upright);
+            width = upright.width;
+            height = upright.height;
+            readings = impl_->readBands(working.grey, pixelsPerInch);
             page.quarterTurns = *turns;
         }
     }
 
-    const double width = grey.width;
-    const double height = grey.height;
+    // Rectangles relative to the whole (turned) picture, not to the paper cut out of it.
     for (BandReading& reading : readings)
-        for (BandLine& line : reading.lines)
-            page.lines.push_back(RecognizedLine{
-                std::move(line.text), Rect{line.box.left / width, line.box.top / height,
-                                           line.box.width() / width, line.box.height() / height}});
+        for (BandLine& line : reading.lines) {
+            const PixelBox box = line.box.shifted(working.area.left, working.area.top);
+            page.lines.push_back(RecognizedLine{std::move(line.text),
+                                                Rect{static_cast<double>(box.left) / width,
+                                                     static_cast<double>(box.top) / height,
+                                                     static_cast<double>(box.width()) / width,
+                                                     static_cast<double>(box.height()) / height}});
+        }
     return page;
 }
 

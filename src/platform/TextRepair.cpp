@@ -27,6 +27,9 @@ constexpr double dashMinimumAspect = 2.5;
 constexpr double dashMaximumAspect = 8;
 constexpr double dashMinimumInk = 0.7;
 constexpr std::string_view dashes[] = {"-", "–", "—", "−"};
+constexpr std::string_view bulletMisreadings[] = {"e", "o", "°", "*", "«", "»", ">", ">»",
+                                                  "+", "¢", "©", "®", "·", "=", "~", "."};
+constexpr double smallMarkHeight = 0.55; // of the line: no capital, no digit
 // A bullet the engine left out lies this many line heights at most before the first word.
 constexpr double bulletSearchWidth = 2.5;
 
@@ -51,6 +54,12 @@ constexpr double missedSpace = 0.6;
 constexpr double spaceBeforeFraction = 1 / missedSpace;
 constexpr double missedSpaceOfHeight = 0.25;
 constexpr std::size_t wordGapsNeeded = 2;
+
+// Words of small capitals: at least this many letters, this share of them read as capitals.
+constexpr std::size_t smallCapitalsWord = 4;
+constexpr double smallCapitalsShare = 0.6;
+// A line of no more than this many signs, none a letter or digit, is a speck of dirt or texture.
+constexpr std::size_t noiseMarks = 2;
 
 // The narrowest gap that is a space on this line.
 double spaceWidth(const std::vector<Word>& words, const PixelBox& line) {
@@ -133,7 +142,8 @@ Word bulletWord(const PixelBox& box) {
 std::optional<std::string> fractionReading(const GreyImage& image, const Word& word,
                                            const PixelBox& line, double space,
                                            const DigitReader& readDigit) {
-    const std::vector<PixelBox> marks = image.inkMarks(word.box);
+    const unsigned char level = image.coreInkLevel(word.box);
+    const std::vector<PixelBox> marks = image.inkMarks(word.box, level);
     if (marks.size() < 2)
         return std::nullopt;
     int tallest = 0, inkTop = word.box.bottom, inkBottom = word.box.top;
@@ -156,7 +166,7 @@ std::optional<std::string> fractionReading(const GreyImage& image, const Word& w
             if (!isSmall(denominator) || (denominator.top + denominator.bottom) / 2.0 <= middle ||
                 denominator.left <= numerator.left)
                 continue;
-            const auto digits = readDigit(numerator, denominator);
+            const auto digits = readDigit(numerator, denominator, level);
             if (!digits)
                 return std::nullopt;
             const auto fraction = vulgarFractions.find(*digits);
@@ -239,8 +249,12 @@ void repairBullets(const GreyImage& image, std::vector<Word>& words, const Pixel
     }
     if (words.size() < 2)
         return;
-    // A dash alone before the words of a line is a list's dash, read as whichever dash.
-    if (std::find(std::begin(dashes), std::end(dashes), first.text) != std::end(dashes)) {
+    // A dash alone before the words of a line is a list's dash, read as whichever dash; a small
+    // mark alone read as a sign or a letter that is no word is a blurred bullet.
+    if (std::find(std::begin(dashes), std::end(dashes), first.text) != std::end(dashes) ||
+        (std::find(std::begin(bulletMisreadings), std::end(bulletMisreadings), first.text) !=
+             std::end(bulletMisreadings) &&
+         first.box.height() <= smallMarkHeight * line.height())) {
         first = bulletWord(first.box);
         return;
     }
@@ -279,6 +293,34 @@ void repairFractions(const GreyImage& image, std::vector<Word>& words, const Pix
             if (auto fraction = fractionReading(image, word, line, space, readDigit))
                 word.text = *fraction;
     }
+}
+
+void repairSmallCapitals(std::vector<Word>& words) {
+    const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
+    for (Word& word : words) {
+        const auto upper = std::count_if(word.text.begin(), word.text.end(), isUpper);
+        const auto lower = std::count_if(word.text.begin(), word.text.end(), isLower);
+        // "DirRECTIONS": mostly capitals, first and last, with small ones read as lower case.
+        if (lower == 0 || static_cast<std::size_t>(upper + lower) < smallCapitalsWord ||
+            static_cast<double>(upper) < smallCapitalsShare * static_cast<double>(upper + lower) ||
+            !isUpper(word.text.front()) || !isUpper(word.text.back()))
+            continue;
+        for (char& c : word.text)
+            if (isLower(c))
+                c = static_cast<char>(c - 'a' + 'A');
+    }
+}
+
+bool isNoise(const std::vector<Word>& words) {
+    std::size_t marks = 0;
+    for (const Word& word : words)
+        for (const Symbol& symbol : word.symbols) {
+            if (isAsciiAlphanumeric(symbol.text) || symbol.text == bullet)
+                return false;
+            ++marks;
+        }
+    return marks <= noiseMarks;
 }
 
 void separateAmounts(std::vector<Word>& words, const PixelBox& line) {

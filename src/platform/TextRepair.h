@@ -32,9 +32,9 @@ struct Word {
 inline constexpr std::string_view bullet = "•";
 
 // Reads the two digits of a fraction, the numerator drawn in the first box of the picture and the
-// denominator in the second, if they are digits.
-using DigitReader =
-    std::function<std::optional<std::pair<char, char>>(const PixelBox&, const PixelBox&)>;
+// denominator in the second (ink darker than `level`), if they are digits.
+using DigitReader = std::function<std::optional<std::pair<char, char>>(
+    const PixelBox&, const PixelBox&, unsigned char level)>;
 
 // The words of one line (`line` its box), the list bullet it starts with, and bullets between
 // words ("Site • By Author"), read as "•" whatever the engine made of them; a bullet the engine
@@ -45,6 +45,13 @@ void repairBullets(const GreyImage& image, std::vector<Word>& words, const Pixel
 // small raised digit and a small lowered one, each read by `readDigit`.
 void repairFractions(const GreyImage& image, std::vector<Word>& words, const PixelBox& line,
                      const DigitReader& readDigit);
+
+// Words set in small capitals, read as a mix of capitals and lower case ("DirRECTIONS"), in
+// capitals.
+void repairSmallCapitals(std::vector<Word>& words);
+
+// A line of a sign or two and nothing else: dirt, texture, a bullet the engine took for a line.
+bool isNoise(const std::vector<Word>& words);
 
 // A number run into the word after it ("1tsp") split where the page shows a space's width.
 void separateAmounts(std::vector<Word>& words, const PixelBox& line);
