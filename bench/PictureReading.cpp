@@ -43,7 +43,10 @@ constexpr const char* showVariable = "CUVO_PICTURE_CORPUS_SHOW";
 constexpr std::string_view corpusIndex = "corpus.json";
 
 // The benchmarks, one per kind of picture, in this order.
-constexpr std::string_view groups[] = {"screenshot-light", "screenshot-dark", "photo", "pdf"};
+// The PDFs of the same pages, split by what they were laid out as, show what the rules make of
+// perfectly read text: the ceiling for each kind of picture.
+constexpr std::string_view groups[] = {"screenshot-light", "screenshot-dark", "photo",
+                                       "pdf-of-screenshots", "pdf-of-photos"};
 
 // What one picture shows and the draft a perfect reading of it gives.
 struct Truth {
@@ -114,7 +117,11 @@ std::vector<std::string> stringsMember(const platform::JsonValue& object, std::s
 // The group of a picture: screenshots by theme, other kinds by kind.
 std::string groupOf(const platform::JsonValue& truth) {
     const std::string kind = stringMember(truth, "kind");
-    return kind == "screenshot" ? kind + "-" + stringMember(truth, "theme") : kind;
+    if (kind == "screenshot")
+        return kind + "-" + stringMember(truth, "theme");
+    if (kind == "pdf")
+        return "pdf-of-" + stringMember(truth, "source") + "s";
+    return kind;
 }
 
 std::vector<Truth> loadCorpus(const std::filesystem::path& folder) {

@@ -50,6 +50,8 @@ constexpr int paperMeasureSide = 600;
 constexpr double minimumPaperShare = 0.15;
 constexpr double maximumPaperShare = 0.85;
 constexpr double paperMargin = 0.01;
+// Paper stands out from what it lies on by at least this many grey levels.
+constexpr double minimumPaperContrast = 70;
 
 // The core of a stroke: darker than this share of the way from the darkest level to the paper.
 constexpr double coreShare = 0.4;
@@ -191,7 +193,7 @@ std::optional<PixelBox> GreyImage::paperBox() const {
     double sum = 0;
     for (int level = 0; level < 256; ++level)
         sum += level * histogram[level];
-    double below = 0, belowSum = 0, best = -1;
+    double below = 0, belowSum = 0, best = -1, contrast = 0;
     int threshold = inkLevel;
     for (int level = 0; level < 255; ++level) {
         below += histogram[level];
@@ -202,8 +204,11 @@ std::optional<PixelBox> GreyImage::paperBox() const {
         const double between =
             below * (total - below) * (meanBelow - meanAbove) * (meanBelow - meanAbove);
         if (between > best)
-            best = between, threshold = level;
+            best = between, threshold = level, contrast = meanAbove - meanBelow;
     }
+    // Unevenly lit paper alone parts into a brighter and a dimmer side: no cutting that.
+    if (contrast < minimumPaperContrast)
+        return std::nullopt;
     // Bright pixels as foreground: the paper is the largest such region.
     PixPointer binary(pixThresholdToBinary(small.get(), threshold + 1));
     if (!binary)

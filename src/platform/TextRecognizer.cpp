@@ -315,6 +315,10 @@ struct BandReading {
     std::vector<BandLine> lines;
     int confidence = 0;
     std::size_t words = 0;
+    // Lines of several words, and those of them that stand upright: the engine reads the lines
+    // of a picture on its side as lines of vertical text.
+    std::size_t wordedLines = 0;
+    std::size_t verticalLines = 0;
 };
 
 // The engine measures each line's type on its own, a few per cent apart for lines of one size.
@@ -396,6 +400,10 @@ BandReading readBand(Engine& engine, const GreyImage& band, int top, double scal
         };
     for (Line& line : lines) {
         reading.words += line.words.size();
+        if (line.words.size() > 1) {
+            ++reading.wordedLines;
+            reading.verticalLines += line.box.height() > line.box.width();
+        }
         // Split at wide gaps: words side by side in two columns are two observations.
         std::vector<std::vector<Word>> segments;
         for (std::size_t i = 0; i < line.words.size(); ++i) {
@@ -510,14 +518,18 @@ RecognizedPage TextRecognizer::recognize(const Bitmap& image, int pixelsPerInch)
 
     std::vector<BandReading> readings = impl_->readBands(working.grey, pixelsPerInch);
     RecognizedPage page;
-    std::size_t words = 0;
+    std::size_t words = 0, wordedLines = 0, verticalLines = 0;
     long confidenceSum = 0;
     for (const BandReading& reading : readings) {
         words += reading.words;
+        wordedLines += reading.wordedLines;
+        verticalLines += reading.verticalLines;
         confidenceSum += static_cast<long>(reading.confidence) * static_cast<long>(reading.words);
     }
-    if (words == 0 || confidenceSum < static_cast<long>(uprightConfidence * words)) {
-        // Read as it lies, the picture gives little the engine trusts: it may be on its side.
+    if (words == 0 || confidenceSum < static_cast<long>(uprightConfidence * words) ||
+        2 * verticalLines > wordedLines) {
+        // Read as it lies, the picture gives little the engine trusts, or text running down the
+        // picture: it may be on its side or upside down.
         SerialParallelRegions serial;
         Engine* finder = impl_->orientationFinder();
         if (const auto turns = finder ? finder->uprightTurns(working.grey) : std::nullopt;

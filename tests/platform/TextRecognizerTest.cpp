@@ -4,6 +4,7 @@
 #include "cuvo/platform/PdfDocument.h"
 #include "support/PdfWriter.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 using namespace cuvo;
@@ -61,6 +62,84 @@ TEST(TextRecognizer, LinesHaveNormalisedRectanglesWithoutTerminators) {
     EXPECT_NEAR(r.maxY(), 72.0 / 792, 0.01);
     EXPECT_GT(r.height, 10.0 / 792);
     EXPECT_LT(r.height, 24.0 / 792);
+}
+
+namespace {
+
+// The page with light type on a dark ground, as a phone's dark theme shows it.
+platform::Bitmap darkTheme(platform::Bitmap page) {
+    for (std::size_t i = 0; i < page.pixels.size(); i += 4)
+        for (std::size_t c = 0; c < 3; ++c)
+            page.pixels[i + c] = static_cast<std::uint8_t>(255 - page.pixels[i + c]);
+    return page;
+}
+
+// The page lit from its left, its right side in shade, as a camera sees it under a lamp.
+platform::Bitmap unevenlyLit(platform::Bitmap page) {
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            const double light = 1.0 - 0.45 * x / page.width;
+            for (std::size_t c = 0; c < 3; ++c) {
+                std::uint8_t& value = page.pixels[page.offset(x, y) + c];
+                value = static_cast<std::uint8_t>(value * light);
+            }
+        }
+    return page;
+}
+
+} // namespace
+
+TEST(TextRecognizer, ReadsPicturesAsPhonesAndCamerasTakeThem) {
+    const std::vector<std::string> lines{"Lemon Drizzle Loaf", "Home Baking • By Ada Miller",
+                                         "• 1½ cups caster sugar", "• ¾ cup milk",
+                                         "1. Heat the oven to 180°C and line a loaf tin."};
+    const platform::Bitmap page = drawnPage(lines, 14);
+    struct Case {
+        const char* name;
+        platform::Bitmap picture;
+        int quarterTurns; // that turn it upright
+    };
+    const Case cases[] = {
+        {"dark theme", darkTheme(page), 0},
+        {"uneven light", unevenlyLit(page), 0},
+        {"on its side", page.turned(1), 3},
+        {"upside down", page.turned(2), 2},
+    };
+    platform::TextRecognizer recognizer;
+    for (const Case& c : cases) {
+        const platform::RecognizedPage read = recognizer.recognize(c.picture, 180);
+        EXPECT_EQ(textsOf(read), lines) << c.name;
+        EXPECT_EQ(read.quarterTurns, c.quarterTurns) << c.name;
+    }
+}
+
+TEST(TextRecognizer, ATallPictureIsReadWholeAndInOrder) {
+    // Two pages one above the other: read as two bands at once, cut between lines.
+    const platform::Bitmap top = drawnPage({"Ingredients", "• 2 large eggs"}, 14);
+    const platform::Bitmap bottom = drawnPage({"Method", "1. Beat the eggs."}, 14);
+    platform::Bitmap tall{top.width, top.height + bottom.height, top.pixels};
+    tall.pixels.insert(tall.pixels.end(), bottom.pixels.begin(), bottom.pixels.end());
+    platform::TextRecognizer recognizer;
+    const platform::RecognizedPage read = recognizer.recognize(tall, 180);
+    EXPECT_EQ(textsOf(read), (std::vector<std::string>{"Ingredients", "• 2 large eggs", "Method",
+                                                       "1. Beat the eggs."}));
+    ASSERT_EQ(read.lines.size(), 4u);
+    EXPECT_LT(read.lines[1].rect.maxY(), 0.5);
+    EXPECT_GT(read.lines[2].rect.minY(), 0.5);
+}
+
+TEST(TextRecognizer, LeavesTheCallingThreadsParallelRegionsAsTheyWere) {
+    // The engine's thread teams are turned off while it reads, on the reading thread only.
+    using Get = int (*)();
+    using Set = void (*)(int);
+    const auto get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "omp_get_max_active_levels"));
+    const auto set = reinterpret_cast<Set>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (!get || !set)
+        GTEST_SKIP() << "the engine is built without OpenMP";
+    set(3);
+    platform::TextRecognizer recognizer;
+    recognizer.recognize(drawnPage({"Roasted Tomato Soup"}, 20), 180);
+    EXPECT_EQ(get(), 3);
 }
 
 TEST(TextRecognizer, EmptyAndTinyBitmapsGiveNoLines) {
