@@ -519,3 +519,18 @@ TEST(DocumentTextReader, AFileOfSeveralThatCannotBeReadIsNamed) {
         EXPECT_EQ(recorded(progress), c.progress);
     }
 }
+
+TEST(DocumentTextReader, APictureOnItsSideWithoutATagIsTurnedUpright) {
+    // The page image is turned with the text, so that the photo cut from it stands upright too.
+    const std::vector<std::string> lines{
+        "Lemon Drizzle Loaf",   "Ingredients", "• 2 large eggs",
+        "• 1 cup caster sugar", "Method",      "1. Beat the eggs and the sugar until pale."};
+    const std::optional<platform::Bitmap> page =
+        document::ImageProcessing::image(pictureOf(lines), 6000);
+    ASSERT_TRUE(page);
+    const auto result =
+        document::DocumentTextReader::read(pngFile(page->turned(1)), platform::UTType::png);
+    EXPECT_EQ(textsOf(result.lines), lines);
+    ASSERT_EQ(result.pages.size(), 1u);
+    EXPECT_TRUE(result.pages[0].image == *page);
+}
