@@ -206,9 +206,7 @@ std::optional<PixelBox> GreyImage::paperBox() const {
         if (between > best)
             best = between, threshold = level, contrast = meanAbove - meanBelow;
     }
-    // Unevenly lit paper alone parts into a brighter and a dimmer side: no cutting that.
-    if (contrast < minimumPaperContrast)
-        return std::nullopt;
+
     // Bright pixels as foreground: the paper is the largest such region.
     PixPointer binary(pixThresholdToBinary(small.get(), threshold + 1));
     if (!binary)
@@ -226,6 +224,11 @@ std::optional<PixelBox> GreyImage::paperBox() const {
     }
     boxaDestroy(&boxes);
     if (!paper)
+        return std::nullopt;
+    // Unevenly lit paper alone parts into a brighter and a dimmer side, the brighter one reaching
+    // the picture's edge: only paper standing out, or lying wholly inside the picture, is cut out.
+    const bool inside = paper->left > 0 && paper->top > 0 && paper->right < w && paper->bottom < h;
+    if (contrast < minimumPaperContrast && !inside)
         return std::nullopt;
     const double share = static_cast<double>(paper->width()) * paper->height() / total;
     if (share < minimumPaperShare || share > maximumPaperShare)
