@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <leptonica/allheaders.h>
 #include <memory>
 #include <numbers>
@@ -15,7 +14,7 @@ namespace {
 // works on whole lines, which stay lines when small), and corrected when larger than
 // `smallestSkew` with a confidence of at least `skewConfidence` (the finder's own measure).
 constexpr int skewMeasureSide = 1600;
-constexpr double smallestSkew = 0.15;
+constexpr double smallestSkew = 0.3;
 constexpr double largestSkew = 10;
 constexpr float skewConfidence = 2.5F;
 constexpr double skewMargin = 0.15;
@@ -263,7 +262,6 @@ std::optional<double> GreyImage::skewDegrees() const {
         return std::nullopt;
     l_float32 angle = 0, confidence = 0;
     const bool found = pixFindSkew(binary.get(), &angle, &confidence) == 0;
-    fprintf(stderr, "skew %.2f conf %.2f\n", angle, confidence);
     if (!found || confidence < skewConfidence || std::abs(angle) < smallestSkew ||
         std::abs(angle) > largestSkew)
         return std::nullopt;

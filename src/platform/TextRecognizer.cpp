@@ -15,6 +15,7 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/publictypes.h>
 #include <tesseract/resultiterator.h>
+#include <tuple>
 #include <utility>
 
 namespace cuvo::platform {
@@ -323,7 +324,7 @@ struct BandReading {
 
 // The engine measures each line's type on its own, a few per cent apart for lines of one size.
 // Lines of one paragraph within `sameTypeSpread` of its median height get the median, as a
-// document's text would.
+// document's text would: the lines of a wrapped title stay one title.
 void evenTypeExtents(std::vector<Line>& lines) {
     for (std::size_t start = 0; start < lines.size();) {
         std::size_t end = start;
@@ -342,6 +343,13 @@ void evenTypeExtents(std::vector<Line>& lines) {
         }
         start = end;
     }
+}
+
+// A type extent at 1 / `scale` its size, its height rounded on its own so that lines of one
+// height keep one height.
+std::pair<int, int> unscaledExtent(const std::pair<int, int>& extent, double scale) {
+    const auto bottom = static_cast<int>(std::lround(extent.second / scale));
+    return {bottom - static_cast<int>(std::lround((extent.second - extent.first) / scale)), bottom};
 }
 
 PixelBox unscaled(const PixelBox& box, double scale) {
@@ -383,8 +391,7 @@ BandReading readBand(Engine& engine, const GreyImage& band, int top, double scal
         for (Line& line : lines) {
             line.box = unscaled(line.box, scale);
             if (line.typeExtent)
-                line.typeExtent = std::pair{static_cast<int>(line.typeExtent->first / scale),
-                                            static_cast<int>(line.typeExtent->second / scale)};
+                line.typeExtent = unscaledExtent(*line.typeExtent, scale);
             for (Word& word : line.words) {
                 word.box = unscaled(word.box, scale);
                 for (Symbol& symbol : word.symbols)
@@ -416,6 +423,7 @@ BandReading readBand(Engine& engine, const GreyImage& band, int top, double scal
             TextRepair::repairBullets(repaired, words, line.box);
             TextRepair::repairFractions(repaired, words, line.box, readDigit);
             TextRepair::separateAmounts(words, line.box);
+            TextRepair::repairUnits(words);
             TextRepair::repairSmallCapitals(words);
             if (TextRepair::isNoise(words))
                 continue;
@@ -427,15 +435,15 @@ BandReading readBand(Engine& engine, const GreyImage& band, int top, double scal
                     text += ' ';
                 text += word.text;
             }
+            box = unscaled(box, repairScale);
             // Sound type extents only: the engine guesses them for lines of one or two marks.
+            // Lines of one height keep one height through the scaling.
             if (const auto& extent = line.typeExtent;
                 extent && extent->first < extent->second &&
-                extent->second - extent->first <= 2 * box.height() &&
-                2 * (extent->second - extent->first) >= box.height()) {
-                box.top = extent->first;
-                box.bottom = extent->second;
+                extent->second - extent->first <= 2 * box.height() * repairScale &&
+                2 * (extent->second - extent->first) >= box.height() * repairScale) {
+                std::tie(box.top, box.bottom) = unscaledExtent(*extent, repairScale);
             }
-            box = unscaled(box, repairScale);
             reading.lines.push_back(BandLine{std::move(text), box.shifted(0, top)});
         }
     }

@@ -51,9 +51,19 @@ constexpr std::string_view vulgarFractionCharacters[] = {"½", "¼", "¾", "⅓"
 constexpr double missedSpace = 0.6;
 // A vulgar fraction's glyph stands off its left neighbour by most of a space of its own: before
 // one, only a gap of a whole space is a space.
-constexpr double spaceBeforeFraction = 1 / missedSpace;
+constexpr double spaceBeforeFraction = 0.85 / missedSpace;
 constexpr double missedSpaceOfHeight = 0.25;
 constexpr std::size_t wordGapsNeeded = 2;
+
+// Spoons written after amounts: no English word is one letter off "tsp" or "tbsp", so a word
+// that is ("tse", "tbosp") is one of them misread. ("cup" is not among them: "cut" and "cap" are
+// words.)
+constexpr std::string_view units[] = {"tsp", "tbsp"};
+// Spellings of spoons that are right as they stand.
+constexpr std::string_view spoonSpellings[] = {"tsp",  "tbsp",  "tbs",  "tsps", "tbsps", "tbl",
+                                               "tsp.", "tbsp.", "tbs.", "Tbsp", "Tsp",   "TBSP"};
+// A "g" hangs below the digits before it by at least this share of their height; a 9 does not.
+constexpr double gramTail = 0.15;
 
 // Words of small capitals: at least this many letters, this share of them read as capitals.
 constexpr std::size_t smallCapitalsWord = 4;
@@ -141,8 +151,7 @@ Word bulletWord(const PixelBox& box) {
 // it in the same word.
 std::optional<std::string> fractionReading(const GreyImage& image, const Word& word,
                                            const PixelBox& line, double space,
-                                           const DigitReader& readDigit) {
-    const unsigned char level = image.coreInkLevel(word.box);
+                                           const DigitReader& readDigit, unsigned char level) {
     const std::vector<PixelBox> marks = image.inkMarks(word.box, level);
     if (marks.size() < 2)
         return std::nullopt;
@@ -289,10 +298,69 @@ void repairFractions(const GreyImage& image, std::vector<Word>& words, const Pix
             continue;
         if (amountWords++ == fractionWordsAtLineStart)
             break;
-        if (mayHoldFraction(word))
-            if (auto fraction = fractionReading(image, word, line, space, readDigit))
+        if (!mayHoldFraction(word))
+            continue;
+        // Sharp type at the usual ink level; blurred type (a photo) at the cores of its strokes,
+        // where blur has not joined the digits to the slash.
+        for (const unsigned char level : {GreyImage::inkLevel, image.coreInkLevel(word.box)})
+            if (auto fraction = fractionReading(image, word, line, space, readDigit, level)) {
                 word.text = *fraction;
+                break;
+            }
     }
+}
+
+namespace {
+
+// The edit distance between two short words, capped: only 0, 1 and "more" matter here.
+int editDistance(std::string_view a, std::string_view b) {
+    std::vector<int> previous(b.size() + 1), current(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        previous[j] = static_cast<int>(j);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = static_cast<int>(i);
+        for (std::size_t j = 1; j <= b.size(); ++j)
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1,
+                                   previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+bool startsWithAmount(const Word& word) {
+    return !word.symbols.empty() && isAmountPart(word.symbols.front().text);
+}
+
+} // namespace
+
+void repairUnits(std::vector<Word>& words) {
+    std::size_t first = 0;
+    while (first < words.size() && words[first].text == bullet)
+        ++first;
+    if (first >= words.size() || !startsWithAmount(words[first]))
+        return;
+    // "2509": all digits, the last hanging below the others like a "g".
+    Word& amount = words[first];
+    if (amount.symbols.size() >= 2 && isDigit(amount.text) && amount.text.back() == '9') {
+        const PixelBox& last = amount.symbols.back().box;
+        const PixelBox& before = amount.symbols[amount.symbols.size() - 2].box;
+        if (last.bottom - before.bottom > gramTail * before.height()) {
+            amount.text.back() = 'g';
+            amount.symbols.back().text = "g";
+        }
+    }
+    if (first + 1 >= words.size())
+        return;
+    Word& unit = words[first + 1];
+    if (std::find(std::begin(spoonSpellings), std::end(spoonSpellings), unit.text) !=
+        std::end(spoonSpellings))
+        return;
+    for (std::string_view known : units)
+        if (editDistance(unit.text, known) == 1) {
+            unit.text = std::string(known);
+            unit.symbols = {Symbol{unit.text, unit.box}};
+            return;
+        }
 }
 
 void repairSmallCapitals(std::vector<Word>& words) {

@@ -46,6 +46,10 @@ void repairBullets(const GreyImage& image, std::vector<Word>& words, const Pixel
 void repairFractions(const GreyImage& image, std::vector<Word>& words, const PixelBox& line,
                      const DigitReader& readDigit);
 
+// The unit after an amount at the start of a line read one letter off ("1 tse" for "1 tsp"),
+// and the "g" of grams read as a 9 ("2509"), told by its tail below the line.
+void repairUnits(std::vector<Word>& words);
+
 // Words set in small capitals, read as a mix of capitals and lower case ("DirRECTIONS"), in
 // capitals.
 void repairSmallCapitals(std::vector<Word>& words);

@@ -1,0 +1,117 @@
+#include "TextRepair.h"
+
+#include <gtest/gtest.h>
+
+using namespace cuvo;
+
+using platform::PixelBox;
+using platform::TextRepair::Symbol;
+using platform::TextRepair::Word;
+
+namespace {
+
+// A line of words as the engine gives them: each word's marks 10 pixels wide with 2 pixels
+// between them, words 12 pixels apart, on a line 40 pixels high. A "|" inside a word stands for
+// a space-wide gap the engine did not see.
+std::vector<Word> wordsOf(const std::vector<std::string>& texts) {
+    std::vector<Word> words;
+    int x = 0;
+    for (const std::string& text : texts) {
+        Word word;
+        word.box = {x, 10, x, 30};
+        for (std::size_t i = 0; i < text.size();) {
+            if (text[i] == '|') {
+                x += 12;
+                ++i;
+                continue;
+            }
+            // One UTF-8 character per mark.
+            std::size_t length = 1;
+            while (i + length < text.size() && (text[i + length] & 0xC0) == 0x80)
+                ++length;
+            const std::string mark = text.substr(i, length);
+            word.symbols.push_back(Symbol{mark, {x, 10, x + 10, 30}});
+            word.text += mark;
+            word.box.right = x + 10;
+            x += 12;
+            i += length;
+        }
+        words.push_back(word);
+        x += 12;
+    }
+    return words;
+}
+
+std::string textOf(const std::vector<Word>& words) {
+    std::string text;
+    for (const Word& word : words)
+        text += (text.empty() ? "" : " ") + word.text;
+    return text;
+}
+
+const PixelBox line{0, 5, 400, 45};
+
+} // namespace
+
+TEST(TextRepair, WordsTheEngineMisreadsInRecipesArePutRight) {
+    struct Case {
+        std::vector<std::string> read;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // Units one letter off after an amount; real words and other places stay.
+        {{"1", "tse", "baking", "soda"}, "1 tsp baking soda"},
+        {{"2", "tbosp", "olive", "oil"}, "2 tbsp olive oil"},
+        {{"½", "tspp", "salt"}, "½ tsp salt"},
+        {{"2", "cut", "apples"}, "2 cut apples"},
+        {{"1", "tsp", "salt"}, "1 tsp salt"},
+        {{"1", "tbs", "sugar"}, "1 tbs sugar"},
+        {{"Use", "tse", "here"}, "Use tse here"},
+        // Small capitals read half as lower case.
+        {{"DiRECTIONS"}, "DIRECTIONS"},
+        {{"INGReDIENTS"}, "INGREDIENTS"},
+        {{"PhD"}, "PhD"},
+        {{"Directions"}, "Directions"},
+        {{"iPHONE", "PDFs"}, "iPHONE PDFs"},
+        // An amount run into its unit with a space's gap between; "200g" is printed so.
+        {{"2|celery", "sticks"}, "2 celery sticks"},
+        {{"200g", "butter"}, "200g butter"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Word> words = wordsOf(c.read);
+        platform::TextRepair::separateAmounts(words, line);
+        platform::TextRepair::repairUnits(words);
+        platform::TextRepair::repairSmallCapitals(words);
+        EXPECT_EQ(textOf(words), c.expected);
+    }
+}
+
+TEST(TextRepair, LinesOfASignOrTwoAreNoise) {
+    EXPECT_TRUE(platform::TextRepair::isNoise(wordsOf({"."})));
+    EXPECT_TRUE(platform::TextRepair::isNoise(wordsOf({"*", "'"})));
+    EXPECT_FALSE(platform::TextRepair::isNoise(wordsOf({"•"})));
+    EXPECT_FALSE(platform::TextRepair::isNoise(wordsOf({"4"})));
+    EXPECT_FALSE(platform::TextRepair::isNoise(wordsOf({"—", "—", "—"})));
+}
+
+TEST(TextRepair, DashesAndBlurredMarksBeforeAListLineAreBullets) {
+    // A picture of plain paper: the decision goes by the reading and the mark's size alone.
+    const platform::GreyImage paper{400, 50, std::vector<unsigned char>(400 * 50, 255)};
+    struct Case {
+        std::vector<std::string> read;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"—", "2", "eggs"}, "• 2 eggs"},
+        {{"–", "150ml", "milk"}, "• 150ml milk"},
+        {{"e", "150g", "flour"}, "• 150g flour"},
+        {{"°", "1", "lemon"}, "• 1 lemon"},
+        {{"—"}, "—"},
+        {{"A", "handful", "of", "basil"}, "A handful of basil"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Word> words = wordsOf(c.read);
+        platform::TextRepair::repairBullets(paper, words, line);
+        EXPECT_EQ(textOf(words), c.expected);
+    }
+}
