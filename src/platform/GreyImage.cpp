@@ -101,6 +101,61 @@ GreyImage fromPix(Pix* pix) {
     return image;
 }
 
+// The 8-connected marks darker than `level` in `area` of `image`: each pixel's mark number
+// (from 1; 0 for paper) over the area's rows, and each mark's size and box within the area.
+struct MarkLabels {
+    std::vector<int> label;
+    std::vector<std::size_t> sizes;
+    std::vector<PixelBox> boxes;
+};
+
+MarkLabels labelledMarks(const GreyImage& image, const PixelBox& area, unsigned char level) {
+    const int w = area.width(), h = area.height();
+    MarkLabels labels;
+    if (w <= 0 || h <= 0)
+        return labels;
+    labels.label.assign(static_cast<std::size_t>(w) * h, 0);
+    const auto isMark = [&](int x, int y) { return image.at(area.left + x, area.top + y) < level; };
+    std::vector<std::pair<int, int>> stack;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (labels.label[y * w + x] || !isMark(x, y))
+                continue;
+            const int mark = static_cast<int>(labels.sizes.size()) + 1;
+            PixelBox box{x, y, x + 1, y + 1};
+            std::size_t size = 0;
+            labels.label[y * w + x] = mark;
+            stack.assign(1, {x, y});
+            while (!stack.empty()) {
+                auto [cx, cy] = stack.back();
+                stack.pop_back();
+                ++size;
+                box = box.united({cx, cy, cx + 1, cy + 1});
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = cx + dx, ny = cy + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || labels.label[ny * w + nx] ||
+                            !isMark(nx, ny))
+                            continue;
+                        labels.label[ny * w + nx] = mark;
+                        stack.push_back({nx, ny});
+                    }
+            }
+            labels.sizes.push_back(size);
+            labels.boxes.push_back(box);
+        }
+    return labels;
+}
+
+// `pix` scaled by `factor`: area mapping for real reductions, linear interpolation for the rest,
+// as the engine advises.
+PixPointer scaledPix(Pix* pix, float factor) {
+    if (factor == 1)
+        return PixPointer(pixClone(pix));
+    return PixPointer(factor >= areaMapBelow ? pixScaleGrayLI(pix, factor, factor)
+                                             : pixScaleAreaMap(pix, factor, factor));
+}
+
 } // namespace
 
 GreyImage GreyImage::of(const Bitmap& image) {
@@ -174,9 +229,7 @@ std::optional<PixelBox> GreyImage::paperBox() const {
     PixPointer pix = toPix(*this);
     const auto factor = static_cast<float>(
         std::min(1.0, static_cast<double>(paperMeasureSide) / std::max(width, height)));
-    PixPointer small(pix ? (factor < areaMapBelow ? pixScaleAreaMap(pix.get(), factor, factor)
-                                                  : pixClone(pix.get()))
-                         : nullptr);
+    PixPointer small = pix ? scaledPix(pix.get(), factor) : nullptr;
     if (!small)
         return std::nullopt;
     // Paper and ground split at the level that best parts the two (Otsu's method).
@@ -251,10 +304,7 @@ std::optional<double> GreyImage::skewDegrees() const {
     if (!pix)
         return std::nullopt;
     const double reduction = std::min(1.0, static_cast<double>(skewMeasureSide) / middle.width());
-    const auto factor = static_cast<float>(reduction);
-    PixPointer small(reduction >= 1              ? pixClone(pix.get())
-                     : reduction >= areaMapBelow ? pixScaleGrayLI(pix.get(), factor, factor)
-                                                 : pixScaleAreaMap(pix.get(), factor, factor));
+    PixPointer small = scaledPix(pix.get(), static_cast<float>(reduction));
     if (!small)
         return std::nullopt;
     PixPointer binary(pixConvertTo1(small.get(), inkLevel));
@@ -281,10 +331,7 @@ std::optional<GreyImage> GreyImage::scaled(double factor) const {
     PixPointer pix = toPix(*this);
     if (!pix)
         return std::nullopt;
-    const auto f = static_cast<float>(factor);
-    // Area mapping for real reductions; linear interpolation for the rest, as the engine advises.
-    PixPointer result(factor >= areaMapBelow ? pixScaleGrayLI(pix.get(), f, f)
-                                             : pixScaleAreaMap(pix.get(), f, f));
+    PixPointer result = scaledPix(pix.get(), static_cast<float>(factor));
     if (!result)
         return std::nullopt;
     return fromPix(result.get());
@@ -313,38 +360,13 @@ GreyImage GreyImage::cropped(PixelBox box, int border) const {
 
 GreyImage GreyImage::isolatedMark(PixelBox box, unsigned char level) const {
     GreyImage crop = cropped(box);
-    const int w = crop.width, h = crop.height;
-    // Label the crop's marks; keep the largest.
-    std::vector<int> label(crop.pixels.size(), 0);
-    std::vector<std::size_t> sizes{0};
-    std::vector<std::pair<int, int>> stack;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (label[y * w + x] || crop.at(x, y) >= level)
-                continue;
-            const int mark = static_cast<int>(sizes.size());
-            sizes.push_back(0);
-            label[y * w + x] = mark;
-            stack.assign(1, {x, y});
-            while (!stack.empty()) {
-                auto [cx, cy] = stack.back();
-                stack.pop_back();
-                ++sizes[mark];
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = cx + dx, ny = cy + dy;
-                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || label[ny * w + nx] ||
-                            crop.at(nx, ny) >= level)
-                            continue;
-                        label[ny * w + nx] = mark;
-                        stack.push_back({nx, ny});
-                    }
-            }
-        }
-    const auto largest =
-        static_cast<int>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+    const MarkLabels labels = labelledMarks(crop, {0, 0, crop.width, crop.height}, level);
+    if (labels.sizes.empty())
+        return crop;
+    const auto largest = static_cast<int>(
+        std::max_element(labels.sizes.begin(), labels.sizes.end()) - labels.sizes.begin() + 1);
     for (std::size_t i = 0; i < crop.pixels.size(); ++i)
-        if (label[i] != largest && label[i] != 0)
+        if (labels.label[i] != largest && labels.label[i] != 0)
             crop.pixels[i] = 255;
     return crop;
 }
@@ -384,36 +406,9 @@ unsigned char GreyImage::coreInkLevel(PixelBox box) const {
 
 std::vector<PixelBox> GreyImage::inkMarks(PixelBox area, unsigned char level) const {
     area = clipped(area);
-    const int w = area.width(), h = area.height();
-    std::vector<PixelBox> marks;
-    if (w <= 0 || h <= 0)
-        return marks;
-    std::vector<char> seen(static_cast<std::size_t>(w) * h, 0);
-    std::vector<std::pair<int, int>> stack;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (seen[y * w + x] || at(area.left + x, area.top + y) >= level)
-                continue;
-            PixelBox mark{x, y, x + 1, y + 1};
-            seen[y * w + x] = 1;
-            stack.assign(1, {x, y});
-            while (!stack.empty()) {
-                auto [cx, cy] = stack.back();
-                stack.pop_back();
-                mark = mark.united({cx, cy, cx + 1, cy + 1});
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = cx + dx, ny = cy + dy;
-                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[ny * w + nx])
-                            continue;
-                        seen[ny * w + nx] = 1;
-                        if (at(area.left + nx, area.top + ny) < level)
-                            stack.push_back({nx, ny});
-                    }
-            }
-            marks.push_back(mark.shifted(area.left, area.top));
-        }
-    }
+    std::vector<PixelBox> marks = labelledMarks(*this, area, level).boxes;
+    for (PixelBox& mark : marks)
+        mark = mark.shifted(area.left, area.top);
     std::sort(marks.begin(), marks.end(),
               [](const PixelBox& a, const PixelBox& b) { return a.left < b.left; });
     return marks;
