@@ -25,10 +25,12 @@ namespace {
 const std::string jsonLdBlock =
     R"(<script type="application/ld+json">{"@type":"Recipe","name":"Soup"}</script>)";
 
-// Counts tenths of a second since the page started, in the document itself: a snapshot shows
-// how long after loading it was taken, however long the browser took to start.
-const std::string tickScript = "<script>let ticks = 0; setInterval(() => "
-                               "document.documentElement.dataset.ticks = ++ticks, 100);</script>";
+// Counts tenths of a second since the page started, in the document itself, from 0 as soon as
+// the script runs: a snapshot shows that it is of the live document and how long after loading
+// it was taken, however long the browser took to start.
+const std::string tickScript =
+    "<script>let ticks = 0; document.documentElement.dataset.ticks = ticks; setInterval(() => "
+    "document.documentElement.dataset.ticks = ++ticks, 100);</script>";
 
 const std::string staticRecipePage = "<html><head><title>Soup</title>" + jsonLdBlock +
                                      "</head><body>Soup" + tickScript + "</body></html>";
@@ -68,9 +70,10 @@ TEST(WebPageLoader, ReturnsEarlyOnceTheDocumentHoldsJsonLd) {
         SCOPED_TRACE(c.path);
         testing_support::BrowserWatch watch;
         const auto page = web::WebPageLoader::html(server.address(c.path), 60s);
-        // Taken at the first poll after the block appeared, not at the deadline.
+        // Taken from the live document at the first poll after the block appeared (which may
+        // come before the first tenth of a second is counted), not at the deadline.
         const int ticks = ticksIn(page.html);
-        EXPECT_GE(ticks, 1) << page.html;
+        EXPECT_GE(ticks, 0) << page.html;
         EXPECT_LT(ticks, 100) << "the snapshot was taken long after the block appeared";
         EXPECT_NE(page.html.find("application/ld+json"), std::string::npos);
         EXPECT_NE(page.html.find(c.expected), std::string::npos);
