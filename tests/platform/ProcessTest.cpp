@@ -221,6 +221,14 @@ std::set<int> openDescriptors(int pid) {
     return found;
 }
 
+// The name of the program process `pid` runs, as the kernel tells it.
+std::string commandName(int pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(file, name);
+    return name;
+}
+
 TEST(Process, TheChildGetsExactlyTheDescriptorsItIsGiven) {
     // Left open without close-on-exec, as a careless library might: the child must not get it.
     const platform::UniqueFd stray(::open("/dev/null", O_RDONLY));
@@ -236,11 +244,16 @@ TEST(Process, TheChildGetsExactlyTheDescriptorsItIsGiven) {
                            {5, side.writeEnd.get()}};
     Process child(options);
     const int pid = child.id();
-    // The program may hold a file for a moment while it starts: what stays is what it was given.
+    // The program may hold a file for a moment while it starts (its loader opens its libraries):
+    // what stays, once it runs as itself, is what it was given.
     const std::set<int> given{0, 1, 2, 5};
-    for (int i = 0; i < 150 && openDescriptors(pid) != given; ++i)
+    std::set<int> seen;
+    for (int i = 0, steady = 0; i < 150 && steady < 3; ++i) {
+        seen = openDescriptors(pid);
+        steady = seen == given && commandName(pid) == "sleep" ? steady + 1 : 0;
         std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(openDescriptors(pid), given);
+    }
+    EXPECT_EQ(seen, given);
     EXPECT_EQ(descriptorTarget(pid, 0), descriptorTarget(::getpid(), input.readEnd.get()));
     EXPECT_EQ(descriptorTarget(pid, 1), descriptorTarget(::getpid(), output.writeEnd.get()));
     EXPECT_EQ(descriptorTarget(pid, 2), "/dev/null");
