@@ -62,6 +62,7 @@ constexpr double areaMapBelow = 0.7;
 constexpr double blankRowInk = 0.002;
 // A band cut is looked for this far (a share of the band height) around the even cut.
 constexpr double cutSearch = 0.25;
+// A column more than half ink, judged on every step-th row, runs through every row (a table).
 constexpr double inkColumnShare = 0.5;
 constexpr int columnSampleStep = 4;
 // Cuts go through runs of at least this many blank rows.
@@ -232,32 +233,20 @@ std::optional<PixelBox> GreyImage::paperBox() const {
     PixPointer small = pix ? scaledPix(pix.get(), factor) : nullptr;
     if (!small)
         return std::nullopt;
-    // Paper and ground split at the level that best parts the two (Otsu's method).
-    std::array<double, 256> histogram{};
+    // Paper and ground split at the level that best parts the two (Otsu's method), with the mean
+    // level of each side.
+    Numa* histogram = pixGetGrayHistogram(small.get(), 1);
+    l_int32 threshold = inkLevel;
+    l_float32 groundLevel = 0, paperLevel = 0;
+    const bool split =
+        histogram && numaSplitDistribution(histogram, 0, &threshold, &groundLevel, &paperLevel,
+                                           nullptr, nullptr, nullptr) == 0;
+    numaDestroy(&histogram);
+    if (!split)
+        return std::nullopt;
+    const double contrast = paperLevel - groundLevel;
     const int w = pixGetWidth(small.get()), h = pixGetHeight(small.get());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            l_uint32 value = 0;
-            pixGetPixel(small.get(), x, y, &value);
-            ++histogram[value];
-        }
     const double total = static_cast<double>(w) * h;
-    double sum = 0;
-    for (int level = 0; level < 256; ++level)
-        sum += level * histogram[level];
-    double below = 0, belowSum = 0, best = -1, contrast = 0;
-    int threshold = inkLevel;
-    for (int level = 0; level < 255; ++level) {
-        below += histogram[level];
-        belowSum += level * histogram[level];
-        if (below == 0 || below == total)
-            continue;
-        const double meanBelow = belowSum / below, meanAbove = (sum - belowSum) / (total - below);
-        const double between =
-            below * (total - below) * (meanBelow - meanAbove) * (meanBelow - meanAbove);
-        if (between > best)
-            best = between, threshold = level, contrast = meanAbove - meanBelow;
-    }
 
     // Bright pixels as foreground: the paper is the largest such region.
     PixPointer binary(pixThresholdToBinary(small.get(), threshold + 1));

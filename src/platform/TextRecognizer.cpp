@@ -58,6 +58,8 @@ constexpr int bandCount = 2;
 constexpr int uprightConfidence = 55;
 constexpr float orientationConfidence = 2;
 
+// Lines of one paragraph whose type heights lie within this share of the paragraph's median
+// are of one size (see evenTypeExtents).
 constexpr double sameTypeSpread = 0.15;
 
 // The small digits of a fraction are read scaled to this height, this many heights apart, with a

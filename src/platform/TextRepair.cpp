@@ -229,6 +229,25 @@ bool mayHoldFraction(const Word& word) {
                         [&](std::string_view f) { return word.text.find(f) != std::string::npos; });
 }
 
+// The edit distance between two short words.
+int editDistance(std::string_view a, std::string_view b) {
+    std::vector<int> previous(b.size() + 1), current(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        previous[j] = static_cast<int>(j);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = static_cast<int>(i);
+        for (std::size_t j = 1; j <= b.size(); ++j)
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1,
+                                   previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+bool startsWithAmount(const Word& word) {
+    return !word.symbols.empty() && isAmountPart(word.symbols.front().text);
+}
+
 } // namespace
 
 void repairBullets(const GreyImage& image, std::vector<Word>& words, const PixelBox& line) {
@@ -302,36 +321,14 @@ void repairFractions(const GreyImage& image, std::vector<Word>& words, const Pix
             continue;
         // Sharp type at the usual ink level; blurred type (a photo) at the cores of its strokes,
         // where blur has not joined the digits to the slash.
-        for (const unsigned char level : {GreyImage::inkLevel, image.coreInkLevel(word.box)})
-            if (auto fraction = fractionReading(image, word, line, space, readDigit, level)) {
-                word.text = *fraction;
-                break;
-            }
+        auto fraction = fractionReading(image, word, line, space, readDigit, GreyImage::inkLevel);
+        if (!fraction)
+            fraction =
+                fractionReading(image, word, line, space, readDigit, image.coreInkLevel(word.box));
+        if (fraction)
+            word.text = *fraction;
     }
 }
-
-namespace {
-
-// The edit distance between two short words, capped: only 0, 1 and "more" matter here.
-int editDistance(std::string_view a, std::string_view b) {
-    std::vector<int> previous(b.size() + 1), current(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        previous[j] = static_cast<int>(j);
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        current[0] = static_cast<int>(i);
-        for (std::size_t j = 1; j <= b.size(); ++j)
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1,
-                                   previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        std::swap(previous, current);
-    }
-    return previous[b.size()];
-}
-
-bool startsWithAmount(const Word& word) {
-    return !word.symbols.empty() && isAmountPart(word.symbols.front().text);
-}
-
-} // namespace
 
 void repairUnits(std::vector<Word>& words) {
     std::size_t first = 0;
