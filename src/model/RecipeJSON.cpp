@@ -17,10 +17,19 @@ platform::JsonArray stringArray(const std::vector<std::string>& texts) {
     return array;
 }
 
-// A reader of one object: every failure leaves `ok` false, which fails the whole record.
+// A reader of one object. The first thing wrong is kept as `problem`, which fails the whole
+// record; `where` names the object in it ("step 2").
 struct Reader {
     const platform::JsonValue& object;
-    bool ok = true;
+    std::string where;
+    std::optional<std::string> problem;
+
+    void fail(std::string_view key, std::string_view what) {
+        if (problem)
+            return;
+        problem =
+            (where.empty() ? "" : where + ": ") + "“" + std::string(key) + "” " + std::string(what);
+    }
 
     const platform::JsonValue* optionalMember(std::string_view key) const {
         const platform::JsonValue* value = object.member(key);
@@ -31,7 +40,7 @@ struct Reader {
         const platform::JsonValue* value = object.member(key);
         if (const std::string* text = value ? value->asString() : nullptr)
             return *text;
-        ok = false;
+        fail(key, value ? "is not a text" : "is missing");
         return {};
     }
 
@@ -41,7 +50,7 @@ struct Reader {
             return std::nullopt;
         if (const std::string* text = value->asString())
             return *text;
-        ok = false;
+        fail(key, "is not a text");
         return std::nullopt;
     }
 
@@ -50,14 +59,14 @@ struct Reader {
         const platform::JsonArray* array = value ? value->asArray() : nullptr;
         std::vector<std::string> texts;
         if (!array) {
-            ok = false;
+            fail(key, value ? "is not a list" : "is missing");
             return texts;
         }
         texts.reserve(array->size());
         for (const auto& element : *array) {
             const std::string* text = element.asString();
             if (!text) {
-                ok = false;
+                fail(key, "holds something other than text");
                 return {};
             }
             texts.push_back(*text);
@@ -71,7 +80,7 @@ struct Reader {
             return std::nullopt;
         auto url = platform::Url::parse(*text);
         if (!url)
-            ok = false;
+            fail(key, "is not an address");
         return url;
     }
 
@@ -81,7 +90,7 @@ struct Reader {
             return std::nullopt;
         auto bytes = platform::Base64::decode(*text);
         if (!bytes)
-            ok = false;
+            fail(key, "is not Base64");
         return bytes;
     }
 
@@ -98,19 +107,23 @@ struct Reader {
                 *number < 9223372036854775808.0)
                 return static_cast<std::int64_t>(*number);
         }
-        ok = false;
+        fail(key, "is not a whole number");
         return std::nullopt;
     }
 };
 
-std::optional<RecipeStep> readStep(const platform::JsonValue& value) {
+RecipeStep readStep(const platform::JsonValue& value, std::size_t number) {
+    const std::string where = "step " + std::to_string(number);
     if (!value.asObject())
-        return std::nullopt;
-    Reader reader{value};
-    auto id = platform::Uuid::parse(reader.requiredString("id"));
+        throw ReadError(where + " is not an object");
+    Reader reader{value, where, std::nullopt};
+    const std::string idText = reader.requiredString("id");
+    auto id = platform::Uuid::parse(idText);
+    if (!id)
+        reader.fail("id", "is not a UUID");
     RecipeStep step(reader.optionalString("title"), reader.requiredStrings("paragraphs"));
-    if (!reader.ok || !id)
-        return std::nullopt;
+    if (reader.problem)
+        throw ReadError(*reader.problem);
     step.id = *id;
     return step;
 }
@@ -151,11 +164,13 @@ std::string write(const RecipeDraft& draft) {
     return platform::Json::write(platform::JsonValue(std::move(object)));
 }
 
-std::optional<RecipeDraft> read(std::string_view text) {
+RecipeDraft readDraft(std::string_view text) {
     auto value = platform::Json::parse(text);
-    if (!value || !value->asObject())
-        return std::nullopt;
-    Reader reader{*value};
+    if (!value)
+        throw ReadError("it is not JSON");
+    if (!value->asObject())
+        throw ReadError("it is not a JSON object");
+    Reader reader{*value, "", std::nullopt};
     RecipeDraft draft;
     draft.title = reader.requiredString("title");
     draft.author = reader.requiredString("author");
@@ -171,16 +186,22 @@ std::optional<RecipeDraft> read(std::string_view text) {
     draft.ingredients = reader.requiredStrings("ingredients");
     const platform::JsonValue* steps = value->member("steps");
     const platform::JsonArray* stepArray = steps ? steps->asArray() : nullptr;
-    if (!reader.ok || !stepArray)
-        return std::nullopt;
+    if (!stepArray)
+        reader.fail("steps", steps ? "is not a list" : "is missing");
+    if (reader.problem)
+        throw ReadError(*reader.problem);
     draft.steps.reserve(stepArray->size());
-    for (const auto& element : *stepArray) {
-        auto step = readStep(element);
-        if (!step)
-            return std::nullopt;
-        draft.steps.push_back(std::move(*step));
-    }
+    for (const auto& element : *stepArray)
+        draft.steps.push_back(readStep(element, draft.steps.size() + 1));
     return draft;
+}
+
+std::optional<RecipeDraft> read(std::string_view text) {
+    try {
+        return readDraft(text);
+    } catch (const ReadError&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace cuvo::model::RecipeJSON
