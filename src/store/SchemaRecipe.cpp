@@ -39,10 +39,13 @@ JsonArray instructions(const std::vector<model::RecipeStep>& steps) {
             closeSection();
             section.emplace(*step.title, JsonArray{});
         }
-        JsonArray& into = section ? section->second : result;
+        // One numbered step in a recipe manager, as in the sheet: its paragraphs stay together.
+        std::string text;
         for (const auto& paragraph : step.paragraphs)
             if (!platform::Text::trimmedIncludingNewlines(paragraph).empty())
-                into.emplace_back(howToStep(paragraph));
+                text += (text.empty() ? "" : "\n") + paragraph;
+        if (!text.empty())
+            (section ? section->second : result).emplace_back(howToStep(text));
     }
     closeSection();
     return result;

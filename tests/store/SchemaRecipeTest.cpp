@@ -129,8 +129,7 @@ TEST(SchemaRecipe, WritesEveryFieldOfAFullDraft) {
     };
     const platform::JsonArray instructions{
         step("Heat the oven."),
-        section("Pastry",
-                {step("Roll out the pastry."), step("Prick it all over."), step("Chill it.")}),
+        section("Pastry", {step("Roll out the pastry.\nPrick it all over."), step("Chill it.")}),
         section("Apples", {step("Slice the apples thinly.")}),
     };
     EXPECT_EQ(*recipe.member("recipeInstructions"), platform::JsonValue(instructions));
@@ -168,7 +167,7 @@ TEST(SchemaRecipe, ImageIsThePhotoFileOnlyWithoutAnAddress) {
 }
 
 // Read back by the system's own reader of recipe pages, the recipe gives the draft again: its
-// sections start at the same steps, with the same paragraphs in order.
+// sections start at the same steps, each step's paragraphs in order.
 TEST(SchemaRecipe, ReadsBackAsTheSameDraft) {
     model::RecipeDraft draft = fullDraft();
     draft.prepMinutes = 15; // the reader takes no time for none
@@ -188,17 +187,18 @@ TEST(SchemaRecipe, ReadsBackAsTheSameDraft) {
     EXPECT_EQ(read.totalMinutes, draft.totalMinutes);
     EXPECT_EQ(read.ingredients, draft.ingredients);
 
-    // Each paragraph came back as a step of its own, titled where a section starts.
-    auto paragraphs = [](const std::vector<model::RecipeStep>& steps) {
+    // Each step came back whole, titled where a section starts.
+    auto texts = [](const std::vector<model::RecipeStep>& steps) {
         std::vector<std::pair<std::optional<std::string>, std::string>> result;
-        for (const auto& step : steps)
-            for (std::size_t i = 0; i < step.paragraphs.size(); ++i)
-                result.emplace_back(i == 0 ? step.title : std::nullopt, step.paragraphs[i]);
+        for (const auto& step : steps) {
+            std::string text;
+            for (const auto& paragraph : step.paragraphs)
+                text += (text.empty() ? "" : " ") + paragraph;
+            result.emplace_back(step.title, text);
+        }
         return result;
     };
-    EXPECT_EQ(paragraphs(read.steps), paragraphs(draft.steps));
-    for (const auto& step : read.steps)
-        EXPECT_EQ(step.paragraphs.size(), 1u);
+    EXPECT_EQ(texts(read.steps), texts(draft.steps));
 }
 
 } // namespace
