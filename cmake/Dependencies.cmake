@@ -6,6 +6,8 @@ find_package(CURL REQUIRED)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
+# Desktop entries and the session bus (GLib's GIO; GDesktopAppInfo is in its Unix part).
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0 gio-unix-2.0)
 find_package(Qt6 REQUIRED COMPONENTS Widgets Svg LinguistTools)
 
 # MuPDF ships as static archives only; they need the third-party libraries below, in this order.

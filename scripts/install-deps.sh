@@ -20,8 +20,9 @@ packages=(
   chromium
   # the sheet
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libqt6svg6
-  # the desktop handoff and its tests
-  xdg-utils desktop-file-utils
+  # the desktop: applications, the link handoff and notifications (GIO), a private session bus
+  # for the tests, and checking the installed desktop entry
+  libglib2.0-dev dbus-daemon desktop-file-utils
   # fixtures and end-to-end tests
   python3 fonts-dejavu-core
   # the picture corpus (tools/picture-corpus): its drawing and the typefaces of its pages

@@ -2,17 +2,19 @@
 
 #include "Pipe.h"
 #include "PollTimeout.h"
+#include "cuvo/platform/DesktopApplication.h"
 #include "cuvo/platform/Process.h"
+#include "cuvo/platform/Text.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
-#include <chrono>
-#include <optional>
+#include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
-#include <string>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace cuvo::platform {
 
@@ -20,109 +22,174 @@ namespace DesktopLink {
 
 namespace {
 
-constexpr std::chrono::seconds queryWait{10};
+using Clock = Process::Clock;
 
-struct Run {
-    bool started = false;
-    std::optional<Process::Exit> exit; // when it ended within the wait
-    std::string output;
+// How often a wait looks at the handler and the cancellation flag while its outputs are quiet.
+constexpr std::chrono::milliseconds tick{20};
+// What is kept of each of the handler's outputs: their ends, where a program says how it went.
+constexpr std::size_t outputLimit = 8 * 1024;
 
-    bool succeeded() const { return exit && exit->code == 0; }
+// One of the handler's outputs, read as it arrives.
+struct Output {
+    UniqueFd fd; // non-blocking; none once it has ended
+    std::string text;
+
+    // Everything there is to read now; closes at the end.
+    void read() {
+        char buffer[4096];
+        while (fd) {
+            const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+            if (count > 0) {
+                text.append(buffer, static_cast<std::size_t>(count));
+                if (text.size() > 2 * outputLimit)
+                    text.erase(0, text.size() - outputLimit);
+            } else if (count < 0 && errno == EINTR) {
+                continue;
+            } else if (count < 0 && errno == EAGAIN) {
+                return;
+            } else {
+                fd.reset();
+            }
+        }
+    }
+
+    std::string kept() const {
+        return Text::fromBytes(text.size() > outputLimit ? text.substr(text.size() - outputLimit)
+                                                         : text);
+    }
 };
 
-// The environment of the child: ours, with BROWSER set so that xdg-open never falls back on a
-// web browser (or a terminal browser on our terminal) for a link that has no handler.
-std::vector<std::string> childEnvironment() {
-    std::vector<std::string> variables;
-    for (char** entry = environ; entry && *entry; ++entry)
-        if (std::string_view(*entry).substr(0, 8) != "BROWSER=")
-            variables.emplace_back(*entry);
-    variables.emplace_back("BROWSER=false");
-    return variables;
+// Reads on until the last writer is gone. A handler left running, or a program it started that
+// inherited its outputs, may write to them after we stop waiting; with no reader left, the
+// write would end it with SIGPIPE.
+void drainInBackground(std::vector<UniqueFd> outputs) {
+    if (outputs.empty())
+        return;
+    std::thread([outputs = std::move(outputs)] {
+        std::vector<pollfd> open;
+        for (const auto& fd : outputs)
+            open.push_back({fd.get(), POLLIN, 0});
+        char buffer[4096];
+        while (!open.empty()) {
+            if (::poll(open.data(), open.size(), -1) < 0 && errno != EINTR)
+                return;
+            std::erase_if(open, [&](const pollfd& output) {
+                if (output.revents == 0)
+                    return false;
+                const ssize_t count = ::read(output.fd, buffer, sizeof buffer);
+                return count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN);
+            });
+        }
+    }).detach();
 }
 
-// Runs `arguments` (the program first, found on PATH) with standard input from /dev/null and
-// waits up to `wait` for it to end. A query (`captureOutput`) gives its standard output and is
-// ended when it takes longer; a launch that keeps running is left to run.
-Run run(const std::vector<std::string>& arguments, std::chrono::milliseconds wait,
-        bool captureOutput) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    Process::Options options;
-    options.arguments = arguments;
-    options.searchPath = true;
-    options.environment = childEnvironment();
-    options.descriptors = {{STDERR_FILENO, STDERR_FILENO}}; // its complaints go where ours go
-
-    Run result;
-    std::optional<Pipe> output;
-    std::optional<Process> child;
-    try {
-        if (captureOutput) {
-            output = Pipe::open();
-            options.descriptors.emplace_back(STDOUT_FILENO, output->writeEnd.get());
+// Waits until the handler exits, `deadline` passes or `cancelled` is set, reading both its
+// outputs meanwhile so that it never blocks on a full pipe. How it ended, or nothing.
+std::optional<Process::Exit> waitFor(Process& handler, std::array<Output, 2>& outputs,
+                                     Clock::time_point deadline,
+                                     const std::atomic<bool>* cancelled) {
+    for (;;) {
+        if (auto exit = handler.waitUntil(Clock::now())) {
+            for (auto& output : outputs)
+                output.read(); // what it wrote before it went is all in the pipe
+            return exit;
         }
-        child.emplace(options);
-    } catch (const std::system_error&) {
-        return result; // E2BIG for an argument of 128 KiB or more, ENOENT without xdg-utils
-    }
-    result.started = true;
-
-    if (output) {
-        output->writeEnd.reset();
-        // Everything the query writes, until it closes its output or the wait ends.
-        for (;;) {
-            const int timeout = pollTimeout(deadline);
-            pollfd readable{output->readEnd.get(), POLLIN, 0};
-            if (timeout == 0 || ::poll(&readable, 1, timeout) == 0)
-                break;
-            char buffer[4096];
-            const ssize_t count = ::read(output->readEnd.get(), buffer, sizeof buffer);
-            if (count > 0)
-                result.output.append(buffer, static_cast<std::size_t>(count));
-            else if (count == 0 || errno != EINTR)
-                break;
+        if ((cancelled && *cancelled) || Clock::now() >= deadline)
+            return std::nullopt;
+        const auto next = std::min(deadline, Clock::now() + tick);
+        std::vector<pollfd> readable;
+        for (const auto& output : outputs)
+            if (output.fd)
+                readable.push_back({output.fd.get(), POLLIN, 0});
+        if (readable.empty()) {
+            handler.waitUntil(next);
+            continue;
         }
+        if (::poll(readable.data(), readable.size(), pollTimeout(next)) > 0)
+            for (auto& output : outputs)
+                output.read();
     }
-    result.exit = child->waitUntil(deadline);
-    // A query that hangs is a failed query: the child's destructor ends it. A handler that keeps
-    // running has accepted the link.
-    if (!result.exit && !captureOutput)
-        child->leaveRunning();
-    return result;
 }
 
-std::string trimmed(std::string text) {
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && isSpace(text.back()))
-        text.pop_back();
-    std::size_t start = 0;
-    while (start < text.size() && isSpace(text[start]))
-        ++start;
-    return text.substr(start);
+std::optional<std::string> lastLine(const std::string& text) {
+    auto lines = Text::split(text, "\n");
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        if (auto trimmed = Text::trimmedIncludingNewlines(*line); !trimmed.empty())
+            return trimmed;
+    return std::nullopt;
+}
+
+std::string programName(const DesktopApplication& application) {
+    return application.exec.empty()
+               ? std::string()
+               : std::filesystem::path(application.exec.front()).filename().string();
 }
 
 } // namespace
 
-std::optional<std::string> defaultHandler(const std::string& scheme) {
-    auto result =
-        run({"xdg-mime", "query", "default", "x-scheme-handler/" + scheme}, queryWait, true);
-    if (!result.succeeded())
-        return std::nullopt;
-    auto handler = trimmed(result.output);
-    if (handler.empty())
-        return std::nullopt;
-    return handler;
+Taken open(const Url& link, const Options& options) {
+    const auto scheme = link.scheme();
+    const auto application = DesktopApplication::defaultFor("x-scheme-handler/" + scheme);
+    if (!application)
+        throw Refused("No application is set to open " + scheme + " links.");
+    const auto program = programName(*application);
+    const auto name = application->name.empty() ? program : application->name;
+    const auto arguments = application->commandFor(link.absoluteString());
+    if (arguments.empty())
+        throw Refused("Couldn’t start " + name + ": its desktop entry has no command.");
+    const bool reporting =
+        std::ranges::find(options.reportingPrograms, program) != options.reportingPrograms.end();
+
+    std::array<Output, 2> outputs; // standard output, standard error
+    std::optional<Process> handler;
+    try {
+        std::array<Pipe, 2> pipes{Pipe::open(), Pipe::open()};
+        Process::Options start;
+        start.arguments = arguments;
+        start.searchPath = true;
+        start.grouping = Process::Grouping::ownSession;
+        start.descriptors = {{STDOUT_FILENO, pipes[0].writeEnd.get()},
+                             {STDERR_FILENO, pipes[1].writeEnd.get()}};
+        handler.emplace(start);
+        for (std::size_t i = 0; i < pipes.size(); ++i) {
+            outputs[i].fd = std::move(pipes[i].readEnd);
+            ::fcntl(outputs[i].fd.get(), F_SETFL, O_NONBLOCK);
+        }
+    } catch (const std::system_error& error) {
+        // ENOENT or EACCES from exec, E2BIG for a link too long to be an argument.
+        throw Refused("Couldn’t start " + name + ": " + error.code().message() + ".");
+    }
+
+    const auto deadline = reporting ? Clock::time_point::max() : Clock::now() + options.launchWait;
+    const auto exit = waitFor(*handler, outputs, deadline, options.cancelled);
+    std::vector<UniqueFd> stillOpen;
+    for (auto& output : outputs)
+        if (output.fd)
+            stillOpen.push_back(std::move(output.fd));
+    drainInBackground(std::move(stillOpen));
+
+    if (!exit) {
+        handler->leaveRunning();
+        return {};
+    }
+    // An exit with neither status nor signal was reaped by the system (SIGCHLD ignored in this
+    // process): how it went is unknown, and the handler did start.
+    if (exit->code == 0 || (!exit->code && exit->signal == 0))
+        return {reporting ? Text::trimmedIncludingNewlines(outputs[0].kept()) : std::string()};
+    if (reporting)
+        if (auto said = lastLine(outputs[1].kept()))
+            throw Refused(*said);
+    throw Refused(name + " stopped with an error (" +
+                  (exit->code ? "status " + std::to_string(*exit->code)
+                              : "signal " + std::to_string(exit->signal)) +
+                  ").");
 }
 
-bool open(const Url& link) {
-    if (!defaultHandler(link.scheme()))
-        return false;
-    auto result = run({"xdg-open", link.absoluteString()}, launchWait, false);
-    if (!result.started)
-        return false;
-    if (!result.exit)
-        return true;
-    return result.succeeded();
+std::optional<std::string> defaultHandler(const std::string& scheme) {
+    auto application = DesktopApplication::defaultFor("x-scheme-handler/" + scheme);
+    if (!application)
+        return std::nullopt;
+    return application->id;
 }
 
 } // namespace DesktopLink

@@ -57,7 +57,14 @@ void ShareViewController::completeRequest() {
 }
 
 ShareViewController::LinkOpener ShareViewController::defaultLinkOpener() {
-    return [](const platform::Url& link) { return platform::DesktopLink::open(link); };
+    return [](const platform::Url& link) {
+        try {
+            platform::DesktopLink::open(link, {{"cuvo-save"}});
+            return true;
+        } catch (const platform::DesktopLink::Refused&) {
+            return false;
+        }
+    };
 }
 
 std::optional<platform::Url>
@@ -97,7 +104,7 @@ void ShareViewController::wireActions() {
         if (link && self && self->openLink_)
             opened = self->openLink_(*link);
         else if (link)
-            opened = platform::DesktopLink::open(*link);
+            opened = defaultLinkOpener()(*link);
         if (!opened)
             throw HandoffFailed();
     });

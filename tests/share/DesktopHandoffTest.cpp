@@ -1,24 +1,26 @@
 // The handoff through the desktop: a test handler registered for the cuvo scheme in a temporary
 // XDG data and configuration home records the link it receives.
+//
+// GIO reads the XDG folders once per process, so each desktop configuration runs in a process of
+// its own: a death test in the "threadsafe" style, which starts this program afresh for it and
+// sets the folders up there before anything looks up an application.
 
 #include "ShareTestSupport.h"
 #include "cuvo/document/ImageProcessing.h"
 #include "cuvo/model/ImportLink.h"
 #include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Base64.h"
-#include "cuvo/platform/DesktopLink.h"
 #include "cuvo/share/HandoffLink.h"
 #include "cuvo/share/ShareViewController.h"
 #include "support/ImageFixtures.h"
+#include "support/TemporaryDesktop.h"
 #include "support/TestSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
-#include <sstream>
-#include <sys/stat.h>
 #include <thread>
 
 using namespace cuvo;
@@ -31,74 +33,61 @@ namespace {
 
 using testing_support::readFile;
 
-void writeFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// Points the desktop lookups at a temporary home for the test's lifetime, with a handler for
-// the cuvo scheme when asked for one. The handler writes its one argument to `received`.
+// This process's desktop for its lifetime, with a handler for the cuvo scheme when asked for one.
+// The handler writes its one argument to `received`.
 class Desktop {
 public:
-    explicit Desktop(bool withHandler, int handlerExitStatus = 0) {
-        root_ = fs::temp_directory_path() /
-                ("cuvo-desktop-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "data" / "applications");
-        fs::create_directories(root_ / "config");
-        received = root_ / "received";
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS",
-                                 "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP", "DISPLAY"}) {
-            const char* value = std::getenv(name);
-            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-        // Only the temporary home: no handler of the machine may answer.
-        setenv("XDG_DATA_DIRS", (root_ / "none").c_str(), 1);
-        setenv("XDG_CONFIG_DIRS", (root_ / "none").c_str(), 1);
-        unsetenv("XDG_CURRENT_DESKTOP");
-        // xdg-open hands scheme links to their handler only on a display.
-        setenv("DISPLAY", ":99", 1);
+    explicit Desktop(bool withHandler) : received_(desktop_.folder() / "received") {
+        desktop_.applyToThisProcess();
         if (!withHandler)
             return;
-        auto handler = root_ / "cuvo-test-handler";
-        writeFile(handler, "#!/bin/sh\nprintf '%s' \"$1\" > '" + received.string() + "'\nexit " +
-                               std::to_string(handlerExitStatus) + "\n");
-        fs::permissions(handler, fs::perms::owner_all);
-        writeFile(root_ / "data" / "applications" / "cuvo-test-handler.desktop",
-                  "[Desktop Entry]\nType=Application\nName=Cuvo test handler\nExec=" +
-                      handler.string() + " %u\nMimeType=x-scheme-handler/cuvo;\nNoDisplay=true\n");
-        writeFile(root_ / "config" / "mimeapps.list",
-                  "[Default Applications]\nx-scheme-handler/cuvo=cuvo-test-handler.desktop\n");
-    }
-    ~Desktop() {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        fs::remove_all(root_);
+        const auto handler = desktop_.script("cuvo-test-handler",
+                                             "printf '%s' \"$1\" > '" + received_.string() + "'\n");
+        desktop_.installApplication("cuvo-test-handler.desktop",
+                                    "Name=Cuvo test handler\nExec=" + handler.string() +
+                                        " %u\nMimeType=x-scheme-handler/cuvo;\nNoDisplay=true\n");
+        desktop_.setDefault("x-scheme-handler/cuvo", "cuvo-test-handler.desktop");
     }
     // The link the handler wrote. A handler that is slow to start (a busy machine) is waited for.
     std::optional<std::string> receivedLink(std::chrono::seconds wait = 20s) const {
         const auto deadline = std::chrono::steady_clock::now() + wait;
-        while (!fs::exists(received) && std::chrono::steady_clock::now() < deadline)
+        while (!fs::exists(received_) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(20ms);
-        if (!fs::exists(received))
+        if (!fs::exists(received_))
             return std::nullopt;
         std::this_thread::sleep_for(50ms); // the handler may still be writing
-        return readFile(received);
+        return readFile(received_);
     }
 
-    fs::path received;
-
 private:
-    static inline int counter_ = 0;
-    fs::path root_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    testing_support::TemporaryDesktop desktop_;
+    fs::path received_;
 };
+
+// Ends the process of a case: 0 when everything in it passed, else 1 with its failures on
+// standard error, which the test shows.
+[[noreturn]] void endCase() {
+    const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = 0; i < result->total_part_count(); ++i) {
+        const auto& part = result->GetTestPartResult(i);
+        if (part.failed())
+            std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?",
+                         part.line_number(), part.message());
+    }
+    std::fflush(nullptr);
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+// Runs `body` in a process of its own (see above); passes when everything in it passed.
+template <typename Body> void inOwnProcess(Body body) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            body();
+            endCase();
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 // A photo that JPEG cannot squeeze: noise, so its link is far over the argument limit.
 std::string noisyPhoto(int width, int height) {
@@ -134,32 +123,7 @@ std::optional<model::RecipeDraft> draftIn(const platform::Url& link) {
 
 } // namespace
 
-TEST(DesktopHandoff, HandlerLookupAndLaunch) {
-    {
-        Desktop desktop(false);
-        EXPECT_EQ(platform::DesktopLink::defaultHandler("cuvo"), std::nullopt);
-        EXPECT_FALSE(platform::DesktopLink::open(
-            *platform::Url::parse("cuvo://import?url=https%3A%2F%2Fa.b%2F")));
-        EXPECT_EQ(desktop.receivedLink(1s), std::nullopt) << "no browser or other program ran";
-    }
-    {
-        Desktop desktop(true);
-        EXPECT_EQ(platform::DesktopLink::defaultHandler("cuvo"), "cuvo-test-handler.desktop");
-        // A link with characters that a shell or a form decoder would change.
-        auto link = *platform::Url::fromComponents(
-            "cuvo", "import", {{"url", "https://a.example/r?x=1&y='2' $HOME;|`id`"}});
-        EXPECT_TRUE(platform::DesktopLink::open(link));
-        EXPECT_EQ(desktop.receivedLink(), link.absoluteString());
-    }
-    {
-        Desktop desktop(true, 3);
-        EXPECT_FALSE(platform::DesktopLink::open(*platform::Url::parse("cuvo://import?url=x")))
-            << "a launch that fails is a failure";
-    }
-}
-
 TEST(DesktopHandoff, ControllerSavesThroughTheDesktopAndFailsWithoutAHandler) {
-    share_testing::application();
     struct Case {
         const char* name;
         bool handler;
@@ -177,83 +141,88 @@ TEST(DesktopHandoff, ControllerSavesThroughTheDesktopAndFailsWithoutAHandler) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Desktop desktop(c.handler);
-        int completed = 0;
-        share::ShareViewController controller(share::ExtensionContext{{}, [&] { ++completed; }},
-                                              share::ShareImportModel::Importers{});
-        controller.loadView();
-        EXPECT_EQ(controller.preferredContentSize(), QSize(420, 480));
-        auto& model = controller.model();
-        ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
-        EXPECT_EQ(std::get<share::ShareImportModel::Failed>(model.phase()).message,
-                  share::ShareImportModel::noPageMessage)
-            << "no items: nothing to import";
-        if (c.pageURL)
-            model.setPageURL(platform::Url::parse(*c.pageURL));
-        auto draft = fileDraft();
-        if (c.sourceURL)
-            draft.sourceURL = platform::Url::parse(*c.sourceURL);
-        model.setPhase(share::ShareImportModel::Ready{draft});
-        model.commit(draft);
-        if (c.host.empty()) {
-            ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Failed>(model.phase()));
+        inOwnProcess([&] {
+            share_testing::application();
+            Desktop desktop(c.handler);
+            int completed = 0;
+            share::ShareViewController controller(share::ExtensionContext{{}, [&] { ++completed; }},
+                                                  share::ShareImportModel::Importers{});
+            controller.loadView();
+            EXPECT_EQ(controller.preferredContentSize(), QSize(420, 480));
+            auto& model = controller.model();
+            ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
             EXPECT_EQ(std::get<share::ShareImportModel::Failed>(model.phase()).message,
-                      share::ShareImportModel::handoffMessage);
-            share_testing::runFor(900ms);
-            EXPECT_EQ(completed, 0) << "the sheet stays open";
-            continue;
-        }
-        EXPECT_TRUE(std::holds_alternative<share::ShareImportModel::Saved>(model.phase()));
-        auto received = desktop.receivedLink();
-        ASSERT_TRUE(received);
-        auto link = platform::Url::parse(*received);
-        ASSERT_TRUE(link);
-        EXPECT_EQ(link->host(), c.host);
-        if (c.host == "import") {
-            EXPECT_EQ(link->queryItems().at(0).second, c.pageURL ? *c.pageURL : *c.sourceURL);
-        } else {
-            EXPECT_EQ(draftIn(*link), draft);
-        }
-        ASSERT_TRUE(runUntil([&] { return completed > 0; }, 5s));
-        EXPECT_EQ(completed, 1);
+                      share::ShareImportModel::noPageMessage)
+                << "no items: nothing to import";
+            if (c.pageURL)
+                model.setPageURL(platform::Url::parse(*c.pageURL));
+            auto draft = fileDraft();
+            if (c.sourceURL)
+                draft.sourceURL = platform::Url::parse(*c.sourceURL);
+            model.setPhase(share::ShareImportModel::Ready{draft});
+            model.commit(draft);
+            if (c.host.empty()) {
+                ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Failed>(model.phase()));
+                EXPECT_EQ(std::get<share::ShareImportModel::Failed>(model.phase()).message,
+                          share::ShareImportModel::handoffMessage);
+                share_testing::runFor(900ms);
+                EXPECT_EQ(completed, 0) << "the sheet stays open";
+                return;
+            }
+            EXPECT_TRUE(std::holds_alternative<share::ShareImportModel::Saved>(model.phase()));
+            auto received = desktop.receivedLink();
+            ASSERT_TRUE(received);
+            auto link = platform::Url::parse(*received);
+            ASSERT_TRUE(link);
+            EXPECT_EQ(link->host(), c.host);
+            if (c.host == "import") {
+                EXPECT_EQ(link->queryItems().at(0).second, c.pageURL ? *c.pageURL : *c.sourceURL);
+            } else {
+                EXPECT_EQ(draftIn(*link), draft);
+            }
+            ASSERT_TRUE(runUntil([&] { return completed > 0; }, 5s));
+            EXPECT_EQ(completed, 1);
+        });
     }
 }
 
 TEST(DesktopHandoff, DraftWithALargePhotoReachesTheHandlerWhole) {
-    share_testing::application();
-    Desktop desktop(true);
-    auto draft = fileDraft();
-    draft.imageData = noisyPhoto(2400, 1600);
-    ASSERT_GT(draft.imageData->size(), 150'000u);
+    inOwnProcess([] {
+        share_testing::application();
+        Desktop desktop(true);
+        auto draft = fileDraft();
+        draft.imageData = noisyPhoto(2400, 1600);
+        ASSERT_GT(draft.imageData->size(), 150'000u);
 
-    // The link as the picture rule alone would make it is too long to pass to any program.
-    auto unshrunk = model::ImportLink::url(draft, document::ImageProcessing::reencodedJpeg);
-    ASSERT_TRUE(unshrunk);
-    ASSERT_GE(unshrunk->absoluteString().size(), share::HandoffLink::argumentLimit);
+        // The link as the picture rule alone would make it is too long to pass to any program.
+        auto unshrunk = model::ImportLink::url(draft, document::ImageProcessing::reencodedJpeg);
+        ASSERT_TRUE(unshrunk);
+        ASSERT_GE(unshrunk->absoluteString().size(), share::HandoffLink::argumentLimit);
 
-    share::ShareViewController controller(share::ExtensionContext{{}, [] {}},
-                                          share::ShareImportModel::Importers{});
-    controller.loadView();
-    auto& model = controller.model();
-    ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
-    model.setPhase(share::ShareImportModel::Ready{draft});
-    model.commit(draft);
-    ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Saved>(model.phase()));
+        share::ShareViewController controller(share::ExtensionContext{{}, [] {}},
+                                              share::ShareImportModel::Importers{});
+        controller.loadView();
+        auto& model = controller.model();
+        ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
+        model.setPhase(share::ShareImportModel::Ready{draft});
+        model.commit(draft);
+        ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Saved>(model.phase()));
 
-    auto received = desktop.receivedLink();
-    ASSERT_TRUE(received);
-    EXPECT_LT(received->size(), share::HandoffLink::argumentLimit);
-    EXPECT_EQ(*received, controller.handoffLink(draft)->absoluteString());
-    auto link = platform::Url::parse(*received);
-    ASSERT_TRUE(link);
-    auto travelled = draftIn(*link);
-    ASSERT_TRUE(travelled) << "the whole draft arrives and reads back";
-    ASSERT_TRUE(travelled->imageData) << "with a smaller photo, not without one";
-    auto photo = document::ImageProcessing::image(*travelled->imageData, 10000);
-    ASSERT_TRUE(photo);
-    EXPECT_LE(std::max(photo->width, photo->height), 600);
-    EXPECT_NEAR(double(photo->width) / photo->height, 1.5, 0.02) << "proportions kept";
-    auto rest = *travelled;
-    rest.imageData = draft.imageData;
-    EXPECT_EQ(rest, draft) << "everything but the photo travels unchanged";
+        auto received = desktop.receivedLink();
+        ASSERT_TRUE(received);
+        EXPECT_LT(received->size(), share::HandoffLink::argumentLimit);
+        EXPECT_EQ(*received, controller.handoffLink(draft)->absoluteString());
+        auto link = platform::Url::parse(*received);
+        ASSERT_TRUE(link);
+        auto travelled = draftIn(*link);
+        ASSERT_TRUE(travelled) << "the whole draft arrives and reads back";
+        ASSERT_TRUE(travelled->imageData) << "with a smaller photo, not without one";
+        auto photo = document::ImageProcessing::image(*travelled->imageData, 10000);
+        ASSERT_TRUE(photo);
+        EXPECT_LE(std::max(photo->width, photo->height), 600);
+        EXPECT_NEAR(double(photo->width) / photo->height, 1.5, 0.02) << "proportions kept";
+        auto rest = *travelled;
+        rest.imageData = draft.imageData;
+        EXPECT_EQ(rest, draft) << "everything but the photo travels unchanged";
+    });
 }

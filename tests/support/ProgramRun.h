@@ -1,0 +1,26 @@
+#pragma once
+
+// Runs a program to its end with its outputs captured, for tests that judge a process from the
+// outside: what it printed on each output, and how long it took.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ProgramRun {
+    std::optional<int> status; // nothing when a signal ended it or it had to be ended
+    std::string output;
+    std::string errors;
+    std::chrono::milliseconds elapsed{0};
+};
+
+// Runs `arguments` (the program's path first) with `environment` ("NAME=value"; nothing: this
+// process's) and standard input from /dev/null, ending it after `limit`.
+ProgramRun runProgram(const std::vector<std::string>& arguments,
+                      const std::optional<std::vector<std::string>>& environment = std::nullopt,
+                      std::chrono::seconds limit = std::chrono::seconds(120));
+
+} // namespace testing_support

@@ -1,0 +1,126 @@
+#include "support/TemporaryDesktop.h"
+
+#include "cuvo/platform/Process.h"
+#include "support/TestSupport.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <unistd.h>
+#include <utility>
+
+extern char** environ;
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Each variable and its value; nothing: removed.
+std::vector<std::pair<std::string, std::optional<std::string>>> variables(const fs::path& folder) {
+    return {
+        {"XDG_DATA_HOME", (folder / "data").string()},
+        {"XDG_CONFIG_HOME", (folder / "config").string()},
+        // Folders that do not exist: no application or default of the machine may answer.
+        {"XDG_DATA_DIRS", (folder / "no-system-data").string()},
+        {"XDG_CONFIG_DIRS", (folder / "no-system-config").string()},
+        {"XDG_CURRENT_DESKTOP", std::nullopt},
+    };
+}
+
+} // namespace
+
+TemporaryDesktop::TemporaryDesktop() {
+    static std::atomic<int> counter = 0;
+    folder_ = fs::temp_directory_path() /
+              ("cuvo-desktop-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "data" / "applications");
+    fs::create_directories(folder_ / "config");
+}
+
+TemporaryDesktop::~TemporaryDesktop() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+fs::path TemporaryDesktop::installApplication(const std::string& id,
+                                              const std::string& keys) const {
+    const auto path = folder_ / "data" / "applications" / id;
+    writeFile(path, "[Desktop Entry]\nType=Application\n" + keys +
+                        (keys.empty() || keys.ends_with('\n') ? "" : "\n"));
+    return path;
+}
+
+void TemporaryDesktop::indexApplications() const {
+    cuvo::platform::Process::Options options;
+    options.arguments = {"update-desktop-database", (folder_ / "data" / "applications").string()};
+    options.searchPath = true;
+    cuvo::platform::Process indexer(options);
+    const auto exit =
+        indexer.waitUntil(cuvo::platform::Process::Clock::now() + std::chrono::seconds(60));
+    if (!exit || exit->code != 0)
+        throw std::runtime_error("update-desktop-database failed");
+}
+
+void TemporaryDesktop::setDefault(const std::string& contentType, const std::string& id) const {
+    const auto path = folder_ / "config" / "mimeapps.list";
+    std::string lines = readFile(path);
+    if (lines.empty())
+        lines = "[Default Applications]\n";
+    std::string kept;
+    std::size_t start = 0;
+    while (start < lines.size()) {
+        auto end = lines.find('\n', start);
+        end = end == std::string::npos ? lines.size() : end + 1;
+        const auto line = lines.substr(start, end - start);
+        if (!line.starts_with(contentType + "="))
+            kept += line;
+        start = end;
+    }
+    writeFile(path, kept + contentType + "=" + id + "\n");
+}
+
+fs::path TemporaryDesktop::script(const std::string& name, const std::string& body) const {
+    const auto path = folder_ / name;
+    writeFile(path, "#!/bin/sh\ncd '" + folder_.string() + "' || exit 99\n" + body);
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+std::vector<std::string> TemporaryDesktop::environment() const {
+    const auto changed = variables(folder_);
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string text = *entry;
+        const auto name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const auto& variable : changed)
+            replaced = replaced || variable.first == name;
+        if (!replaced)
+            entries.push_back(text);
+    }
+    for (const auto& [name, value] : changed)
+        if (value)
+            entries.push_back(name + "=" + *value);
+    return entries;
+}
+
+void TemporaryDesktop::applyToThisProcess() const {
+    for (const auto& [name, value] : variables(folder_)) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+}
+
+} // namespace testing_support
