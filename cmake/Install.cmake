@@ -1,5 +1,5 @@
 # What `cmake --install` puts in place besides the programs: the desktop entry that offers the
-# sheet for PDFs and images ("Open With"), its icon, the browser extension, and the manifests
+# sheet for PDFs and images ("Open With"), the one that receives cuvo:// links, their icon, the browser extension, and the manifests
 # through which Chromium and Firefox find the native-messaging host.
 include(GNUInstallDirs)
 
@@ -25,6 +25,21 @@ install(FILES ${CMAKE_BINARY_DIR}/native-messaging/firefox/${CUVO_NATIVE_HOST_NA
     DESTINATION ${CUVO_FIREFOX_HOSTS_DIR})
 install(DIRECTORY extension/ DESTINATION ${CMAKE_INSTALL_DATADIR}/cuvo/extension
     PATTERN native-messaging EXCLUDE)
-install(FILES desktop/cuvo-share.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# cuvo-save.desktop makes cuvo-save the handler of cuvo:// links, with no step after installing.
+install(FILES desktop/cuvo-share.desktop desktop/cuvo-save.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES desktop/cuvo-share.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# Desktops find the application for a link type through each applications folder's index,
+# mimeinfo.cache, as package installs leave it: without it a fresh install would not receive
+# cuvo:// links until something else rebuilt the index.
+find_program(CUVO_UPDATE_DESKTOP_DATABASE update-desktop-database)
+if(CUVO_UPDATE_DESKTOP_DATABASE)
+    install(CODE "execute_process(COMMAND \"${CUVO_UPDATE_DESKTOP_DATABASE}\" -q
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")")
+else()
+    install(CODE "message(WARNING \"update-desktop-database not found: run it on \"
+        \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications so that cuvo:// links \"
+        \"reach cuvo-save\")")
+endif()

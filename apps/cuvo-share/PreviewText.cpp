@@ -30,8 +30,13 @@ std::string content(const share::ShareImportModel::Phase& phase) {
         return text("Couldn’t Import") + "\n" + failed->message + "\n";
     if (std::holds_alternative<share::ShareImportModel::Saved>(phase))
         return text("Saved to Cuvo") + "\n";
+    if (std::holds_alternative<share::ShareImportModel::Saving>(phase))
+        return text("Saving to Cuvo…") + "\n";
 
-    const auto& draft = std::get<share::ShareImportModel::Ready>(phase).draft;
+    const auto& ready = std::get<share::ShareImportModel::Ready>(phase);
+    const auto& draft = ready.draft;
+    if (ready.handoffError)
+        out += "! " + *ready.handoffError + "\n\n";
     if (draft.imageData)
         out += "[" + text("Photo") + "]\n";
     out += draft.title + "\n";

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <poll.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace cuvo::platform {
@@ -58,30 +57,6 @@ struct Output {
                                                          : text);
     }
 };
-
-// Reads on until the last writer is gone. A handler left running, or a program it started that
-// inherited its outputs, may write to them after we stop waiting; with no reader left, the
-// write would end it with SIGPIPE.
-void drainInBackground(std::vector<UniqueFd> outputs) {
-    if (outputs.empty())
-        return;
-    std::thread([outputs = std::move(outputs)] {
-        std::vector<pollfd> open;
-        for (const auto& fd : outputs)
-            open.push_back({fd.get(), POLLIN, 0});
-        char buffer[4096];
-        while (!open.empty()) {
-            if (::poll(open.data(), open.size(), -1) < 0 && errno != EINTR)
-                return;
-            std::erase_if(open, [&](const pollfd& output) {
-                if (output.revents == 0)
-                    return false;
-                const ssize_t count = ::read(output.fd, buffer, sizeof buffer);
-                return count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN);
-            });
-        }
-    }).detach();
-}
 
 // Waits until the handler exits, `deadline` passes or `cancelled` is set, reading both its
 // outputs meanwhile so that it never blocks on a full pipe. How it ended, or nothing.
@@ -140,19 +115,25 @@ Taken open(const Url& link, const Options& options) {
     const bool reporting =
         std::ranges::find(options.reportingPrograms, program) != options.reportingPrograms.end();
 
+    // Only a reporting handler's outputs are read: it says there how it went, and it is waited
+    // for. Any other handler may run for hours after we are gone, so its outputs are /dev/null
+    // rather than pipes whose reader would vanish (and whose next write would end it).
     std::array<Output, 2> outputs; // standard output, standard error
     std::optional<Process> handler;
     try {
-        std::array<Pipe, 2> pipes{Pipe::open(), Pipe::open()};
         Process::Options start;
         start.arguments = arguments;
         start.searchPath = true;
         start.grouping = Process::Grouping::ownSession;
-        start.descriptors = {{STDOUT_FILENO, pipes[0].writeEnd.get()},
-                             {STDERR_FILENO, pipes[1].writeEnd.get()}};
+        std::optional<std::array<Pipe, 2>> pipes;
+        if (reporting) {
+            pipes.emplace(std::array<Pipe, 2>{Pipe::open(), Pipe::open()});
+            start.descriptors = {{STDOUT_FILENO, (*pipes)[0].writeEnd.get()},
+                                 {STDERR_FILENO, (*pipes)[1].writeEnd.get()}};
+        }
         handler.emplace(start);
-        for (std::size_t i = 0; i < pipes.size(); ++i) {
-            outputs[i].fd = std::move(pipes[i].readEnd);
+        for (std::size_t i = 0; pipes && i < pipes->size(); ++i) {
+            outputs[i].fd = std::move((*pipes)[i].readEnd);
             ::fcntl(outputs[i].fd.get(), F_SETFL, O_NONBLOCK);
         }
     } catch (const std::system_error& error) {
@@ -162,12 +143,6 @@ Taken open(const Url& link, const Options& options) {
 
     const auto deadline = reporting ? Clock::time_point::max() : Clock::now() + options.launchWait;
     const auto exit = waitFor(*handler, outputs, deadline, options.cancelled);
-    std::vector<UniqueFd> stillOpen;
-    for (auto& output : outputs)
-        if (output.fd)
-            stillOpen.push_back(std::move(output.fd));
-    drainInBackground(std::move(stillOpen));
-
     if (!exit) {
         handler->leaveRunning();
         return {};

@@ -237,6 +237,28 @@ Url::fromComponents(std::string_view scheme, std::string_view host,
     return Url(std::move(text));
 }
 
+std::optional<Url> Url::forFile(std::string_view absolutePath) {
+    if (absolutePath.empty() || absolutePath.front() != '/')
+        return std::nullopt;
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string text = "file://";
+    for (unsigned char c : absolutePath) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                          c == '/';
+        if (keep) {
+            text += static_cast<char>(c);
+        } else {
+            text += '%';
+            text += hex[c >> 4];
+            text += hex[c & 0xF];
+        }
+    }
+    if (!handleFor(text))
+        return std::nullopt;
+    return Url(std::move(text));
+}
+
 std::string Url::scheme() const {
     if (isOpaque(text_))
         return Text::asciiLowercased(schemeOf(text_));

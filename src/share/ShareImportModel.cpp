@@ -9,14 +9,15 @@ namespace cuvo::share {
 
 namespace {
 
-std::string messageOf(std::exception_ptr error) {
+std::string messageOf(std::exception_ptr error,
+                      const char* fallback = ShareImportModel::unknownErrorMessage) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
         std::string message = e.what();
-        return message.empty() ? ShareImportModel::unknownErrorMessage : message;
+        return message.empty() ? fallback : message;
     } catch (...) {
-        return ShareImportModel::unknownErrorMessage;
+        return fallback;
     }
 }
 
@@ -64,7 +65,7 @@ void ShareImportModel::setFinish(std::function<void()> finish) {
     notify();
 }
 
-void ShareImportModel::setSave(std::function<void(const model::RecipeDraft&)> save) {
+void ShareImportModel::setSave(std::function<Handoff(const model::RecipeDraft&)> save) {
     save_ = std::move(save);
     notify();
 }
@@ -224,13 +225,44 @@ ShareImportModel::sharedPage(const std::vector<SharedItem>& items) const {
 }
 
 void ShareImportModel::commit(const model::RecipeDraft& draft) {
+    if (isSaving())
+        return;
+    Handoff handoff;
     try {
         if (save_)
-            save_(draft);
+            handoff = save_(draft);
     } catch (...) {
-        setPhase(Failed{handoffMessage});
+        setPhase(Ready{draft, messageOf(std::current_exception(), handoffMessage)});
         return;
     }
+    if (!handoff) {
+        showSaved(); // nothing to wait for
+        return;
+    }
+    // The previous handoff, if any, ended before its draft was ready again.
+    if (saver_.joinable())
+        saver_.join();
+    setPhase(Saving{draft});
+    saver_ = std::thread([this, draft, handoff = std::move(handoff)] {
+        platform::Cancellation::Scope cancellation(*cancelled_);
+        std::optional<std::string> error;
+        try {
+            handoff();
+        } catch (...) {
+            error = messageOf(std::current_exception(), handoffMessage);
+        }
+        if (*cancelled_)
+            return;
+        postToMain([this, draft, error] {
+            if (error)
+                setPhase(Ready{draft, error});
+            else
+                showSaved();
+        });
+    });
+}
+
+void ShareImportModel::showSaved() {
     setPhase(Saved{});
     finishPending_ = true;
     mainThread_.postAfter(finishPause, [this, alive = std::weak_ptr<bool>(alive_)] {
@@ -243,13 +275,17 @@ void ShareImportModel::commit(const model::RecipeDraft& draft) {
 }
 
 void ShareImportModel::cancelImport() {
-    if (!worker_.joinable())
+    if (!worker_.joinable() && !saver_.joinable())
         return;
     *cancelled_ = true;
-    if (importers_.cancel)
-        importers_.cancel();
-    worker_.join();
-    importing_ = false;
+    if (worker_.joinable()) {
+        if (importers_.cancel)
+            importers_.cancel();
+        worker_.join();
+        importing_ = false;
+    }
+    if (saver_.joinable())
+        saver_.join();
 }
 
 } // namespace cuvo::share

@@ -76,6 +76,7 @@ QColor secondaryColor(const QWidget* widget) {
 }
 
 const QColor orange(255, 149, 0);
+const QColor red(255, 59, 48);
 
 QString colorCss(const QColor& color) {
     return QStringLiteral("rgba(%1,%2,%3,%4)")
@@ -310,14 +311,16 @@ void ShareImportView::showPhase() {
 
 QWidget* ShareImportView::makeContent(const ShareImportModel::Phase& phase) {
     if (std::holds_alternative<ShareImportModel::Loading>(phase))
-        return makeLoading();
+        return makeWaiting(tr("Finding the recipe…"));
+    if (std::holds_alternative<ShareImportModel::Saving>(phase))
+        return makeWaiting(tr("Saving to Cuvo…"));
     if (const auto* ready = std::get_if<ShareImportModel::Ready>(&phase)) {
         auto* scroll = new QScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll->setWidgetResizable(true);
-        scroll->setWidget(makePreview(ready->draft));
+        scroll->setWidget(makePreview(ready->draft, ready->handoffError));
         return scroll;
     }
     if (const auto* failed = std::get_if<ShareImportModel::Failed>(&phase))
@@ -326,25 +329,30 @@ QWidget* ShareImportView::makeContent(const ShareImportModel::Phase& phase) {
     return makeEmptyState("checkmark.circle.fill", tr("Saved to Cuvo"), std::nullopt);
 }
 
-QWidget* ShareImportView::makeLoading() {
+QWidget* ShareImportView::makeWaiting(const QString& message) {
     auto* widget = new QWidget;
     auto* column = new QVBoxLayout(widget);
     column->setSpacing(loadingSpacing);
     column->addStretch(1);
     column->addWidget(new Spinner, 0, Qt::AlignHCenter);
-    column->addWidget(
-        text(tr("Finding the recipe…"), TextStyle::body, secondaryColor(this), "loadingText"), 0,
-        Qt::AlignHCenter);
+    column->addWidget(text(message, TextStyle::body, secondaryColor(this), "loadingText"), 0,
+                      Qt::AlignHCenter);
     column->addStretch(1);
     return widget;
 }
 
-QWidget* ShareImportView::makePreview(const model::RecipeDraft& draft) {
+QWidget* ShareImportView::makePreview(const model::RecipeDraft& draft,
+                                      const std::optional<std::string>& handoffError) {
     auto* preview = new QWidget;
     preview->setObjectName("preview");
     auto* column = new QVBoxLayout(preview);
     column->setSpacing(previewSpacing);
     const QColor secondary = secondaryColor(this);
+
+    // First, where the eye starts: the draft is still here and Save can be pressed again.
+    if (handoffError)
+        column->addWidget(label("exclamationmark.triangle", qstring(*handoffError),
+                                TextStyle::footnote, red, "handoffError", true));
 
     // Decoded at a capped size each time the preview is built; the full picture never is.
     if (auto image = previewImage(draft.imageData, previewPixelSize))

@@ -1,5 +1,6 @@
 #include "cuvo/share/ShareViewController.h"
 
+#include "cuvo/platform/Cancellation.h"
 #include "cuvo/platform/DesktopLink.h"
 #include "cuvo/share/HandoffLink.h"
 #include "cuvo/share/ShareImportView.h"
@@ -11,9 +12,13 @@ namespace cuvo::share {
 
 namespace {
 
-// The handoff's failure. The model shows its own fixed message for it; this text is never shown.
-struct HandoffFailed : std::runtime_error {
-    HandoffFailed() : std::runtime_error("The feature is unsupported.") {}
+// The program that receives links on this system. It reports how the saving went by its exit
+// status, so the handoff waits for it; any other application has taken a link once it runs.
+constexpr const char* linkReceiver = "cuvo-save";
+
+// No link could be made of the draft.
+struct NoLink : std::runtime_error {
+    NoLink() : std::runtime_error("The recipe couldn’t be put into a link for Cuvo.") {}
 };
 
 // The window around the sheet. Closing it from the desktop is the same as "Cancel".
@@ -58,12 +63,10 @@ void ShareViewController::completeRequest() {
 
 ShareViewController::LinkOpener ShareViewController::defaultLinkOpener() {
     return [](const platform::Url& link) {
-        try {
-            platform::DesktopLink::open(link, {{"cuvo-save"}});
-            return true;
-        } catch (const platform::DesktopLink::Refused&) {
-            return false;
-        }
+        platform::DesktopLink::Options options;
+        options.reportingPrograms = {linkReceiver};
+        options.cancelled = platform::Cancellation::installedFlag();
+        platform::DesktopLink::open(link, options);
     };
 }
 
@@ -98,15 +101,13 @@ void ShareViewController::wireActions() {
         if (self)
             self->completeRequest();
     });
-    model_->setSave([self](const model::RecipeDraft& draft) {
+    model_->setSave([self](const model::RecipeDraft& draft) -> ShareImportModel::Handoff {
         auto link = self ? self->handoffLink(draft) : HandoffLink::link(std::nullopt, draft);
-        bool opened = false;
-        if (link && self && self->openLink_)
-            opened = self->openLink_(*link);
-        else if (link)
-            opened = defaultLinkOpener()(*link);
-        if (!opened)
-            throw HandoffFailed();
+        if (!link)
+            throw NoLink();
+        // The handoff runs on its own thread, which must not reach back here.
+        LinkOpener open = self && self->openLink_ ? self->openLink_ : defaultLinkOpener();
+        return [open = std::move(open), link = std::move(*link)] { open(link); };
     });
 }
 

@@ -114,3 +114,23 @@ TEST(Url, QueryItemsDecodeLikeAComponentsParser) {
         {"a", "1+2"}, {"b", "&="}, {"c", ""}, {"d", ""}};
     EXPECT_EQ(items, expected);
 }
+
+TEST(Url, FileAddressesEscapeEveryByteAPathMayHold) {
+    struct Case {
+        const char* path;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"/home/ana/Recipes/Lemon Tart", "file:///home/ana/Recipes/Lemon%20Tart"},
+        {"/r/Crème brûlée (2)", "file:///r/Cr%C3%A8me%20br%C3%BBl%C3%A9e%20%282%29"},
+        {"/r/a?b#c%d", "file:///r/a%3Fb%23c%25d"},
+    };
+    for (const auto& entry : cases) {
+        auto url = platform::Url::forFile(entry.path);
+        ASSERT_TRUE(url) << entry.path;
+        EXPECT_EQ(url->absoluteString(), entry.url);
+        EXPECT_EQ(url->scheme(), "file");
+    }
+    EXPECT_FALSE(platform::Url::forFile("relative/path"));
+    EXPECT_FALSE(platform::Url::forFile(""));
+}

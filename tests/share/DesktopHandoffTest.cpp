@@ -161,10 +161,12 @@ TEST(DesktopHandoff, ControllerSavesThroughTheDesktopAndFailsWithoutAHandler) {
                 draft.sourceURL = platform::Url::parse(*c.sourceURL);
             model.setPhase(share::ShareImportModel::Ready{draft});
             model.commit(draft);
+            ASSERT_TRUE(runUntil([&] { return !model.isSaving(); }, 10s));
             if (c.host.empty()) {
-                ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Failed>(model.phase()));
-                EXPECT_EQ(std::get<share::ShareImportModel::Failed>(model.phase()).message,
-                          share::ShareImportModel::handoffMessage);
+                ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Ready>(model.phase()));
+                const auto& ready = std::get<share::ShareImportModel::Ready>(model.phase());
+                EXPECT_EQ(ready.draft, draft) << "the draft stays";
+                EXPECT_EQ(ready.handoffError, "No application is set to open cuvo links.");
                 share_testing::runFor(900ms);
                 EXPECT_EQ(completed, 0) << "the sheet stays open";
                 return;
@@ -206,6 +208,7 @@ TEST(DesktopHandoff, DraftWithALargePhotoReachesTheHandlerWhole) {
         ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
         model.setPhase(share::ShareImportModel::Ready{draft});
         model.commit(draft);
+        ASSERT_TRUE(runUntil([&] { return !model.isSaving(); }, 10s));
         ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Saved>(model.phase()));
 
         auto received = desktop.receivedLink();

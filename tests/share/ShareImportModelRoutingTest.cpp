@@ -2,6 +2,7 @@
 // what they are given, so each case shows the route that the model took.
 
 #include "ShareTestSupport.h"
+#include "cuvo/platform/Cancellation.h"
 #include "cuvo/share/MainThread.h"
 #include "cuvo/share/ShareImportModel.h"
 #include "support/ImageFixtures.h"
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 using namespace cuvo;
 
@@ -382,7 +384,7 @@ TEST(ShareImportModelNotification, FollowsTheAssignmentRules) {
     model.setPhase(share::ShareImportModel::Loading{});
     EXPECT_EQ(notifications, 4) << "every phase assignment notifies";
     model.setFinish([] {});
-    model.setSave([](const model::RecipeDraft&) {});
+    model.setSave([](const model::RecipeDraft&) { return share::ShareImportModel::Handoff(); });
     EXPECT_EQ(notifications, 6) << "every action assignment notifies";
 
     model.removeObserver(token);
@@ -390,21 +392,77 @@ TEST(ShareImportModelNotification, FollowsTheAssignmentRules) {
     EXPECT_EQ(notifications, 6);
 }
 
-TEST(ShareImportModelCommit, FailedHandoffShowsTheFixedMessageAndStaysOpen) {
+TEST(ShareImportModelCommit, AFailedHandoffKeepsTheDraftWithTheReasonAndSaveWorksAgain) {
     share_testing::application();
     share::QtMainThread mainThread;
     share::ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
     int finishes = 0;
     model.setFinish([&] { ++finishes; });
-    model.setSave([](const model::RecipeDraft&) { throw std::runtime_error("secret details"); });
+    std::atomic<int> attempts = 0;
+    model.setSave([&](const model::RecipeDraft&) -> share::ShareImportModel::Handoff {
+        return [&] {
+            if (++attempts == 1)
+                throw std::runtime_error("The recipe folder /r is read-only.");
+        };
+    });
     auto draft = draftTitled("Soup");
     model.setPhase(share::ShareImportModel::Ready{draft});
     model.commit(draft);
-    ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Failed>(model.phase()));
-    EXPECT_EQ(std::get<share::ShareImportModel::Failed>(model.phase()).message,
-              "Couldn’t hand the recipe to Cuvo. Open Cuvo once, then try again.");
+    EXPECT_TRUE(model.isSaving());
+    EXPECT_EQ(std::get<share::ShareImportModel::Saving>(model.phase()).draft, draft);
+    ASSERT_TRUE(runUntil([&] { return !model.isSaving(); }, 5s));
+    ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Ready>(model.phase()));
+    const auto& ready = std::get<share::ShareImportModel::Ready>(model.phase());
+    EXPECT_EQ(ready.draft, draft) << "the draft is never lost";
+    EXPECT_EQ(ready.handoffError, "The recipe folder /r is read-only.");
     share_testing::runFor(1000ms);
-    EXPECT_EQ(finishes, 0);
+    EXPECT_EQ(finishes, 0) << "the sheet stays open";
+
+    model.commit(ready.draft);
+    ASSERT_TRUE(runUntil([&] { return finishes > 0; }, 5s));
+    EXPECT_EQ(attempts, 2);
+    EXPECT_TRUE(std::holds_alternative<share::ShareImportModel::Saved>(model.phase()));
+}
+
+TEST(ShareImportModelCommit, NoHandoffAtAllIsShownWithTheDraftAtOnce) {
+    share_testing::application();
+    share::QtMainThread mainThread;
+    share::ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
+    model.setSave([](const model::RecipeDraft&) -> share::ShareImportModel::Handoff {
+        throw std::runtime_error("");
+    });
+    auto draft = draftTitled("Soup");
+    model.setPhase(share::ShareImportModel::Ready{draft});
+    model.commit(draft);
+    ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Ready>(model.phase()));
+    EXPECT_EQ(std::get<share::ShareImportModel::Ready>(model.phase()).handoffError,
+              share::ShareImportModel::handoffMessage)
+        << "an error without text gets the fixed message";
+}
+
+TEST(ShareImportModelCommit, GoingAwayWhileSavingStopsWaitingForTheApplication) {
+    share_testing::application();
+    share::QtMainThread mainThread;
+    std::atomic<bool> sawCancellation = false;
+    auto started = std::chrono::steady_clock::now();
+    {
+        share::ShareImportModel model(mainThread, recording(std::make_shared<Calls>()));
+        model.setSave([&](const model::RecipeDraft&) -> share::ShareImportModel::Handoff {
+            return [&] {
+                while (!platform::Cancellation::isRequested())
+                    std::this_thread::sleep_for(10ms);
+                sawCancellation = true;
+            };
+        });
+        auto draft = draftTitled("Soup");
+        model.setPhase(share::ShareImportModel::Ready{draft});
+        model.commit(draft);
+        share_testing::runFor(100ms);
+        EXPECT_TRUE(model.isSaving());
+        started = std::chrono::steady_clock::now();
+    }
+    EXPECT_TRUE(sawCancellation);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
 }
 
 TEST(ShareImportModelCommit, SavedThenFinishesAfterThePause) {
@@ -418,14 +476,19 @@ TEST(ShareImportModelCommit, SavedThenFinishesAfterThePause) {
         ++finishes;
         finishedAt = std::chrono::steady_clock::now();
     });
-    model.setSave([&](const model::RecipeDraft& draft) { saved.push_back(draft.title); });
+    model.setSave([&](const model::RecipeDraft& draft) -> share::ShareImportModel::Handoff {
+        saved.push_back(draft.title);
+        return [] {};
+    });
     auto draft = draftTitled("Soup");
     model.setPhase(share::ShareImportModel::Ready{draft});
     auto committedAt = std::chrono::steady_clock::now();
     model.commit(draft);
     EXPECT_EQ(saved, std::vector<std::string>{"Soup"});
+    EXPECT_TRUE(model.isSaving()) << "commit returns before the handoff ends";
+    ASSERT_TRUE(runUntil([&] { return !model.isSaving(); }, 5s));
     EXPECT_TRUE(std::holds_alternative<share::ShareImportModel::Saved>(model.phase()));
-    EXPECT_EQ(finishes, 0) << "commit returns before the pause";
+    EXPECT_EQ(finishes, 0) << "the saved phase shows for the pause";
     ASSERT_TRUE(runUntil([&] { return finishes > 0; }, 5s));
     auto pause = finishedAt - committedAt;
     EXPECT_GE(pause, 690ms);

@@ -246,13 +246,39 @@ TEST(ShareImportView, FailedAndSavedShowTheirEmptyStates) {
     sheet.grab("saved");
 }
 
+TEST(ShareImportView, SavingWaitsWithASpinnerAndAFailedSaveShowsTheReasonAboveTheDraft) {
+    Sheet sheet;
+    sheet.show(share::ShareImportModel::Saving{webDraft()});
+    EXPECT_NE(sheet.find("spinner"), nullptr);
+    EXPECT_EQ(sheet.textOf("loadingText"), "Saving to Cuvo…");
+    EXPECT_FALSE(sheet.button("saveButton")->isVisible()) << "one Save at a time";
+
+    const std::string reason = "Couldn’t save the recipe: the folder /r is read-only.";
+    sheet.show(share::ShareImportModel::Ready{webDraft(), reason});
+    EXPECT_TRUE(sheet.button("saveButton")->isVisible()) << "Save can be pressed again";
+    EXPECT_EQ(sheet.textOf("draftTitle"), "Lemon Tart");
+    auto* error = sheet.find("handoffError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->findChild<QLabel*>("text")->text().toStdString(), reason);
+    EXPECT_LT(error->mapTo(sheet.view.get(), QPoint()).y(),
+              sheet.find("draftTitle")->mapTo(sheet.view.get(), QPoint()).y())
+        << "the reason comes first";
+    sheet.grab("save-failed");
+
+    sheet.show(share::ShareImportModel::Ready{webDraft()});
+    EXPECT_EQ(sheet.find("handoffError"), nullptr);
+}
+
 TEST(ShareImportView, ButtonsCallTheModel) {
     // Declared before the sheet: the model's destructor still calls a pending finish.
     int finishes = 0;
     std::vector<std::string> saved;
     Sheet sheet;
     sheet.model.setFinish([&] { ++finishes; });
-    sheet.model.setSave([&](const model::RecipeDraft& draft) { saved.push_back(draft.title); });
+    sheet.model.setSave([&](const model::RecipeDraft& draft) -> share::ShareImportModel::Handoff {
+        saved.push_back(draft.title);
+        return [] {};
+    });
 
     // "Save" does nothing while it is invisible; "Cancel" works in every phase.
     sheet.button("saveButton")->click();
@@ -264,7 +290,10 @@ TEST(ShareImportView, ButtonsCallTheModel) {
     sheet.button("saveButton")->click();
     sheet.settle();
     EXPECT_EQ(saved, std::vector<std::string>{"Lemon Tart"});
-    EXPECT_TRUE(std::holds_alternative<share::ShareImportModel::Saved>(sheet.model.phase()));
+    ASSERT_TRUE(share_testing::runUntil(
+        [&] { return std::holds_alternative<share::ShareImportModel::Saved>(sheet.model.phase()); },
+        std::chrono::seconds(5)));
+    sheet.settle();
     EXPECT_EQ(sheet.textOf("emptyStateTitle"), "Saved to Cuvo");
 
     sheet.show(share::ShareImportModel::Failed{"x"});

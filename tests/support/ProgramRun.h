@@ -4,6 +4,7 @@
 // outside: what it printed on each output, and how long it took.
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,9 +19,14 @@ struct ProgramRun {
 };
 
 // Runs `arguments` (the program's path first) with `environment` ("NAME=value"; nothing: this
-// process's) and standard input from /dev/null, ending it after `limit`.
+// process's) and `input` on standard input, ending it after `limit`.
 ProgramRun runProgram(const std::vector<std::string>& arguments,
                       const std::optional<std::vector<std::string>>& environment = std::nullopt,
-                      std::chrono::seconds limit = std::chrono::seconds(120));
+                      std::chrono::seconds limit = std::chrono::seconds(120),
+                      const std::string& input = "");
+
+// This process's environment with `changes` made: variables set, or unset (nothing).
+std::vector<std::string>
+environmentWith(const std::map<std::string, std::optional<std::string>>& changes);
 
 } // namespace testing_support

@@ -45,9 +45,9 @@ struct Taken {
 };
 
 // Hands `link` to the default application of its scheme, started in a session of its own (it
-// outlives us) with standard input from /dev/null. Its standard output and error are read while
-// it is waited for and never reach ours; a handler left running may go on writing to them
-// while this process lives. Throws Refused.
+// outlives us) with standard input from /dev/null. A reporting handler's standard output and
+// error are read while it is waited for; any other handler's go to /dev/null. Neither reaches
+// ours. Throws Refused.
 Taken open(const Url& link, const Options& options = {});
 
 // The desktop entry of the default application for links of `scheme` ("cuvo.desktop"), or

@@ -22,6 +22,10 @@ public:
     fromComponents(std::string_view scheme, std::string_view host,
                    const std::vector<std::pair<std::string, std::string>>& queryItems);
 
+    // The file: URL of an absolute local path, every byte but letters, digits, "-._~/" escaped.
+    // Nothing for a relative path.
+    static std::optional<Url> forFile(std::string_view absolutePath);
+
     const std::string& absoluteString() const { return text_; }
     std::string scheme() const; // lower case
     std::string host() const;   // as written (not percent-decoded); empty when there is none

@@ -31,17 +31,28 @@ public:
         friend bool operator==(const Loading&, const Loading&) = default;
     };
     struct Ready {
+        explicit Ready(model::RecipeDraft draft,
+                       std::optional<std::string> handoffError = std::nullopt)
+            : draft(std::move(draft)), handoffError(std::move(handoffError)) {}
+
         model::RecipeDraft draft;
+        // Why the last "Save" did not go through; the draft stays and Save can be pressed again.
+        std::optional<std::string> handoffError;
         friend bool operator==(const Ready&, const Ready&) = default;
     };
     struct Failed {
         std::string message;
         friend bool operator==(const Failed&, const Failed&) = default;
     };
+    // "Save" was pressed and the draft is on its way to the main application.
+    struct Saving {
+        model::RecipeDraft draft;
+        friend bool operator==(const Saving&, const Saving&) = default;
+    };
     struct Saved {
         friend bool operator==(const Saved&, const Saved&) = default;
     };
-    using Phase = std::variant<Loading, Ready, Failed, Saved>;
+    using Phase = std::variant<Loading, Ready, Failed, Saving, Saved>;
 
     // A shared file as the document importer gets it: its bytes, the supported type it is
     // imported as, and its name (without folders) for messages.
@@ -72,6 +83,7 @@ public:
     };
 
     static constexpr const char* noPageMessage = "Couldn’t find a web page to import.";
+    // Shown for a handoff that failed without saying why.
     static constexpr const char* handoffMessage =
         "Couldn’t hand the recipe to Cuvo. Open Cuvo once, then try again.";
     // Shown for a failure that carries no text of its own.
@@ -94,9 +106,14 @@ public:
     void finish() const;
     void setFinish(std::function<void()> finish);
 
-    // Hands a draft to the main application and throws when that fails; supplied by the
-    // controller.
-    void setSave(std::function<void(const model::RecipeDraft&)> save);
+    // The work that hands one draft to the main application: it runs on a thread of its own,
+    // blocks until the application has taken the draft, and throws when it could not (the
+    // error's text is shown with the draft). It gives up soon once the installed cancellation
+    // flag is set.
+    using Handoff = std::function<void()>;
+    // Hands a draft to the main application; supplied by the controller. It runs on the main
+    // thread and gives the handoff's work, or throws when no handoff can be made.
+    void setSave(std::function<Handoff(const model::RecipeDraft&)> save);
 
     // Observers are called on the main thread after each change that notifies.
     using ObserverToken = int;
@@ -110,16 +127,22 @@ public:
     // Whether an import is under way (started and its phase not yet set).
     bool isImporting() const { return importing_; }
 
-    // Hands the draft over; on success shows the saved phase and closes the sheet after the pause.
+    // Hands the draft over on a thread of its own and returns at once, showing the saving phase.
+    // On success it shows the saved phase and closes the sheet after the pause; on failure the
+    // draft is ready again, with the reason.
     void commit(const model::RecipeDraft& draft);
+    // Whether a handoff is under way.
+    bool isSaving() const { return std::holds_alternative<Saving>(phase_); }
 
-    // Makes a running import give up and waits for its thread to end. Its result is dropped.
+    // Makes a running import give up and waits for its thread to end. Its result is dropped. A
+    // handoff under way stops waiting for the application, which goes on by itself.
     void cancelImport();
 
 private:
     void notify();
     void postToMain(std::function<void()> work);
     void runImport(const std::vector<SharedItem>& items);
+    void showSaved();
     std::vector<DocumentFile> sharedFiles(const std::vector<SharedItem>& items) const;
     std::pair<std::optional<platform::Url>, std::optional<std::string>>
     sharedPage(const std::vector<SharedItem>& items) const;
@@ -129,7 +152,7 @@ private:
     Phase phase_ = Loading{};
     std::optional<platform::Url> pageURL_;
     std::function<void()> finish_;
-    std::function<void(const model::RecipeDraft&)> save_;
+    std::function<Handoff(const model::RecipeDraft&)> save_;
     std::vector<std::pair<ObserverToken, std::function<void()>>> observers_;
     ObserverToken nextToken_ = 0;
 
@@ -137,6 +160,7 @@ private:
     bool finishPending_ = false;
     std::thread worker_;
     std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    std::thread saver_;
     // Work posted to the main thread checks this before touching the model, which may be gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -30,8 +30,9 @@ public:
 private:
     void showPhase();
     QWidget* makeContent(const ShareImportModel::Phase& phase);
-    QWidget* makeLoading();
-    QWidget* makePreview(const model::RecipeDraft& draft);
+    QWidget* makeWaiting(const QString& message);
+    QWidget* makePreview(const model::RecipeDraft& draft,
+                         const std::optional<std::string>& handoffError);
     QWidget* makeEmptyState(const QString& symbol, const QString& title,
                             const std::optional<QString>& description);
 

@@ -29,8 +29,9 @@ struct ExtensionContext {
 class ShareViewController : public QObject {
     Q_OBJECT
 public:
-    // Opens a link through the desktop; false when it could not be handed to an application.
-    using LinkOpener = std::function<bool(const platform::Url&)>;
+    // Hands a link to the application that opens it, on the handoff's own thread; returns once
+    // the application has taken it and throws when it could not, with the reason as what().
+    using LinkOpener = std::function<void(const platform::Url&)>;
 
     explicit ShareViewController(
         std::optional<ExtensionContext> context,

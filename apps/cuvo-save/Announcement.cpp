@@ -1,0 +1,75 @@
+#include "Announcement.h"
+
+#include "cuvo/platform/DesktopApplication.h"
+#include "cuvo/platform/DesktopNotifications.h"
+#include "cuvo/platform/Process.h"
+#include "cuvo/platform/Url.h"
+
+#include <system_error>
+
+namespace cuvo::apps::Announcement {
+
+namespace {
+
+constexpr const char* summaryStart = "Saved “";
+constexpr const char* summaryEnd = "” to Recipes";
+constexpr const char* openFolderLabel = "Open Folder";
+// The notification's body clicked, and its button.
+constexpr const char* defaultAction = "default";
+constexpr const char* openAction = "open";
+// The sheet's icon, installed in the icon theme.
+constexpr const char* icon = "cuvo-share";
+constexpr const char* folderType = "inode/directory";
+
+void openFolder(const std::filesystem::path& folder) {
+    const auto application = platform::DesktopApplication::defaultFor(folderType);
+    const auto address = platform::Url::forFile(folder.string());
+    if (!application || !address)
+        return;
+    platform::Process::Options options;
+    options.arguments = application->commandFor(address->absoluteString());
+    options.searchPath = true;
+    options.grouping = platform::Process::Grouping::ownSession;
+    try {
+        platform::Process(options).leaveRunning();
+    } catch (const std::system_error&) {
+        // No file manager to start: the folder was named in the notification's text.
+    }
+}
+
+} // namespace
+
+void start(const std::filesystem::path& folder, const std::string& title) {
+    if (!platform::DesktopNotifications::connect())
+        return;
+    platform::Process::Options options;
+    options.arguments = {"/proc/self/exe", std::string(option), folder.string(), title};
+    // Its own session: it outlives this program and whatever started it.
+    options.grouping = platform::Process::Grouping::ownSession;
+    try {
+        platform::Process(options).leaveRunning();
+    } catch (const std::system_error&) {
+        // The recipe is saved and said so on standard output; the notification is a courtesy.
+    }
+}
+
+int run(const std::filesystem::path& folder, const std::string& title) {
+    auto notifications = platform::DesktopNotifications::connect();
+    if (!notifications)
+        return 1;
+    platform::DesktopNotifications::Notification notification;
+    notification.summary = summaryStart + title + summaryEnd;
+    notification.body = folder.string();
+    notification.icon = icon;
+    notification.actions = {{defaultAction, openFolderLabel}, {openAction, openFolderLabel}};
+    const auto id = notifications->show(notification);
+    if (!id)
+        return 1;
+    const auto action =
+        notifications->waitForAction(*id, std::chrono::steady_clock::now() + actionWait);
+    if (action == defaultAction || action == openAction)
+        openFolder(folder);
+    return 0;
+}
+
+} // namespace cuvo::apps::Announcement
