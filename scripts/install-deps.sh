@@ -21,10 +21,10 @@ packages=(
   # the sheet
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libqt6svg6
   # the desktop: applications, the link handoff and notifications (GIO), a private session bus
-  # for the tests, and checking the installed desktop entry
+  # for the tests, and indexing and checking the installed desktop entries
   libglib2.0-dev dbus-daemon desktop-file-utils
-  # fixtures and end-to-end tests
-  python3 fonts-dejavu-core
+  # fixtures and end-to-end tests (a virtual X display for the sheet's window)
+  python3 fonts-dejavu-core xvfb
   # the picture corpus (tools/picture-corpus): its drawing and the typefaces of its pages
   python3-pil python3-numpy fonts-liberation2 fonts-noto-core fonts-league-spartan
   fonts-roboto-unhinted fonts-comfortaa fonts-cantarell fonts-ebgaramond

@@ -90,6 +90,7 @@ struct DesktopNotifications::State {
     guint closedSubscription = 0;
     gulong busClosedHandler = 0;
     bool busClosed = false;
+    std::optional<bool> bodyMarkup; // the service's capability, once asked
     // Notifications whose outcome is still to be asked for, and what came in for them.
     std::set<std::uint32_t> watched;
     std::deque<Outcome> outcomes;
@@ -201,7 +202,34 @@ std::optional<DesktopNotifications> DesktopNotifications::connect(const std::str
     return DesktopNotifications(std::move(state));
 }
 
+bool DesktopNotifications::rendersBodyMarkup() {
+    if (!state_->bodyMarkup) {
+        state_->bodyMarkup = false;
+        GLibPointer<GVariant> reply(g_dbus_connection_call_sync(
+            state_->connection.get(), serviceName, objectPath, interfaceName, "GetCapabilities",
+            nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr,
+            nullptr));
+        if (reply) {
+            GVariantIter* capabilities = nullptr;
+            const gchar* capability = nullptr;
+            g_variant_get(reply.get(), "(as)", &capabilities);
+            while (g_variant_iter_loop(capabilities, "&s", &capability))
+                if (std::string_view(capability) == "body-markup")
+                    state_->bodyMarkup = true;
+            g_variant_iter_free(capabilities);
+        }
+    }
+    return *state_->bodyMarkup;
+}
+
 std::optional<std::uint32_t> DesktopNotifications::show(const Notification& notification) {
+    // The body is plain text: a service that reads markup in it would take "&" or "<" in a
+    // recipe's title or folder as the start of a tag.
+    std::string body = Text::fromBytes(notification.body);
+    if (rendersBodyMarkup()) {
+        GLibPointer<gchar> escaped(g_markup_escape_text(body.c_str(), -1));
+        body = escaped.get();
+    }
     GVariantBuilder actions;
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
     for (const auto& action : notification.actions) {
@@ -215,7 +243,7 @@ std::optional<std::uint32_t> DesktopNotifications::show(const Notification& noti
     GVariant* parameters = g_variant_new(
         "(susssasa{sv}i)", Text::fromBytes(notification.appName).c_str(), guint32{0},
         Text::fromBytes(notification.icon).c_str(), Text::fromBytes(notification.summary).c_str(),
-        Text::fromBytes(notification.body).c_str(), &actions, &hints, static_cast<gint32>(timeout));
+        body.c_str(), &actions, &hints, static_cast<gint32>(timeout));
     GLibPointer<GVariant> reply(g_dbus_connection_call_sync(
         state_->connection.get(), serviceName, objectPath, interfaceName, "Notify", parameters,
         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, nullptr));

@@ -4,14 +4,19 @@
 #include "cuvo/model/ImportLink.h"
 #include "cuvo/platform/Base64.h"
 #include "cuvo/platform/Json.h"
+#include "cuvo/platform/Url.h"
+#include "support/FakeNotificationServer.h"
 #include "support/ImageFixtures.h"
 #include "support/LoopbackServer.h"
 #include "support/ProgramRun.h"
+#include "support/SessionBus.h"
+#include "support/TemporaryDesktop.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace cuvo;
@@ -266,4 +271,42 @@ TEST_F(CuvoSave, UsageErrorsExitTwo) {
     auto help = save({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("recipes-dir"), std::string::npos);
+}
+
+TEST_F(CuvoSave, TellsTheDesktopAndOpensTheFolderWhenAsked) {
+    testing_support::SessionBus bus;
+    testing_support::FakeNotificationServer server(bus.address());
+    testing_support::TemporaryDesktop desktop;
+    const auto fileManager = desktop.script("files", "printf '%s' \"$1\" > opened\n");
+    desktop.installApplication("files.desktop", "Name=Files\nExec=" + fileManager.string() +
+                                                    " %u\nMimeType=inode/directory;\n");
+    desktop.setDefault("inode/directory", "files.desktop");
+    auto environment = desktop.environment();
+    std::erase_if(environment, [](const std::string& entry) {
+        return entry.starts_with("DBUS_SESSION_BUS_ADDRESS=") || entry.starts_with("CUVO_");
+    });
+    environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address());
+
+    const fs::path recipes = home_ / "recipes";
+    const auto outcome = testing_support::runProgram(
+        {(testing_support::binaryDir() / "apps" / "cuvo-save").string(), "--recipes-dir",
+         recipes.string(), linkOf(lemonTart("Fish & Chips"))},
+        environment);
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    const fs::path folder = recipes / "Fish & Chips";
+    EXPECT_EQ(outcome.output, folder.string() + "\n") << "it does not wait for the user";
+
+    ASSERT_TRUE(server.waitForNotifications(1));
+    const auto shown = server.notifications().at(0);
+    EXPECT_EQ(shown.summary, "Saved “Fish & Chips” to Recipes");
+    EXPECT_EQ(shown.body, folder.string());
+    EXPECT_NE(std::find(shown.actions.begin(), shown.actions.end(),
+                        std::pair<std::string, std::string>{"open", "Open Folder"}),
+              shown.actions.end());
+
+    server.emitActionInvoked(shown.id, "open");
+    const fs::path opened = desktop.folder() / "opened";
+    for (int i = 0; i < 200 && readFile(opened).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(readFile(opened), platform::Url::forFile(folder.string())->absoluteString());
 }

@@ -3,11 +3,13 @@
 // browsers find the host, and the whole path from a shared file to a recipe folder as a user
 // with nothing but this tree installed goes it, in the terminal sheet.
 
+#include "cuvo/model/ImportLink.h"
 #include "cuvo/platform/Json.h"
 #include "cuvo/platform/Process.h"
 #include "cuvo/platform/UniqueFd.h"
 #include "support/ProgramRun.h"
 #include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
 
 #include <cerrno>
 #include <chrono>
@@ -288,6 +290,32 @@ TEST_F(InstalledHome, WithoutAHandlerTheSheetKeepsTheDraftAndSaysWhy) {
     sheet.type("q");
     EXPECT_EQ(sheet.exitStatus(30s), 0) << sheet.transcript;
     EXPECT_FALSE(fs::exists(recipes()));
+}
+
+// The handler as the sheet starts it (the same lookup and launch, in a program of the tests'
+// own): the desktop's display, or none, changes nothing.
+TEST_F(InstalledHome, TheInstalledHandlerSavesWithAndWithoutADisplay) {
+    testing_support::VirtualDisplay display;
+    const struct Case {
+        const char* title;
+        std::optional<std::string> display;
+    } cases[] = {{"Without a Display", std::nullopt}, {"On a Display", display.name()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto environment = changes();
+        environment["DISPLAY"] = c.display;
+        model::RecipeDraft draft;
+        draft.title = c.title;
+        draft.ingredients = {"1 lemon"};
+        draft.steps.emplace_back(std::nullopt, std::vector<std::string>{"Squeeze it."});
+        const auto link = model::ImportLink::url(draft, nullptr);
+        ASSERT_TRUE(link);
+        const auto run = testing_support::runProgram(
+            {CUVO_DESKTOP_PROBE, "open", link->absoluteString(), "--reporting", "cuvo-save"},
+            testing_support::environmentWith(environment));
+        EXPECT_EQ(run.output, "taken\n" + (recipes() / c.title).string()) << run.errors;
+        EXPECT_TRUE(fs::exists(recipes() / c.title / "recipe.json"));
+    }
 }
 
 } // namespace

@@ -62,6 +62,19 @@ TEST(DesktopNotifications, NotificationReachesTheService) {
     EXPECT_TRUE(server.notifications().at(1).actions.empty());
 }
 
+TEST(DesktopNotifications, TheBodyStaysPlainTextWhereTheServiceReadsMarkup) {
+    SessionBus bus;
+    FakeNotificationServer server(bus.address());
+    server.readBodyMarkup();
+    auto notifications = DesktopNotifications::connect(bus.address());
+    ASSERT_TRUE(notifications);
+    auto notification = saved();
+    notification.body = "/recipes/Fish & Chips <b>(2)</b>";
+    ASSERT_TRUE(notifications->show(notification));
+    EXPECT_EQ(server.notifications().at(0).body,
+              "/recipes/Fish &amp; Chips &lt;b&gt;(2)&lt;/b&gt;");
+}
+
 TEST(DesktopNotifications, NothingShownWithoutAWillingService) {
     SessionBus bus;
     {

@@ -73,6 +73,7 @@ struct FakeNotificationServer::State {
     std::vector<std::string> senders; // of each notification
     std::vector<std::uint32_t> closeRequests;
     bool refusing = false;
+    bool bodyMarkup = false;
 
     GLibPointer<GMainContext> context{g_main_context_new()};
     GLibPointer<GMainLoop> loop{g_main_loop_new(context.get(), FALSE)};
@@ -214,7 +215,13 @@ void FakeNotificationServer::State::methodCall(const gchar* sender, const gchar*
         g_dbus_method_invocation_return_value(invocation, nullptr);
         emit(id, "NotificationClosed", g_variant_new("(uu)", id, guint32{3}));
     } else if (name == "GetCapabilities") {
-        const gchar* capabilities[] = {"actions", "body", nullptr};
+        bool markup = false;
+        {
+            std::lock_guard lock(mutex);
+            markup = bodyMarkup;
+        }
+        const gchar* capabilities[] = {"actions", "body", markup ? "body-markup" : nullptr,
+                                       nullptr};
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
     } else if (name == "GetServerInformation") {
         g_dbus_method_invocation_return_value(
@@ -264,6 +271,11 @@ std::vector<std::uint32_t> FakeNotificationServer::closeRequests() const {
 void FakeNotificationServer::refuse(bool refusing) {
     std::lock_guard lock(state_->mutex);
     state_->refusing = refusing;
+}
+
+void FakeNotificationServer::readBodyMarkup(bool reading) {
+    std::lock_guard lock(state_->mutex);
+    state_->bodyMarkup = reading;
 }
 
 void FakeNotificationServer::emitActionInvoked(std::uint32_t id, const std::string& key) {

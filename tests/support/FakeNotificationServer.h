@@ -54,6 +54,8 @@ public:
 
     // From now on Notify answers with an error instead of showing anything.
     void refuse(bool refusing = true);
+    // From now on it says it reads markup in a notification's body ("body-markup").
+    void readBodyMarkup(bool reading = true);
 
     // The user chose an action of notification `id`.
     void emitActionInvoked(std::uint32_t id, const std::string& key);

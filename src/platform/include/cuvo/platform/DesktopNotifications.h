@@ -21,7 +21,7 @@ public:
     struct Notification {
         std::string appName = "Cuvo";
         std::string summary;
-        std::string body;
+        std::string body; // plain text, escaped for services that read markup in it
         std::string icon; // an icon name or a file's path; may be empty
         std::vector<Action> actions;
         std::chrono::milliseconds expireTimeout{-1}; // -1: the server's default
@@ -54,6 +54,7 @@ public:
 private:
     struct State;
     explicit DesktopNotifications(std::unique_ptr<State> state);
+    bool rendersBodyMarkup();
     std::unique_ptr<State> state_;
 };
 
