@@ -11,6 +11,7 @@ namespace cuvo::apps::Announcement {
 
 namespace {
 
+constexpr const char* importingSummary = "Importing the recipe…";
 constexpr const char* summaryStart = "Saved “";
 constexpr const char* summaryEnd = "” to Recipes";
 constexpr const char* openFolderLabel = "Open Folder";
@@ -70,6 +71,22 @@ int run(const std::filesystem::path& folder, const std::string& title) {
     if (action == defaultAction || action == openAction)
         openFolder(folder);
     return 0;
+}
+
+Importing::Importing(const std::string& address)
+    : notifications_(platform::DesktopNotifications::connect()) {
+    if (!notifications_)
+        return;
+    platform::DesktopNotifications::Notification notification;
+    notification.summary = importingSummary;
+    notification.body = address;
+    notification.icon = icon;
+    id_ = notifications_->show(notification);
+}
+
+Importing::~Importing() {
+    if (notifications_ && id_)
+        notifications_->close(*id_);
 }
 
 } // namespace cuvo::apps::Announcement

@@ -101,6 +101,9 @@ model::RecipeDraft draftOf(const model::ReceivedLink::Content& content) {
     const auto& page = std::get<model::ReceivedLink::Import>(content).page;
     web::RecipeImporter::FetchOptions fetchOptions;
     fetchOptions.progress = fetchProgress();
+    std::optional<apps::Announcement::Importing> notice;
+    if (!fetchOptions.progress)
+        notice.emplace(page.absoluteString());
     return web::RecipeImporter::fetchDraft(page, fetchOptions);
 }
 

@@ -255,6 +255,13 @@ std::optional<std::uint32_t> DesktopNotifications::show(const Notification& noti
     return id;
 }
 
+void DesktopNotifications::close(std::uint32_t id) {
+    GLibPointer<GVariant> reply(g_dbus_connection_call_sync(
+        state_->connection.get(), serviceName, objectPath, interfaceName, "CloseNotification",
+        g_variant_new("(u)", guint32{id}), nullptr, G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr,
+        nullptr));
+}
+
 std::optional<std::string>
 DesktopNotifications::waitForAction(std::uint32_t id,
                                     std::chrono::steady_clock::time_point deadline) {

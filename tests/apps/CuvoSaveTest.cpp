@@ -310,3 +310,24 @@ TEST_F(CuvoSave, TellsTheDesktopAndOpensTheFolderWhenAsked) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(readFile(opened), platform::Url::forFile(folder.string())->absoluteString());
 }
+
+TEST_F(CuvoSave, AnImportShowsItsProgressOnTheDesktop) {
+    testing_support::SessionBus bus;
+    testing_support::FakeNotificationServer server(bus.address());
+    testing_support::LoopbackServer web;
+    web.on("/tart", [](const testing_support::HttpRequest&) {
+        return testing_support::HttpReply::html(completePage);
+    });
+    const auto page = platform::Url::parse(web.url("/tart"));
+    const auto outcome = save({model::ImportLink::url(*page)->absoluteString()}, "",
+                              {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+
+    ASSERT_TRUE(server.waitForNotifications(2));
+    const auto shown = server.notifications();
+    EXPECT_EQ(shown[0].summary, "Importing the recipe…");
+    EXPECT_EQ(shown[0].body, web.url("/tart"));
+    EXPECT_EQ(server.closeRequests(), std::vector<std::uint32_t>{shown[0].id})
+        << "it goes when the import ends";
+    EXPECT_EQ(shown[1].summary, "Saved “Lemon Tart” to Recipes");
+}

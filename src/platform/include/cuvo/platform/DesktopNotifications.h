@@ -42,6 +42,8 @@ public:
 
     // Shows the notification; its id. Nothing when the service is missing or refuses.
     std::optional<std::uint32_t> show(const Notification& notification);
+    // Takes notification `id` away, if it is still shown.
+    void close(std::uint32_t id);
 
     // Waits until the user invokes one of the actions of notification `id` (its key), the
     // notification closes (nothing) or `deadline` passes (nothing). What the service said about
