@@ -15,7 +15,10 @@
 #include "support/ImageFixtures.h"
 #include "support/TemporaryDesktop.h"
 #include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
 
+#include <QGuiApplication>
+#include <QPushButton>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -227,5 +230,42 @@ TEST(DesktopHandoff, DraftWithALargePhotoReachesTheHandlerWhole) {
         auto rest = *travelled;
         rest.imageData = draft.imageData;
         EXPECT_EQ(rest, draft) << "everything but the photo travels unchanged";
+    });
+}
+
+// The window on a real X display, the real cuvo-save as the link's handler: Save puts the recipe
+// in the folder, then the sheet says so and closes.
+TEST(DesktopHandoff, SaveInTheWindowOnADisplayKeepsTheRecipe) {
+    inOwnProcess([] {
+        testing_support::VirtualDisplay display;
+        testing_support::TemporaryDesktop desktop;
+        desktop.installApplication(
+            "cuvo-save.desktop",
+            "Name=Cuvo\nExec=" + (testing_support::binaryDir() / "apps" / "cuvo-save").string() +
+                " %u\nMimeType=x-scheme-handler/cuvo;\nNoDisplay=true\n");
+        desktop.indexApplications();
+        desktop.applyToThisProcess();
+        const fs::path recipes = desktop.folder() / "recipes";
+        setenv("CUVO_RECIPES_DIR", recipes.c_str(), 1);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        setenv("DISPLAY", display.name().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        share_testing::application();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+
+        int completed = 0;
+        share::ShareViewController controller(share::ExtensionContext{{}, [&] { ++completed; }},
+                                              share::ShareImportModel::Importers{});
+        controller.loadView();
+        controller.view()->show();
+        auto& model = controller.model();
+        ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
+        model.setPhase(share::ShareImportModel::Ready{fileDraft()});
+        ASSERT_TRUE(runUntil([&] { return controller.view()->isVisible(); }));
+        auto* save = controller.view()->findChild<QPushButton*>("saveButton");
+        ASSERT_TRUE(save && save->isVisible());
+        save->click();
+        ASSERT_TRUE(runUntil([&] { return completed > 0; }, 30s));
+        EXPECT_TRUE(fs::exists(recipes / "Grandma’s Plum Cake" / "recipe.json"));
     });
 }
