@@ -11,6 +11,7 @@
 #include "support/ProgramRun.h"
 #include "support/SessionBus.h"
 #include "support/TemporaryDesktop.h"
+#include "support/TemporaryFolder.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
@@ -73,19 +74,6 @@ std::vector<std::string> entries(const fs::path& folder) {
 
 class CuvoSave : public ::testing::Test {
 protected:
-    void SetUp() override {
-        home_ = fs::temp_directory_path() /
-                ("cuvo-save-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
-        fs::create_directories(home_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(home_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(home_);
-    }
-
     // A home of its own: no recipe folder, configuration or session bus of the machine's.
     std::map<std::string, std::optional<std::string>> environment() const {
         return {{"HOME", home_.string()},
@@ -109,7 +97,8 @@ protected:
 
     fs::path defaultRecipes() const { return home_ / "data" / "cuvo" / "recipes"; }
 
-    fs::path home_;
+    testing_support::TemporaryFolder folder_{"cuvo-save-test"};
+    const fs::path& home_ = folder_.path();
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "cuvo/platform/Process.h"
 #include "cuvo/platform/UniqueFd.h"
 #include "support/ProgramRun.h"
+#include "support/TemporaryFolder.h"
 #include "support/TestSupport.h"
 #include "support/VirtualDisplay.h"
 
@@ -82,6 +83,17 @@ protected:
     // An installed file by its final absolute path.
     static fs::path installed(const fs::path& path) { return *root_ / path.relative_path(); }
 
+    // An installed desktop entry's text, once desktop-file-validate has found nothing wrong in it.
+    static std::string validEntry(const std::string& id) {
+        const fs::path entry = installed(*prefix_ / "share/applications" / id);
+        EXPECT_TRUE(fs::exists(entry)) << id;
+        int status = 0;
+        const std::string output =
+            commandOutput("desktop-file-validate " + quoted(entry) + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << output;
+        return readFile(entry);
+    }
+
     static platform::JsonValue manifest(const fs::path& path) {
         return platform::Json::parse(readFile(installed(path))).value_or(platform::JsonValue{});
     }
@@ -94,13 +106,7 @@ fs::path* InstalledTree::root_ = nullptr;
 fs::path* InstalledTree::prefix_ = nullptr;
 
 TEST_F(InstalledTree, DesktopEntryOffersTheSheetForPDFsAndImages) {
-    const fs::path entry = installed(*prefix_ / "share/applications/cuvo-share.desktop");
-    ASSERT_TRUE(fs::exists(entry));
-    int status = 0;
-    const std::string output =
-        commandOutput("desktop-file-validate " + quoted(entry) + " 2>&1", &status);
-    EXPECT_EQ(status, 0) << output;
-    const std::string text = readFile(entry);
+    const std::string text = validEntry("cuvo-share.desktop");
     EXPECT_NE(text.find("\nExec=cuvo-share %F\n"), std::string::npos);
     for (const char* type :
          {"application/pdf;", "image/jpeg;", "image/png;", "image/heic;", "image/webp;"})
@@ -213,15 +219,6 @@ private:
 // programs come first on PATH, and there is no display and no session bus.
 class InstalledHome : public InstalledTree {
 protected:
-    void SetUp() override {
-        home_ = fs::temp_directory_path() /
-                ("cuvo-installed-home-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
-        fs::create_directories(home_);
-    }
-    void TearDown() override { fs::remove_all(home_); }
-
     std::map<std::string, std::optional<std::string>> changes(bool withTree = true) const {
         const fs::path share = installed(*prefix_ / "share");
         return {{"HOME", home_.string()},
@@ -240,17 +237,12 @@ protected:
 
     fs::path recipes() const { return home_ / "data" / "cuvo" / "recipes"; }
 
-    fs::path home_;
+    testing_support::TemporaryFolder folder_{"cuvo-installed-home"};
+    const fs::path& home_ = folder_.path();
 };
 
 TEST_F(InstalledTree, TheSaveEntryReceivesCuvoLinks) {
-    const fs::path entry = installed(*prefix_ / "share/applications/cuvo-save.desktop");
-    ASSERT_TRUE(fs::exists(entry));
-    int status = 0;
-    const std::string output =
-        commandOutput("desktop-file-validate " + quoted(entry) + " 2>&1", &status);
-    EXPECT_EQ(status, 0) << output;
-    const std::string text = readFile(entry);
+    const std::string text = validEntry("cuvo-save.desktop");
     for (const char* line :
          {"\nExec=cuvo-save %u\n", "\nNoDisplay=true\n", "\nMimeType=x-scheme-handler/cuvo;\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
