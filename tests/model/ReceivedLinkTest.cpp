@@ -21,7 +21,7 @@ model::RecipeDraft lemonTart() {
     draft.prepMinutes = 30;
     draft.ingredients = {"200 g flour", "3 lemons"};
     draft.steps.emplace_back(std::nullopt, std::vector<std::string>{"Bake it, 30 min + rest."});
-    draft.imageData = std::string("\xff\xd8\xff\xe0 not really a photo ++//", 31);
+    draft.imageData = std::string("\xff\xd8\xff\xe0 not really a photo ++//");
     return draft;
 }
 

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -236,6 +237,13 @@ TEST(DesktopHandoff, DraftWithALargePhotoReachesTheHandlerWhole) {
 // The window on a real X display, the real cuvo-save as the link's handler: Save puts the recipe
 // in the folder, then the sheet says so and closes.
 TEST(DesktopHandoff, SaveInTheWindowOnADisplayKeepsTheRecipe) {
+    // The X keyboard library hands strndup a buffer with its length and no terminating NUL, which
+    // is allowed; the sanitizer's strict string checks of the test runs would call it a fault.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::optional<std::string> savedSanitizer =
+        sanitizer ? std::optional<std::string>(sanitizer) : std::nullopt;
+    if (savedSanitizer)
+        setenv("ASAN_OPTIONS", (*savedSanitizer + ":strict_string_checks=0").c_str(), 1);
     inOwnProcess([] {
         testing_support::VirtualDisplay display;
         testing_support::TemporaryDesktop desktop;
@@ -268,4 +276,6 @@ TEST(DesktopHandoff, SaveInTheWindowOnADisplayKeepsTheRecipe) {
         ASSERT_TRUE(runUntil([&] { return completed > 0; }, 30s));
         EXPECT_TRUE(fs::exists(recipes / "Grandma’s Plum Cake" / "recipe.json"));
     });
+    if (savedSanitizer)
+        setenv("ASAN_OPTIONS", savedSanitizer->c_str(), 1);
 }
