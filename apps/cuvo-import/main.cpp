@@ -1,6 +1,7 @@
 // cuvo-import: recipe drafts from the command line, without the share sheet.
 
 #include "Command.h"
+#include "Diagnostics.h"
 
 #include <cstdio>
 #include <exception>
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
         reportUsageError(error.what(), command->usage());
         return CommandLine::usageStatus;
     } catch (const std::exception& error) {
-        print(stderr, std::string(Command::programName) + ": " + error.what() + "\n");
+        Diagnostics::failure(error);
         return Command::failure;
     }
 }

@@ -3,11 +3,13 @@
 #include "cuvo/platform/Cancellation.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace cuvo::platform {
 
@@ -61,6 +63,64 @@ std::string schemeOf(const std::string& address) {
     return colon == std::string::npos ? std::string() : address.substr(0, colon);
 }
 
+// What a failed transfer tells the user: one sentence per kind of failure, as browsers word
+// them. libcurl's own text names ports, milliseconds and option values; it goes to the detail.
+constexpr const char* couldNotConnect = "Couldn’t connect to the server.";
+constexpr const char* offline = "The Internet connection appears to be offline.";
+constexpr const char* timedOut = "The request timed out.";
+constexpr const char* hostNotFound = "A server with the specified hostname could not be found.";
+constexpr const char* proxyNotFound = "The proxy server could not be found.";
+constexpr const char* proxyFailed = "Couldn’t connect to the proxy server.";
+constexpr const char* tooManyRedirects = "Too many redirects occurred trying to open the page.";
+constexpr const char* insecure = "A secure connection to the server couldn’t be made.";
+constexpr const char* connectionLost = "The network connection was lost.";
+constexpr const char* unreadable = "The server’s response couldn’t be read.";
+constexpr const char* badAddress = "The address isn’t valid.";
+constexpr const char* otherFailure = "The request couldn’t be completed.";
+
+constexpr std::pair<CURLcode, const char*> sentences[] = {
+    {CURLE_COULDNT_CONNECT, couldNotConnect},
+    {CURLE_OPERATION_TIMEDOUT, timedOut},
+    {CURLE_COULDNT_RESOLVE_HOST, hostNotFound},
+    {CURLE_COULDNT_RESOLVE_PROXY, proxyNotFound},
+    {CURLE_PROXY, proxyFailed},
+    {CURLE_TOO_MANY_REDIRECTS, tooManyRedirects},
+    {CURLE_SSL_CONNECT_ERROR, insecure},
+    {CURLE_PEER_FAILED_VERIFICATION, insecure},
+    {CURLE_SSL_CERTPROBLEM, insecure},
+    {CURLE_SSL_CIPHER, insecure},
+    {CURLE_SSL_CACERT_BADFILE, insecure},
+    {CURLE_SSL_CRL_BADFILE, insecure},
+    {CURLE_SSL_ISSUER_ERROR, insecure},
+    {CURLE_SSL_PINNEDPUBKEYNOTMATCH, insecure},
+    {CURLE_SSL_INVALIDCERTSTATUS, insecure},
+    {CURLE_SSL_ENGINE_NOTFOUND, insecure},
+    {CURLE_SSL_ENGINE_SETFAILED, insecure},
+    {CURLE_SSL_ENGINE_INITFAILED, insecure},
+    {CURLE_SSL_CLIENTCERT, insecure},
+    {CURLE_USE_SSL_FAILED, insecure},
+    {CURLE_SEND_ERROR, connectionLost},
+    {CURLE_RECV_ERROR, connectionLost},
+    {CURLE_GOT_NOTHING, connectionLost},
+    {CURLE_PARTIAL_FILE, connectionLost},
+    {CURLE_HTTP2_STREAM, connectionLost},
+    {CURLE_WEIRD_SERVER_REPLY, unreadable},
+    {CURLE_BAD_CONTENT_ENCODING, unreadable},
+    {CURLE_HTTP2, unreadable},
+    {CURLE_URL_MALFORMAT, badAddress},
+};
+
+// `osError` is the system's error number of the failed connection, if any: a machine without a
+// network fails to connect anywhere, and that is worth saying.
+const char* sentence(CURLcode code, long osError) {
+    if (code == CURLE_COULDNT_CONNECT && (osError == ENETUNREACH || osError == ENETDOWN))
+        return offline;
+    for (const auto& [known, words] : sentences)
+        if (known == code)
+            return words;
+    return otherFailure;
+}
+
 [[noreturn]] void refuseScheme(const std::string& scheme) {
     throw Error(Error::Reason::unsupportedScheme,
                 "Only http and https addresses can be fetched, not “" + scheme + "”.");
@@ -79,14 +139,15 @@ Response perform(const Url& url, const Headers& headers, const std::string* post
     initialise();
     std::unique_ptr<CURL, EasyCleanup> curl(curl_easy_init());
     if (!curl)
-        throw Error(Error::Reason::transfer, curl_easy_strerror(CURLE_FAILED_INIT));
+        throw Error(Error::Reason::transfer, otherFailure, curl_easy_strerror(CURLE_FAILED_INIT));
 
     std::unique_ptr<curl_slist, ListCleanup> headerList;
     for (const auto& [name, value] : headers) {
         const std::string line = name + ": " + value;
         curl_slist* extended = curl_slist_append(headerList.get(), line.c_str());
         if (!extended)
-            throw Error(Error::Reason::transfer, curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+            throw Error(Error::Reason::transfer, otherFailure,
+                        curl_easy_strerror(CURLE_OUT_OF_MEMORY));
         // The list keeps its head when appended to; ownership passes to the returned pointer.
         static_cast<void>(headerList.release());
         headerList.reset(extended);
@@ -146,10 +207,11 @@ Response perform(const Url& url, const Headers& headers, const std::string* post
             curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &target);
             refuseScheme(target ? schemeOf(target) : std::string());
         }
-        const std::string message = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
-        throw Error(code == CURLE_OPERATION_TIMEDOUT ? Error::Reason::timedOut
-                                                     : Error::Reason::transfer,
-                    message);
+        long osError = 0;
+        curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osError);
+        throw Error(
+            code == CURLE_OPERATION_TIMEDOUT ? Error::Reason::timedOut : Error::Reason::transfer,
+            sentence(code, osError), errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
     }
 
     long status = 0;

@@ -68,9 +68,6 @@ TEST(Http, FollowsRedirectsAndReportsTheFinalAddress) {
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, "arrived");
     EXPECT_EQ(response.url.absoluteString(), server.url("/final"));
-
-    server.on("/loop", HttpReply::redirect("/loop"));
-    EXPECT_EQ(failureReason(server.address("/loop")), platform::Http::Error::Reason::transfer);
 }
 
 TEST(Http, FetchesOnlyHttpAndHttpsAlsoAfterARedirect) {
@@ -109,36 +106,63 @@ TEST(Http, BoundsTheBody) {
               platform::Http::maximumBodySize);
 }
 
-TEST(Http, TimesOutWaitingForDataButNotWhileDataKeepsComing) {
+TEST(Http, DataThatKeepsComingDoesNotTimeOut) {
+    // A silent server times out (see below); this one sends over about two seconds, never
+    // pausing as long as the time-out.
     LoopbackServer server;
-    server.on("/silent", HttpReply::silent());
-    try {
-        platform::Http::get(server.address("/silent"), {}, shortTimeout);
-        ADD_FAILURE() << "a silent server gave a response";
-    } catch (const platform::Http::Error& error) {
-        EXPECT_EQ(error.reason(), platform::Http::Error::Reason::timedOut);
-        EXPECT_NE(std::string(error.what()).find("Operation"), std::string::npos)
-            << error.what(); // libcurl's own message
-    }
-
-    // Arrives over about two seconds, never pausing as long as the time-out.
     server.on("/slow", HttpReply::trickle("data", 8, 250ms));
     EXPECT_EQ(platform::Http::get(server.address("/slow"), {}, shortTimeout).body.size(), 32u);
 }
 
-TEST(Http, ReportsConnectionFailuresWithLibcurlsMessage) {
-    int closedPort = 0;
-    {
-        LoopbackServer server;
-        closedPort = server.port();
-    }
-    try {
-        platform::Http::get(address("http://127.0.0.1:" + std::to_string(closedPort) + "/"), {},
-                            shortTimeout);
-        ADD_FAILURE() << "connected to a closed port";
-    } catch (const platform::Http::Error& error) {
-        EXPECT_EQ(error.reason(), platform::Http::Error::Reason::transfer);
-        EXPECT_NE(std::string(error.what()).find("onnect"), std::string::npos) << error.what();
+// The message is what a person reads, in a browser's words; libcurl's text, with its ports and
+// option values, stays in the detail.
+TEST(Http, EachFailureSaysOnePlainSentenceAndKeepsLibcurlsTextAsDetail) {
+    LoopbackServer server;
+    server.on("/silent", HttpReply::silent());
+    server.on("/loop", HttpReply::redirect("/loop"));
+    server.on("/dropped", HttpReply::dropped("part of a page", 2));
+    HttpReply undecodable = HttpReply::bytes("not gzip at all", "application/octet-stream");
+    undecodable.headers.emplace_back("Content-Encoding", "gzip");
+    server.on("/undecodable", undecodable);
+    server.on("/to-file", HttpReply::redirect("file:///etc/passwd"));
+
+    using Reason = platform::Http::Error::Reason;
+    struct Case {
+        const char* name;
+        std::string address;
+        Reason reason;
+        const char* message;
+        const char* detail; // a part of libcurl's text; empty where there is none
+    } cases[] = {
+        {"nothing listens", "http://127.0.0.1:" + std::to_string(closedPort()) + "/",
+         Reason::transfer, "Couldn’t connect to the server.", "Failed to connect to 127.0.0.1"},
+        {"no answer", server.url("/silent"), Reason::timedOut, "The request timed out.",
+         "Operation"},
+        {"redirect loop", server.url("/loop"), Reason::transfer,
+         "Too many redirects occurred trying to open the page.", "Maximum (20) redirects"},
+        {"TLS to a plain HTTP server",
+         "https://127.0.0.1:" + std::to_string(server.port()) + "/silent", Reason::transfer,
+         "A secure connection to the server couldn’t be made.", "SSL"},
+        {"closed in the middle of the body", server.url("/dropped"), Reason::transfer,
+         "The network connection was lost.", "transfer closed"},
+        {"body that cannot be decoded", server.url("/undecodable"), Reason::transfer,
+         "The server’s response couldn’t be read.", "unencoding"},
+        {"redirect to a file", server.url("/to-file"), Reason::unsupportedScheme,
+         "Only http and https addresses can be fetched, not “file”.", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            platform::Http::get(address(c.address), {}, shortTimeout);
+            ADD_FAILURE() << "fetched";
+        } catch (const platform::Http::Error& error) {
+            EXPECT_EQ(error.reason(), c.reason);
+            EXPECT_STREQ(error.what(), c.message);
+            if (*c.detail)
+                EXPECT_NE(error.detail().find(c.detail), std::string::npos) << error.detail();
+            else
+                EXPECT_EQ(error.detail(), "");
+        }
     }
 }
 

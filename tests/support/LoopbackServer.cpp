@@ -67,6 +67,12 @@ HttpReply HttpReply::trickle(std::string chunk, int count, std::chrono::millisec
     return reply;
 }
 
+HttpReply HttpReply::dropped(std::string chunk, int count) {
+    HttpReply reply = trickle(std::move(chunk), count, std::chrono::milliseconds(0));
+    reply.dropsConnection = true;
+    return reply;
+}
+
 struct LoopbackServer::State {
     httplib::Server server;
     std::thread thread;
@@ -125,9 +131,11 @@ struct LoopbackServer::State {
             auto sent = std::make_shared<int>(0);
             response.set_chunked_content_provider(
                 reply.contentType,
-                [this, chunk, sent, count = reply.chunks,
-                 interval = reply.chunkInterval](std::size_t, httplib::DataSink& sink) {
+                [this, chunk, sent, count = reply.chunks, interval = reply.chunkInterval,
+                 drops = reply.dropsConnection](std::size_t, httplib::DataSink& sink) {
                     if (count > 0 && *sent == count) {
+                        if (drops)
+                            return false; // closes the connection before the body's end
                         sink.done();
                         return true;
                     }

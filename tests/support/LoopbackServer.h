@@ -51,6 +51,9 @@ struct HttpReply {
     // reply, `chunkInterval` apart (a slow download); with chunks < 0 for ever (an endless one).
     int chunks = 0;
     std::chrono::milliseconds chunkInterval{0};
+    // With chunks > 0: after the last chunk the connection is closed without ending the body (a
+    // connection lost in the middle of a download).
+    bool dropsConnection = false;
 
     static HttpReply html(std::string body, int status = 200);
     static HttpReply bytes(std::string body, std::string contentType);
@@ -62,6 +65,8 @@ struct HttpReply {
     static HttpReply endlessBody(std::string chunk = std::string(64 * 1024, 'x'));
     // `count` chunks, `interval` apart.
     static HttpReply trickle(std::string chunk, int count, std::chrono::milliseconds interval);
+    // `count` chunks, then the connection closes in the middle of the body.
+    static HttpReply dropped(std::string chunk, int count);
 };
 
 class LoopbackServer {

@@ -29,7 +29,8 @@ struct Response {
     std::string body;
 };
 
-// Why a transfer failed; what() is the message to show (libcurl's own for transfer failures).
+// Why a transfer failed. what() is one plain sentence for the user, as a browser words it
+// ("Couldn’t connect to the server."); detail() is the transport's own text, for a log.
 class Error : public std::runtime_error {
 public:
     enum class Reason {
@@ -39,12 +40,16 @@ public:
         cancelled,         // the thread's cancellation flag was set
         unsupportedScheme, // not http or https, at the start or after a redirect
     };
-    Error(Reason reason, const std::string& message)
-        : std::runtime_error(message), reason_(reason) {}
+    Error(Reason reason, const std::string& message, std::string detail = {})
+        : std::runtime_error(message), reason_(reason), detail_(std::move(detail)) {}
     Reason reason() const { return reason_; }
+    // libcurl's message, such as "Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't
+    // connect to server"; empty for failures that are this layer's own.
+    const std::string& detail() const { return detail_; }
 
 private:
     Reason reason_;
+    std::string detail_;
 };
 
 // GETs `url` with the given header fields, following redirects. `timeoutSeconds` is the longest
