@@ -279,7 +279,8 @@ Score scorePicture(const std::filesystem::path& folder, const Truth& truth) {
     std::string failure;
     try {
         draft = structuring::DocumentRecipeImporter::draft(
-            bytes, platform::UTType::ofFile(bytes, truth.file), options);
+                    bytes, platform::UTType::ofFile(bytes, truth.file), options)
+                    .draft;
     } catch (const std::exception& error) {
         failure = error.what();
     }

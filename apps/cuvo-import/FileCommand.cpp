@@ -4,6 +4,7 @@
 // PDF over pictures shared with it, nothing named is passed over.
 
 #include "Command.h"
+#include "Diagnostics.h"
 #include "DocumentFiles.h"
 #include "ImportProgress.h"
 #include "Output.h"
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace cuvo::apps {
 
@@ -25,6 +28,20 @@ bool isSupported(const platform::UTType& type) {
     const auto& supported = structuring::DocumentRecipeImporter::supportedTypes();
     return std::any_of(supported.begin(), supported.end(),
                        [&](const platform::UTType& candidate) { return type.conforms(candidate); });
+}
+
+// Said whether or not standard error is a terminal: the user named the model and learns that
+// it was left out.
+void reportUnusedModel(const platform::LanguageModel& model,
+                       const structuring::RecipeStructurer::Failure& failure) {
+    std::string_view reason = failure.reason;
+    if (reason.ends_with('.'))
+        reason.remove_suffix(1);
+    const std::string address = model.address();
+    Diagnostics::say("the language model" + (address.empty() ? "" : " at " + address) +
+                         " could not be used (" + std::string(reason) +
+                         "); the recipe was read by the rules alone.",
+                     failure.detail);
 }
 
 int runFile(const CommandLine::Arguments& arguments) {
@@ -43,11 +60,13 @@ int runFile(const CommandLine::Arguments& arguments) {
                                                          arguments.value("--model"));
     options.progress = ImportProgress::ofDocumentImport();
 
-    model::RecipeDraft draft =
+    structuring::DocumentRecipeImporter::Result read =
         structuring::DocumentRecipeImporter::draft(DocumentFiles::forReader(files), options);
+    if (read.languageModelFailure)
+        reportUnusedModel(*options.languageModel, *read.languageModelFailure);
     // A file has no address to hand over: the link carries the whole draft.
     Output::draft(
-        arguments, draft,
+        arguments, read.draft,
         [](const model::RecipeDraft& draft) {
             return model::ImportLink::url(draft, document::ImageProcessing::reencodedJpeg);
         },
@@ -73,7 +92,8 @@ const Command fileCommand{
         "When the rules leave the ingredients or the method empty, a language model is asked\n"
         "as well, if one is named: --language-model (or CUVO_LANGUAGE_MODEL_URL) gives the base\n"
         "address of an OpenAI-compatible server, such as http://127.0.0.1:8080/v1, and --model\n"
-        "(or CUVO_LANGUAGE_MODEL) the model's name where the server needs one.\n"
+        "(or CUVO_LANGUAGE_MODEL) the model's name where the server needs one. A model that\n"
+        "cannot be used is named on standard error, and the rules' draft is printed.\n"
         "Exit status: 0 on success, 1 when the files hold no text or one cannot be read (the\n"
         "message names it), 2 for a wrong command line.\n",
     .options = {{"--link", "", "print the draft link instead of the JSON"},

@@ -50,6 +50,8 @@ std::string content(const share::ShareImportModel::Phase& phase) {
         out += text("This page doesn’t include a complete recipe. You can fill in the rest in "
                     "Cuvo.") +
                "\n";
+    if (ready.notice)
+        out += *ready.notice + "\n";
     if (!draft.summary.empty())
         out += "\n" + draft.summary + "\n";
     return out;

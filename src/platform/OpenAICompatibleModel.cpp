@@ -45,6 +45,12 @@ OrderedJson schemaJson(const GenerationSchema& schema) {
     return OrderedJson::object();
 }
 
+constexpr const char* notAWebAddress = "The language model’s address is not a web address.";
+
+std::string answeredWithStatus(long status) {
+    return "The language model server answered with status " + std::to_string(status) + ".";
+}
+
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -68,17 +74,14 @@ std::string OpenAICompatibleModel::jsonSchema(const GenerationSchema& schema) {
     return schemaJson(schema).dump();
 }
 
-bool OpenAICompatibleModel::isAvailable() const {
+void OpenAICompatibleModel::checkAvailable() const {
     std::optional<Url> url = Url::parse(endpoint("models"));
     if (!url || !url->isWebAddress())
-        return false;
-    try {
-        Http::Response response = Http::get(*url, {{"Accept", "application/json"}},
-                                            std::min(availabilityTimeoutSeconds, timeoutSeconds_));
-        return response.status >= 200 && response.status < 300;
-    } catch (const Http::Error&) {
-        return false;
-    }
+        throw std::runtime_error(notAWebAddress);
+    Http::Response response = Http::get(*url, {{"Accept", "application/json"}},
+                                        std::min(availabilityTimeoutSeconds, timeoutSeconds_));
+    if (response.status < 200 || response.status >= 300)
+        throw std::runtime_error(answeredWithStatus(response.status));
 }
 
 JsonValue OpenAICompatibleModel::respond(std::string_view instructions, std::string_view prompt,
@@ -86,7 +89,7 @@ JsonValue OpenAICompatibleModel::respond(std::string_view instructions, std::str
                                          bool includeSchemaInPrompt) const {
     std::optional<Url> url = Url::parse(endpoint("chat/completions"));
     if (!url || !url->isWebAddress())
-        throw std::runtime_error("The language model's address is not a web address.");
+        throw std::runtime_error(notAWebAddress);
 
     std::string userMessage(prompt);
     if (includeSchemaInPrompt)
@@ -108,28 +111,27 @@ JsonValue OpenAICompatibleModel::respond(std::string_view instructions, std::str
                    request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                    timeoutSeconds_, maximumAnswerBytes);
     if (response.status < 200 || response.status >= 300)
-        throw std::runtime_error("The language model answered with status " +
-                                 std::to_string(response.status) + ".");
+        throw std::runtime_error(answeredWithStatus(response.status));
 
     // The envelope: choices[0].message.content holds the generated JSON as text.
     OrderedJson envelope = OrderedJson::parse(response.body, nullptr, false);
     if (envelope.is_discarded() || !envelope.is_object())
-        throw std::runtime_error("The language model's answer is not JSON.");
+        throw std::runtime_error("The language model’s answer is not JSON.");
     auto choices = envelope.find("choices");
     if (choices == envelope.end() || !choices->is_array() || choices->empty() ||
         !(*choices)[0].is_object())
-        throw std::runtime_error("The language model's answer has no choice.");
+        throw std::runtime_error("The language model’s answer has no choice.");
     const OrderedJson& choice = (*choices)[0];
     auto message = choice.find("message");
     if (message == choice.end() || !message->is_object())
-        throw std::runtime_error("The language model's answer has no message.");
+        throw std::runtime_error("The language model’s answer has no message.");
     auto content = message->find("content");
     if (content == message->end() || !content->is_string())
-        throw std::runtime_error("The language model's answer has no content.");
+        throw std::runtime_error("The language model’s answer has no content.");
 
     std::optional<JsonValue> generated = Json::parse(content->get_ref<const std::string&>());
     if (!generated || !generated->asObject())
-        throw std::runtime_error("The language model's content is not a JSON object.");
+        throw std::runtime_error("The language model’s content is not a JSON object.");
     return *generated;
 }
 

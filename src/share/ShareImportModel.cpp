@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <string_view>
 
 namespace cuvo::share {
 
@@ -22,6 +23,14 @@ std::string messageOf(std::exception_ptr error,
 }
 
 } // namespace
+
+std::string ShareImportModel::languageModelNotice(const std::string& reason) {
+    std::string_view why = reason;
+    if (why.ends_with('.'))
+        why.remove_suffix(1);
+    return "The language model couldn’t be used (" + std::string(why) +
+           "), so the recipe was read by the rules alone.";
+}
 
 ShareImportModel::ShareImportModel(MainThread& mainThread, Importers importers)
     : mainThread_(mainThread), importers_(std::move(importers)) {}
@@ -120,7 +129,8 @@ void ShareImportModel::runImport(const std::vector<SharedItem>& items) {
 
     if (auto files = sharedFiles(items); !files.empty()) {
         try {
-            end(Ready{importers_.documentDraft(files)});
+            DocumentDraft read = importers_.documentDraft(files);
+            end(Ready{std::move(read.draft), std::nullopt, std::move(read.notice)});
         } catch (...) {
             end(Failed{messageOf(std::current_exception())});
         }
@@ -227,12 +237,16 @@ ShareImportModel::sharedPage(const std::vector<SharedItem>& items) const {
 void ShareImportModel::commit(const model::RecipeDraft& draft) {
     if (isSaving())
         return;
+    // The notice is about how the draft was read: a draft that comes back keeps it.
+    std::optional<std::string> notice;
+    if (const auto* ready = std::get_if<Ready>(&phase_))
+        notice = ready->notice;
     Handoff handoff;
     try {
         if (save_)
             handoff = save_(draft);
     } catch (...) {
-        setPhase(Ready{draft, messageOf(std::current_exception(), handoffMessage)});
+        setPhase(Ready{draft, messageOf(std::current_exception(), handoffMessage), notice});
         return;
     }
     if (!handoff) {
@@ -243,7 +257,7 @@ void ShareImportModel::commit(const model::RecipeDraft& draft) {
     if (saver_.joinable())
         saver_.join();
     setPhase(Saving{draft});
-    saver_ = std::thread([this, draft, handoff = std::move(handoff)] {
+    saver_ = std::thread([this, draft, notice, handoff = std::move(handoff)] {
         platform::Cancellation::Scope cancellation(*cancelled_);
         std::optional<std::string> error;
         try {
@@ -253,9 +267,9 @@ void ShareImportModel::commit(const model::RecipeDraft& draft) {
         }
         if (*cancelled_)
             return;
-        postToMain([this, draft, error] {
+        postToMain([this, draft, error, notice] {
             if (error)
-                setPhase(Ready{draft, error});
+                setPhase(Ready{draft, error, notice});
             else
                 showSaved();
         });

@@ -320,7 +320,7 @@ QWidget* ShareImportView::makeContent(const ShareImportModel::Phase& phase) {
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll->setWidgetResizable(true);
-        scroll->setWidget(makePreview(ready->draft, ready->handoffError));
+        scroll->setWidget(makePreview(*ready));
         return scroll;
     }
     if (const auto* failed = std::get_if<ShareImportModel::Failed>(&phase))
@@ -341,8 +341,8 @@ QWidget* ShareImportView::makeWaiting(const QString& message) {
     return widget;
 }
 
-QWidget* ShareImportView::makePreview(const model::RecipeDraft& draft,
-                                      const std::optional<std::string>& handoffError) {
+QWidget* ShareImportView::makePreview(const ShareImportModel::Ready& ready) {
+    const model::RecipeDraft& draft = ready.draft;
     auto* preview = new QWidget;
     preview->setObjectName("preview");
     auto* column = new QVBoxLayout(preview);
@@ -350,8 +350,8 @@ QWidget* ShareImportView::makePreview(const model::RecipeDraft& draft,
     const QColor secondary = secondaryColor(this);
 
     // First, where the eye starts: the draft is still here and Save can be pressed again.
-    if (handoffError)
-        column->addWidget(label("exclamationmark.triangle", qstring(*handoffError),
+    if (ready.handoffError)
+        column->addWidget(label("exclamationmark.triangle", qstring(*ready.handoffError),
                                 TextStyle::footnote, red, "handoffError", true));
 
     // Decoded at a capped size each time the preview is built; the full picture never is.
@@ -403,6 +403,9 @@ QWidget* ShareImportView::makePreview(const model::RecipeDraft& draft,
             tr("This page doesn’t include a complete recipe. You can fill in the rest in Cuvo."),
             TextStyle::footnote, orange, "notice", true));
     }
+    if (ready.notice)
+        column->addWidget(label("info.circle", qstring(*ready.notice), TextStyle::footnote, orange,
+                                "readingNotice", true));
 
     if (!draft.summary.empty()) {
         auto* summary = text(qstring(draft.summary), TextStyle::callout,

@@ -26,7 +26,12 @@ ShareImportModel::Importers::standard(std::optional<std::string> languageModelUR
         std::vector<document::DocumentTextReader::File> pages;
         for (const DocumentFile& file : files)
             pages.push_back({file.data, file.type, file.name});
-        return structuring::DocumentRecipeImporter::draft(pages, *options);
+        structuring::DocumentRecipeImporter::Result read =
+            structuring::DocumentRecipeImporter::draft(pages, *options);
+        DocumentDraft result{std::move(read.draft), std::nullopt};
+        if (read.languageModelFailure)
+            result.notice = languageModelNotice(read.languageModelFailure->reason);
+        return result;
     };
     importers.parse = [](const std::string& html, const platform::Url& pageURL) {
         return web::RecipeImporter::parse(html, pageURL);

@@ -35,18 +35,20 @@ document::DocumentTextReader::ProgressHandler readerProgress(const Options& opti
 }
 
 // The draft of a document that has been read: its lines structured, its photo found.
-model::RecipeDraft draftOf(const document::DocumentTextReader::Result& document,
-                           const Options& options) {
+Result draftOf(const document::DocumentTextReader::Result& document, const Options& options) {
     if (document.lines.empty())
         throw model::RecipeImportError::noTextFound();
 
-    model::RecipeDraft result = RecipeTextParser::parse(document.lines);
+    Result outcome{RecipeTextParser::parse(document.lines), std::nullopt};
+    model::RecipeDraft& result = outcome.draft;
 
     if ((result.ingredients.empty() || result.steps.empty()) && options.languageModel) {
         report(options, Progress::Step::askingLanguageModel);
-        if (std::optional<model::RecipeDraft> structured =
-                RecipeStructurer::structure(document.lines, options.languageModel.get()))
-            result = result.merged(*structured);
+        RecipeStructurer::Outcome structured =
+            RecipeStructurer::structure(document.lines, options.languageModel.get());
+        if (structured.draft)
+            result = result.merged(*structured.draft);
+        outcome.languageModelFailure = std::move(structured.failure);
     }
 
     if (result.title.empty())
@@ -61,19 +63,17 @@ model::RecipeDraft draftOf(const document::DocumentTextReader::Result& document,
         result.imageData =
             document::DishPhotoFinder::dishPhoto(page.image, page.textBoxes, classifier);
     }
-    return result;
+    return outcome;
 }
 
 } // namespace
 
-model::RecipeDraft draft(std::string_view data, const platform::UTType& type,
-                         const Options& options) {
+Result draft(std::string_view data, const platform::UTType& type, const Options& options) {
     return draftOf(document::DocumentTextReader::read(data, type, readerProgress(options)),
                    options);
 }
 
-model::RecipeDraft draft(std::span<const document::DocumentTextReader::File> files,
-                         const Options& options) {
+Result draft(std::span<const document::DocumentTextReader::File> files, const Options& options) {
     return draftOf(document::DocumentTextReader::read(files, readerProgress(options)), options);
 }
 

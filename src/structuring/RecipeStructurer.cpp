@@ -1,10 +1,12 @@
 #include "cuvo/structuring/RecipeStructurer.h"
 
+#include "cuvo/platform/Http.h"
 #include "cuvo/platform/Regex.h"
 #include "cuvo/platform/Text.h"
 #include "cuvo/structuring/GeneratedRecipe.h"
 #include "cuvo/structuring/RecipeTextParser.h"
 
+#include <exception>
 #include <string>
 
 namespace cuvo::structuring {
@@ -12,6 +14,8 @@ namespace cuvo::structuring {
 namespace RecipeStructurer {
 
 namespace {
+
+constexpr std::string_view unexplained = "The language model failed without saying why.";
 
 // A step number the model copied into the text: "Step 2:", "2)", "10.".
 const platform::LazyRegex stepNumberPattern{"(?i)^\\s*(?:step\\s*)?\\d{1,2}[.):]\\s*"};
@@ -39,13 +43,29 @@ std::string prompt(const std::vector<document::TextLine>& lines) {
     return std::string(promptPrefix) + platform::Text::characterPrefix(joined, textLimit);
 }
 
-std::optional<model::RecipeDraft> structure(const std::vector<document::TextLine>& lines,
-                                            const platform::LanguageModel* model) {
+Outcome structure(const std::vector<document::TextLine>& lines,
+                  const platform::LanguageModel* model) {
+    if (!model)
+        return {};
+    platform::JsonValue content;
     try {
-        if (!model || !model->isAvailable())
-            return std::nullopt;
-        GeneratedRecipe generated = GeneratedRecipe::fromContent(
-            model->respond(instructions, prompt(lines), GeneratedRecipe::schema(), true));
+        model->checkAvailable();
+        content = model->respond(instructions, prompt(lines), GeneratedRecipe::schema(), true);
+    } catch (const platform::Http::Error& error) {
+        return {std::nullopt, Failure{error.what(), error.detail()}};
+    } catch (const std::exception& error) {
+        return {std::nullopt, Failure{error.what(), {}}};
+    } catch (...) {
+        return {std::nullopt, Failure{std::string(unexplained), {}}};
+    }
+
+    try {
+        GeneratedRecipe generated;
+        try {
+            generated = GeneratedRecipe::fromContent(content);
+        } catch (const std::exception& error) {
+            return {std::nullopt, Failure{std::string(notARecipe), error.what()}};
+        }
 
         std::vector<std::string> sourceIndex;
         sourceIndex.reserve(lines.size());
@@ -70,7 +90,7 @@ std::optional<model::RecipeDraft> structure(const std::vector<document::TextLine
                 }
         }
         if (ingredients.empty() && generated.steps.empty())
-            return std::nullopt;
+            return {};
 
         std::vector<model::RecipeStep> steps;
         for (const GeneratedStep& step : generated.steps) {
@@ -95,9 +115,11 @@ std::optional<model::RecipeDraft> structure(const std::vector<document::TextLine
             draft.totalMinutes = generated.totalMinutes;
         draft.ingredients = std::move(ingredients);
         draft.steps = std::move(steps);
-        return draft;
+        return {std::move(draft), std::nullopt};
     } catch (...) {
-        return std::nullopt;
+        // The checks of an answer that was a recipe do not fail but for want of memory: the
+        // rules' draft stands.
+        return {};
     }
 }
 

@@ -7,9 +7,11 @@
 #include "cuvo/platform/Base64.h"
 #include "cuvo/platform/Url.h"
 #include "support/ImageFixtures.h"
+#include "support/LoopbackServer.h"
 #include "support/PdfWriter.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -108,14 +110,42 @@ TEST(CuvoImportFile, ErrorsAndUsage) {
     EXPECT_EQ(cuvoImport({"file", "--help"}).status, 0);
 }
 
-TEST(CuvoImportFile, UnreachableModelServerLeavesTheRulesToIt) {
-    // Nothing listens there: the model is unavailable and the rules carry the import.
-    Outcome json = cuvoImport({"file", "--language-model", "http://127.0.0.1:9/v1", "--model",
-                               "none", example("recipe.pdf")});
-    ASSERT_EQ(json.status, 0);
-    std::optional<model::RecipeDraft> draft = model::RecipeJSON::read(json.out);
-    ASSERT_TRUE(draft);
-    EXPECT_EQ(draft->title, "Tomato Basil Pasta");
+// A model that cannot be reached is said once on standard error, with libcurl's words on a line
+// of their own, when it was needed; the rules' draft is printed all the same.
+TEST_F(CuvoImportFiles, AModelThatCannotBeUsedIsSaidOnceAndTheRulesCarryTheImport) {
+    const std::string model =
+        "http://127.0.0.1:" + std::to_string(testing_support::closedPort()) + "/v1";
+    const std::string gaps =
+        write("gaps.pdf", testing_support::pdfWith({testing_support::textPage(
+                              {"Pancakes", "Ingredients", "2 cups flour", "1 cup milk"}, 16)}));
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string title;
+        std::string said; // the start of standard error; empty for nothing
+    } cases[] = {
+        {"the rules read it all: the model is not asked", example("recipe.pdf"),
+         "Tomato Basil Pasta", ""},
+        {"the rules leave the method empty", gaps, "Pancakes",
+         "cuvo-import: the language model at " + model +
+             " could not be used (Couldn’t connect to the server); the recipe was read by the "
+             "rules alone.\ncuvo-import: (Failed to connect to 127.0.0.1 port "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome json = cuvoImport({"file", "--language-model", model, "--model", "none", c.file});
+        ASSERT_EQ(json.status, 0) << json.err;
+        std::optional<model::RecipeDraft> draft = model::RecipeJSON::read(json.out);
+        ASSERT_TRUE(draft);
+        EXPECT_EQ(draft->title, c.title);
+        if (c.said.empty()) {
+            EXPECT_EQ(json.err, "");
+            continue;
+        }
+        EXPECT_EQ(json.err.substr(0, c.said.size()), c.said) << json.err;
+        EXPECT_TRUE(json.err.ends_with(")\n")) << json.err;
+        EXPECT_EQ(std::count(json.err.begin(), json.err.end(), '\n'), 2) << json.err;
+    }
 }
 
 TEST(CuvoImportFile, ProgressOnATerminalIsWordedAsTheOtherSubcommandsWordIt) {

@@ -3,6 +3,7 @@
 
 #include "cuvo/platform/Url.h"
 #include "support/LoopbackServer.h"
+#include "support/PdfWriter.h"
 #include "support/ProcessTable.h"
 #include "support/TestSupport.h"
 
@@ -193,6 +194,27 @@ TEST_F(CuvoShare, PrintsThePreviewAndTheLinkWithoutOpeningIt) {
               (std::vector<std::pair<std::string, std::string>>{{"url", page}}));
     EXPECT_TRUE(server.requests("/lemon-tart").empty())
         << "the page came with the share and was not downloaded";
+}
+
+// The sheet says in a sentence why the named model was left out; libcurl's words stay out of it.
+TEST_F(CuvoShare, PrintsWhyTheLanguageModelWasNotUsed) {
+    auto pdf =
+        write("pancakes.pdf", testing_support::pdfWith({testing_support::textPage(
+                                  {"Pancakes", "Ingredients", "2 cups flour", "1 cup milk"}, 16)}));
+    auto outcome = run({"--language-model",
+                        "http://127.0.0.1:" + std::to_string(testing_support::closedPort()) + "/v1",
+                        pdf.string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    const std::string preview =
+        "Pancakes\n"
+        "2 ingredients   0 steps\n"
+        "Read from your file. You can check it in Cuvo before saving.\n"
+        "The language model couldn’t be used (Couldn’t connect to the server), so the recipe was "
+        "read by the rules alone.\n";
+    const std::string shown = outcome.output.substr(0, outcome.output.find("cuvo://"));
+    EXPECT_NE(shown.find(preview), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Failed to connect"), std::string::npos) << shown;
+    EXPECT_EQ(outcome.errors.find("Failed to connect"), std::string::npos) << outcome.errors;
 }
 
 TEST_F(CuvoShare, FailedSheetsExitOne) {

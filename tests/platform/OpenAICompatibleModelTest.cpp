@@ -96,25 +96,33 @@ TEST(OpenAICompatibleModel, JsonSchemaKeepsThePropertyOrder) {
     EXPECT_LT(schema.find("\"count\""), schema.find("\"items\""));
 }
 
-TEST(OpenAICompatibleModel, AvailableWhenTheServerListsItsModels) {
+TEST(OpenAICompatibleModel, AvailableWhenTheServerListsItsModelsElseSaysWhyNot) {
     LoopbackServer server;
     server.on("/v1/models", jsonReply(R"({"object":"list","data":[]})"));
-    EXPECT_TRUE(platform::OpenAICompatibleModel(server.url("/v1"), "").isAvailable());
-    EXPECT_FALSE(
-        platform::OpenAICompatibleModel(server.url("/elsewhere"), "").isAvailable()); // 404
-    EXPECT_FALSE(platform::OpenAICompatibleModel("file:///etc", "").isAvailable());
-    EXPECT_FALSE(platform::OpenAICompatibleModel("not an address", "").isAvailable());
-
-    std::string closedPort;
-    {
-        LoopbackServer gone;
-        closedPort = gone.url("/v1");
-    }
-    EXPECT_FALSE(platform::OpenAICompatibleModel(closedPort, "").isAvailable());
+    EXPECT_NO_THROW(platform::OpenAICompatibleModel(server.url("/v1"), "").checkAvailable());
 
     LoopbackServer silent;
     silent.on("/v1/models", HttpReply::silent());
-    EXPECT_FALSE(platform::OpenAICompatibleModel(silent.url("/v1"), "", 1).isAvailable());
+    const std::string closed =
+        "http://127.0.0.1:" + std::to_string(testing_support::closedPort()) + "/v1";
+    struct Case {
+        std::string address;
+        const char* reason;
+    } cases[] = {
+        {server.url("/elsewhere"), "The language model server answered with status 404."},
+        {"file:///etc", "The language model’s address is not a web address."},
+        {"not an address", "The language model’s address is not a web address."},
+        {closed, "Couldn’t connect to the server."},
+        {silent.url("/v1"), "The request timed out."},
+    };
+    for (const Case& c : cases) {
+        try {
+            platform::OpenAICompatibleModel(c.address, "", 1).checkAvailable();
+            ADD_FAILURE() << c.address << " is available";
+        } catch (const std::exception& error) {
+            EXPECT_STREQ(error.what(), c.reason) << c.address;
+        }
+    }
 }
 
 TEST(OpenAICompatibleModel, NamedOnlyByOptionOrEnvironment) {

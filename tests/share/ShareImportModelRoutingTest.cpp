@@ -6,6 +6,8 @@
 #include "cuvo/share/MainThread.h"
 #include "cuvo/share/ShareImportModel.h"
 #include "support/ImageFixtures.h"
+#include "support/LoopbackServer.h"
+#include "support/PdfWriter.h"
 
 #include <atomic>
 #include <chrono>
@@ -61,7 +63,8 @@ share::ShareImportModel::Importers recording(std::shared_ptr<Calls> calls) {
                 entry += (entry == "document" ? " " : ", ") + file.type.identifier() + " " +
                          file.name + " " + std::to_string(file.data.size());
             calls->add(entry);
-            return draftTitled("from " + files.front().type.identifier());
+            return share::ShareImportModel::DocumentDraft{
+                draftTitled("from " + files.front().type.identifier()), std::nullopt};
         };
     importers.parse = [calls](const std::string& html, const platform::Url& url) {
         calls->add("parse " + url.absoluteString() + " " + html);
@@ -294,6 +297,30 @@ TEST(ShareImportModelRouting, TheSystemImportersNameThePictureThatCannotBeRead) 
               "The file “second.png” couldn’t be opened because it isn’t in the correct format.");
 }
 
+// The user named a language model that is not there: the rules' draft is ready, with a notice
+// that says why the model was left out.
+TEST(ShareImportModelRouting, TheSystemImportersTellWhyTheLanguageModelWasNotUsed) {
+    share_testing::application();
+    share::QtMainThread mainThread;
+    share_testing::SharedFiles files;
+    // Ingredients but no method: the rules leave a gap that the model is asked to fill.
+    const auto pdf = files.write(
+        "pancakes.pdf", testing_support::pdfWith({testing_support::textPage(
+                            {"Pancakes", "Ingredients", "2 cups flour", "1 cup milk"}, 16)}));
+    share::ShareImportModel model(
+        mainThread,
+        share::ShareImportModel::Importers::standard(
+            "http://127.0.0.1:" + std::to_string(testing_support::closedPort()) + "/v1"));
+    model.load({file(pdf)});
+    ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }, 20s));
+    ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Ready>(model.phase()));
+    const auto& ready = std::get<share::ShareImportModel::Ready>(model.phase());
+    EXPECT_EQ(ready.draft.title, "Pancakes");
+    EXPECT_EQ(ready.draft.ingredients.size(), 2u);
+    EXPECT_EQ(ready.notice, "The language model couldn’t be used (Couldn’t connect to the "
+                            "server), so the recipe was read by the rules alone.");
+}
+
 TEST(ShareImportModelRouting, UnexpectedThrowsEndInAFailedPhase) {
     share_testing::application();
     share::QtMainThread mainThread;
@@ -406,7 +433,9 @@ TEST(ShareImportModelCommit, AFailedHandoffKeepsTheDraftWithTheReasonAndSaveWork
         };
     });
     auto draft = draftTitled("Soup");
-    model.setPhase(share::ShareImportModel::Ready{draft});
+    const std::string notice = "The language model couldn’t be used (The request timed out), so "
+                               "the recipe was read by the rules alone.";
+    model.setPhase(share::ShareImportModel::Ready{draft, std::nullopt, notice});
     model.commit(draft);
     EXPECT_TRUE(model.isSaving());
     EXPECT_EQ(std::get<share::ShareImportModel::Saving>(model.phase()).draft, draft);
@@ -415,6 +444,7 @@ TEST(ShareImportModelCommit, AFailedHandoffKeepsTheDraftWithTheReasonAndSaveWork
     const auto& ready = std::get<share::ShareImportModel::Ready>(model.phase());
     EXPECT_EQ(ready.draft, draft) << "the draft is never lost";
     EXPECT_EQ(ready.handoffError, "The recipe folder /r is read-only.");
+    EXPECT_EQ(ready.notice, notice) << "nor how it was read";
     share_testing::runFor(1000ms);
     EXPECT_EQ(finishes, 0) << "the sheet stays open";
 
@@ -432,12 +462,13 @@ TEST(ShareImportModelCommit, NoHandoffAtAllIsShownWithTheDraftAtOnce) {
         throw std::runtime_error("");
     });
     auto draft = draftTitled("Soup");
-    model.setPhase(share::ShareImportModel::Ready{draft});
+    model.setPhase(share::ShareImportModel::Ready{draft, std::nullopt, "Read by the rules."});
     model.commit(draft);
     ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Ready>(model.phase()));
     EXPECT_EQ(std::get<share::ShareImportModel::Ready>(model.phase()).handoffError,
               share::ShareImportModel::handoffMessage)
         << "an error without text gets the fixed message";
+    EXPECT_EQ(std::get<share::ShareImportModel::Ready>(model.phase()).notice, "Read by the rules.");
 }
 
 TEST(ShareImportModelCommit, GoingAwayWhileSavingStopsWaitingForTheApplication) {

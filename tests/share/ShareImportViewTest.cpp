@@ -213,6 +213,25 @@ TEST(ShareImportView, BylineAndNoticeRules) {
     }
 }
 
+TEST(ShareImportView, HowTheDraftWasReadIsNotedBelowTheFileNotice) {
+    Sheet sheet;
+    auto draft = webDraft();
+    draft.sourceURL.reset();
+    const std::string notice = "The language model couldn’t be used (Couldn’t connect to the "
+                               "server), so the recipe was read by the rules alone.";
+    sheet.show(share::ShareImportModel::Ready{draft, std::nullopt, notice});
+    EXPECT_EQ(sheet.previewOrder(), (std::vector<std::string>{"heading", "counts", "notice",
+                                                              "readingNotice", "summary"}));
+    EXPECT_EQ(sheet.textOf("readingNotice").toStdString(), notice);
+    auto* words = sheet.find("readingNotice")->findChild<QLabel*>("text");
+    EXPECT_TRUE(words->wordWrap());
+    EXPECT_EQ(words->font().pixelSize(), 11) << "a footnote";
+    sheet.grab("ready-reading-notice");
+
+    sheet.show(share::ShareImportModel::Ready{draft});
+    EXPECT_EQ(sheet.find("readingNotice"), nullptr);
+}
+
 TEST(ShareImportView, CountsReadAsWrittenAndUndecodablePictureTakesNoSpace) {
     Sheet sheet;
     model::RecipeDraft draft;

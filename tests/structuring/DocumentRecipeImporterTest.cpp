@@ -3,9 +3,11 @@
 #include "cuvo/document/CorruptFileError.h"
 #include "cuvo/model/RecipeImportError.h"
 #include "cuvo/platform/ImageCodec.h"
+#include "cuvo/platform/OpenAICompatibleModel.h"
 #include "cuvo/structuring/GeneratedRecipe.h"
 #include "structuring/SimplePdf.h"
 #include "support/ImageFixtures.h"
+#include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
 
 #include <fstream>
@@ -30,7 +32,7 @@ structuring::DocumentRecipeImporter::Options withoutModel() {
 class CannedModel final : public platform::LanguageModel {
 public:
     explicit CannedModel(structuring::GeneratedRecipe answer) : answer_(std::move(answer)) {}
-    bool isAvailable() const override { return true; }
+    void checkAvailable() const override {}
     platform::JsonValue respond(std::string_view, std::string_view,
                                 const platform::GenerationSchema&, bool) const override {
         ++calls;
@@ -89,7 +91,7 @@ TEST(DocumentRecipeImporter, ExampleDocumentsBecomeCompleteDraftsWithPhotos) {
             progress.push_back(step);
         };
         model::RecipeDraft draft =
-            structuring::DocumentRecipeImporter::draft(example(c.file), c.type, options);
+            structuring::DocumentRecipeImporter::draft(example(c.file), c.type, options).draft;
         EXPECT_EQ(draft.title, c.title) << c.file;
         EXPECT_EQ(draft.ingredients.size(), c.ingredients) << c.file;
         EXPECT_EQ(draft.steps.size(), c.steps) << c.file;
@@ -165,14 +167,48 @@ TEST(DocumentRecipeImporter, TheModelFillsOnlyWhatTheRulesLeaveEmpty) {
             c.model ? std::make_shared<CannedModel>(*c.model) : nullptr;
         structuring::DocumentRecipeImporter::Options options;
         options.languageModel = model;
-        model::RecipeDraft draft = structuring::DocumentRecipeImporter::draft(
-            simple_pdf::document({Page{c.lines, 20, std::nullopt}}), platform::UTType::pdf,
-            options);
+        structuring::DocumentRecipeImporter::Result read =
+            structuring::DocumentRecipeImporter::draft(
+                simple_pdf::document({Page{c.lines, 20, std::nullopt}}), platform::UTType::pdf,
+                options);
+        const model::RecipeDraft& draft = read.draft;
+        EXPECT_FALSE(read.languageModelFailure) << c.name;
         EXPECT_EQ(model ? model->calls : 0, c.calls) << c.name;
         EXPECT_EQ(draft.title, c.title) << c.name;
         EXPECT_EQ(draft.ingredients.size(), c.ingredients) << c.name;
         EXPECT_EQ(paragraphsOf(draft), c.steps) << c.name;
     }
+}
+
+// The user named a model that is not there: the rules' draft comes back with the reason beside
+// it, and only when the model was needed.
+TEST(DocumentRecipeImporter, AModelThatCannotBeUsedIsReportedBesideTheRulesDraft) {
+    using simple_pdf::Page;
+    const std::string port = std::to_string(testing_support::closedPort());
+    structuring::DocumentRecipeImporter::Options options;
+    options.languageModel =
+        std::make_shared<platform::OpenAICompatibleModel>("http://127.0.0.1:" + port + "/v1", "");
+
+    structuring::DocumentRecipeImporter::Result gaps = structuring::DocumentRecipeImporter::draft(
+        simple_pdf::document(
+            {Page{{"Pancakes", "Ingredients", "2 cups flour", "1 cup milk"}, 20, std::nullopt}}),
+        platform::UTType::pdf, options);
+    EXPECT_EQ(gaps.draft.title, "Pancakes");
+    EXPECT_EQ(gaps.draft.ingredients.size(), 2u);
+    ASSERT_TRUE(gaps.languageModelFailure);
+    EXPECT_EQ(gaps.languageModelFailure->reason, "Couldn’t connect to the server.");
+    EXPECT_NE(gaps.languageModelFailure->detail.find("port " + port), std::string::npos)
+        << gaps.languageModelFailure->detail;
+
+    structuring::DocumentRecipeImporter::Result complete =
+        structuring::DocumentRecipeImporter::draft(
+            simple_pdf::document({Page{{"Pancakes", "Ingredients", "2 cups flour", "1 cup milk",
+                                        "Method", "Whisk everything together until smooth."},
+                                       20,
+                                       std::nullopt}}),
+            platform::UTType::pdf, options);
+    EXPECT_TRUE(complete.draft.isComplete());
+    EXPECT_FALSE(complete.languageModelFailure) << "the model was not needed";
 }
 
 TEST(DocumentRecipeImporter, PhotoComesFromTheFirstPageThatHasOne) {
@@ -190,7 +226,7 @@ TEST(DocumentRecipeImporter, PhotoComesFromTheFirstPageThatHasOne) {
     structuring::DocumentRecipeImporter::Options options = withoutModel();
     options.classifier = &classifier;
     model::RecipeDraft draft =
-        structuring::DocumentRecipeImporter::draft(pdf, platform::UTType::pdf, options);
+        structuring::DocumentRecipeImporter::draft(pdf, platform::UTType::pdf, options).draft;
     ASSERT_TRUE(draft.imageData);
     // Page 2's photo is its first candidate (the whole page, with its one line of text, comes
     // next); nothing of the red photo on page 3 was examined.
@@ -248,7 +284,7 @@ TEST(DocumentRecipeImporter, PicturesOfFacingPagesMakeOneDraft) {
             readingProgress.push_back(std::to_string(at.reading.page) + "/" +
                                       std::to_string(at.reading.pageCount));
     };
-    model::RecipeDraft draft = structuring::DocumentRecipeImporter::draft(files, options);
+    model::RecipeDraft draft = structuring::DocumentRecipeImporter::draft(files, options).draft;
 
     EXPECT_EQ(draft.title, "Pancakes");
     EXPECT_EQ(draft.ingredients.size(), 4u);

@@ -47,20 +47,25 @@ TEST(RecipeStructurerServer, CannedAnswers) {
     std::get<platform::JsonObject>(missing.value).erase("ingredients");
     HttpReply slow = jsonReply(completion(validContent()));
     slow.delay = std::chrono::seconds(4);
+    const std::string notARecipe(structuring::RecipeStructurer::notARecipe);
 
     struct Case {
         const char* name;
         HttpReply reply;
-        bool structured;
+        std::optional<std::string> failure; // the reason given; nothing when structured
     } cases[] = {
-        {"valid", jsonReply(completion(validContent())), true},
-        {"content is not JSON", jsonReply(completion("{\"title\": \"Berry")), false},
-        {"envelope is not JSON", jsonReply("<html>busy</html>"), false},
-        {"no choices", jsonReply(R"({"choices":[]})"), false},
-        {"missing property", jsonReply(completion(platform::Json::write(missing))), false},
-        {"HTTP 500", jsonReply(completion(validContent()), 500), false},
-        {"too slow", slow, false},
-        {"enormous answer", HttpReply::endlessBody(), false},
+        {"valid", jsonReply(completion(validContent())), std::nullopt},
+        {"content is not JSON", jsonReply(completion("{\"title\": \"Berry")),
+         "The language model’s content is not a JSON object."},
+        {"envelope is not JSON", jsonReply("<html>busy</html>"),
+         "The language model’s answer is not JSON."},
+        {"no choices", jsonReply(R"({"choices":[]})"),
+         "The language model’s answer has no choice."},
+        {"missing property", jsonReply(completion(platform::Json::write(missing))), notARecipe},
+        {"HTTP 500", jsonReply(completion(validContent()), 500),
+         "The language model server answered with status 500."},
+        {"too slow", slow, "The request timed out."},
+        {"enormous answer", HttpReply::endlessBody(), "The response is larger than 1 MB."},
     };
     for (const Case& c : cases) {
         LoopbackServer server;
@@ -68,23 +73,52 @@ TEST(RecipeStructurerServer, CannedAnswers) {
         server.on("/v1/chat/completions", c.reply);
         platform::OpenAICompatibleModel model(server.url("/v1"), "", 2);
         auto start = std::chrono::steady_clock::now();
-        std::optional<model::RecipeDraft> draft =
+        structuring::RecipeStructurer::Outcome outcome =
             structuring::RecipeStructurer::structure(sourceLines, &model);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << c.name;
-        EXPECT_EQ(draft.has_value(), c.structured) << c.name;
-        if (draft) {
-            EXPECT_EQ(draft->title, "Berry Crumble");
-            EXPECT_EQ(draft->ingredients, std::vector<std::string>{"300 g berries"});
-            ASSERT_EQ(draft->steps.size(), 1u);
-            EXPECT_EQ(draft->steps[0].paragraphs, std::vector<std::string>{"Bake for 30 minutes."});
+        EXPECT_EQ(outcome.draft.has_value(), !c.failure) << c.name;
+        EXPECT_EQ(outcome.failure ? std::optional(outcome.failure->reason) : std::nullopt,
+                  c.failure)
+            << c.name;
+        if (outcome.draft) {
+            const model::RecipeDraft& draft = *outcome.draft;
+            EXPECT_EQ(draft.title, "Berry Crumble");
+            EXPECT_EQ(draft.ingredients, std::vector<std::string>{"300 g berries"});
+            ASSERT_EQ(draft.steps.size(), 1u);
+            EXPECT_EQ(draft.steps[0].paragraphs, std::vector<std::string>{"Bake for 30 minutes."});
         }
     }
 }
 
+// A server that refuses, hangs or has no model list is not asked to generate, and says why.
 TEST(RecipeStructurerServer, UnavailableServerIsNotAskedToGenerate) {
     LoopbackServer server;
     server.on("/v1/chat/completions", jsonReply(completion(validContent())));
-    platform::OpenAICompatibleModel model(server.url("/v1"), "", 2); // no /models: 404
-    EXPECT_FALSE(structuring::RecipeStructurer::structure(sourceLines, &model));
+    server.on("/hanging/models", HttpReply::silent());
+    server.on("/hanging/chat/completions", jsonReply(completion(validContent())));
+    struct Case {
+        std::string address;
+        const char* reason;
+        const char* detail; // a part of the transport's own text; empty where there is none
+    } cases[] = {
+        {server.url("/v1"), "The language model server answered with status 404.", ""},
+        {"http://127.0.0.1:" + std::to_string(testing_support::closedPort()) + "/v1",
+         "Couldn’t connect to the server.", "Failed to connect"},
+        {server.url("/hanging"), "The request timed out.", "Operation"},
+    };
+    for (const Case& c : cases) {
+        platform::OpenAICompatibleModel model(c.address, "", 1);
+        structuring::RecipeStructurer::Outcome outcome =
+            structuring::RecipeStructurer::structure(sourceLines, &model);
+        EXPECT_FALSE(outcome.draft) << c.address;
+        ASSERT_TRUE(outcome.failure) << c.address;
+        EXPECT_EQ(outcome.failure->reason, c.reason) << c.address;
+        if (*c.detail)
+            EXPECT_NE(outcome.failure->detail.find(c.detail), std::string::npos)
+                << outcome.failure->detail;
+        else
+            EXPECT_EQ(outcome.failure->detail, "") << c.address;
+    }
     EXPECT_TRUE(server.requests("/v1/chat/completions").empty());
+    EXPECT_TRUE(server.requests("/hanging/chat/completions").empty());
 }

@@ -17,7 +17,10 @@ public:
     explicit CannedModel(std::function<platform::JsonValue()> answer, bool available = true)
         : answer_(std::move(answer)), available_(available) {}
 
-    bool isAvailable() const override { return available_; }
+    void checkAvailable() const override {
+        if (!available_)
+            throw std::runtime_error("The language model server answered with status 404.");
+    }
     platform::JsonValue respond(std::string_view instructions, std::string_view prompt,
                                 const platform::GenerationSchema& schema,
                                 bool includeSchemaInPrompt) const override {
@@ -52,9 +55,17 @@ std::vector<document::TextLine> lines(std::initializer_list<const char*> texts) 
 } // namespace
 
 TEST(RecipeStructurer, NoModelOrAnUnavailableOneGivesNothingWithoutAsking) {
-    EXPECT_FALSE(structuring::RecipeStructurer::structure(lines({"2 cups flour"}), nullptr));
+    structuring::RecipeStructurer::Outcome none =
+        structuring::RecipeStructurer::structure(lines({"2 cups flour"}), nullptr);
+    EXPECT_FALSE(none.draft);
+    EXPECT_FALSE(none.failure) << "no model is no failure";
+
     CannedModel unavailable([] { return structuring::GeneratedRecipe{}.content(); }, false);
-    EXPECT_FALSE(structuring::RecipeStructurer::structure(lines({"2 cups flour"}), &unavailable));
+    structuring::RecipeStructurer::Outcome refused =
+        structuring::RecipeStructurer::structure(lines({"2 cups flour"}), &unavailable);
+    EXPECT_FALSE(refused.draft);
+    EXPECT_EQ(refused.failure, (structuring::RecipeStructurer::Failure{
+                                   "The language model server answered with status 404.", ""}));
     EXPECT_EQ(unavailable.calls, 0);
 }
 
@@ -63,7 +74,8 @@ TEST(RecipeStructurer, SendsInstructionsPromptAndSchema) {
     recipe.steps = {{{"Mix the flour and milk."}}};
     CannedModel model = answering(recipe);
     ASSERT_TRUE(structuring::RecipeStructurer::structure(
-        lines({"Pancakes", "Mix the flour and milk."}), &model));
+                    lines({"Pancakes", "Mix the flour and milk."}), &model)
+                    .draft);
     EXPECT_EQ(model.lastPrompt, "Recipe text:\nPancakes\n\nMix the flour and milk.");
     EXPECT_EQ(model.lastInstructions, structuring::RecipeStructurer::instructions);
     EXPECT_EQ(platform::Text::characterCount(model.lastInstructions), 365u);
@@ -115,7 +127,7 @@ TEST(RecipeStructurer, KeepsOnlyIngredientsFoundInShortSourceLines) {
         recipe.steps = {{{"Bake."}}}; // keeps the draft when the ingredient goes
         CannedModel model = answering(recipe);
         std::optional<model::RecipeDraft> draft =
-            structuring::RecipeStructurer::structure(c.source, &model);
+            structuring::RecipeStructurer::structure(c.source, &model).draft;
         ASSERT_TRUE(draft) << c.name;
         if (c.kept)
             EXPECT_EQ(draft->ingredients, std::vector<std::string>{*c.kept}) << c.name;
@@ -143,7 +155,7 @@ TEST(RecipeStructurer, StepNumbersAndEmptyParagraphsAreRemoved) {
         recipe.steps = {{{c.paragraph, "Then rest."}}, {{"4."}}};
         CannedModel model = answering(recipe);
         std::optional<model::RecipeDraft> draft =
-            structuring::RecipeStructurer::structure(lines({"x"}), &model);
+            structuring::RecipeStructurer::structure(lines({"x"}), &model).draft;
         ASSERT_TRUE(draft) << c.paragraph;
         // The second step had only a number and is gone.
         ASSERT_EQ(draft->steps.size(), 1u) << c.paragraph;
@@ -161,7 +173,7 @@ TEST(RecipeStructurer, FieldsOfTheAnswerBecomeTheDraft) {
                                         {"1 onion"}, {{{"Chop."}}}};
     CannedModel model = answering(recipe);
     std::optional<model::RecipeDraft> draft =
-        structuring::RecipeStructurer::structure(lines({"1 onion"}), &model);
+        structuring::RecipeStructurer::structure(lines({"1 onion"}), &model).draft;
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->title, "Soup");
     EXPECT_EQ(draft->publisher, "Weekly Paper");
@@ -178,39 +190,60 @@ TEST(RecipeStructurer, FieldsOfTheAnswerBecomeTheDraft) {
     for (std::int64_t minutes : {0, -5}) {
         recipe.totalMinutes = minutes;
         CannedModel noTime = answering(recipe);
-        EXPECT_FALSE(
-            structuring::RecipeStructurer::structure(lines({"1 onion"}), &noTime)->totalMinutes);
+        EXPECT_FALSE(structuring::RecipeStructurer::structure(lines({"1 onion"}), &noTime)
+                         .draft->totalMinutes);
     }
 }
 
-TEST(RecipeStructurer, AnswersThatKeepNothingOrFailGiveNothing) {
-    // No ingredient survives and no step: nothing.
+TEST(RecipeStructurer, AnswersThatKeepNothingGiveNothingAndFailuresSayWhy) {
+    using structuring::RecipeStructurer::Failure;
+    // No ingredient survives and no step: nothing, but the model was used.
     structuring::GeneratedRecipe invented;
     invented.title = "Cake";
     invented.ingredients = {"1 kg caviar"};
     CannedModel inventing = answering(invented);
-    EXPECT_FALSE(structuring::RecipeStructurer::structure(lines({"1 egg"}), &inventing));
+    structuring::RecipeStructurer::Outcome nothingKept =
+        structuring::RecipeStructurer::structure(lines({"1 egg"}), &inventing);
+    EXPECT_FALSE(nothingKept.draft);
+    EXPECT_FALSE(nothingKept.failure);
 
     // Steps that all clean to nothing still count: the draft comes back without steps.
     structuring::GeneratedRecipe numbersOnly;
     numbersOnly.steps = {{{"1."}}, {{}}};
     CannedModel numbering = answering(numbersOnly);
     std::optional<model::RecipeDraft> draft =
-        structuring::RecipeStructurer::structure(lines({"1 egg"}), &numbering);
+        structuring::RecipeStructurer::structure(lines({"1 egg"}), &numbering).draft;
     ASSERT_TRUE(draft);
     EXPECT_TRUE(draft->steps.empty());
-
-    CannedModel throwing(
-        []() -> platform::JsonValue { throw std::runtime_error("The request timed out."); });
-    EXPECT_FALSE(structuring::RecipeStructurer::structure(lines({"1 egg"}), &throwing));
 
     platform::JsonValue missing = structuring::GeneratedRecipe{}.content();
     std::get<platform::JsonObject>(missing.value).erase("steps");
     platform::JsonValue mistyped = structuring::GeneratedRecipe{}.content();
     std::get<platform::JsonObject>(mistyped.value)["totalMinutes"] = "45";
-    for (const platform::JsonValue& content :
-         {missing, mistyped, platform::JsonValue("not a record")}) {
-        CannedModel wrong([content] { return content; });
-        EXPECT_FALSE(structuring::RecipeStructurer::structure(lines({"1 egg"}), &wrong));
+    const std::string notARecipe(structuring::RecipeStructurer::notARecipe);
+    struct Case {
+        const char* name;
+        std::function<platform::JsonValue()> answer;
+        Failure failure;
+    } cases[] = {
+        {"the model's call fails",
+         []() -> platform::JsonValue { throw std::runtime_error("The request timed out."); },
+         {"The request timed out.", ""}},
+        {"a property missing",
+         [missing] { return missing; },
+         {notARecipe, "The generated content lacks the property \"steps\"."}},
+        {"a property of another type",
+         [mistyped] { return mistyped; },
+         {notARecipe, "The generated property \"totalMinutes\" is not an integer."}},
+        {"not a record",
+         [] { return platform::JsonValue("not a record"); },
+         {notARecipe, "The generated content is not a record."}},
+    };
+    for (const Case& c : cases) {
+        CannedModel failing(c.answer);
+        structuring::RecipeStructurer::Outcome outcome =
+            structuring::RecipeStructurer::structure(lines({"1 egg"}), &failing);
+        EXPECT_FALSE(outcome.draft) << c.name;
+        EXPECT_EQ(outcome.failure, c.failure) << c.name;
     }
 }

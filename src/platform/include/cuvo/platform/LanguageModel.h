@@ -56,14 +56,18 @@ class LanguageModel {
 public:
     virtual ~LanguageModel() = default;
 
-    // Whether the model can be asked now. May take a moment (the model may have to be reached).
-    virtual bool isAvailable() const = 0;
+    // Returns when the model can be asked now, and throws when it cannot, with the reason in
+    // words for the user as what(). May take a moment (the model may have to be reached).
+    virtual void checkAvailable() const = 0;
 
     // One conversation: the instructions, then the prompt (with the schema appended when
     // `includeSchemaInPrompt`), answered by generated content that follows `schema` (a JSON object
     // with the schema's properties). Throws on any failure: the structurer checks the content.
     virtual JsonValue respond(std::string_view instructions, std::string_view prompt,
                               const GenerationSchema& schema, bool includeSchemaInPrompt) const = 0;
+
+    // Where the model is, for messages: its server's address. Empty when it has none to tell.
+    virtual std::string address() const { return {}; }
 };
 
 // The model the user named, or nothing: none is used unless the user points the program at one.

@@ -20,10 +20,13 @@ public:
     OpenAICompatibleModel(std::string baseURL, std::string modelName,
                           double timeoutSeconds = answerTimeoutSeconds);
 
-    // The server answers GET <base>/models.
-    bool isAvailable() const override;
+    // The server answers GET <base>/models with success, within `availabilityTimeoutSeconds`.
+    // Throws Http::Error when it cannot be reached, std::runtime_error for another answer.
+    void checkAvailable() const override;
     JsonValue respond(std::string_view instructions, std::string_view prompt,
                       const GenerationSchema& schema, bool includeSchemaInPrompt) const override;
+    // The base address given.
+    std::string address() const override { return baseURL_; }
 
     // The JSON Schema text sent for `schema` (also appended to the prompt when asked).
     static std::string jsonSchema(const GenerationSchema& schema);

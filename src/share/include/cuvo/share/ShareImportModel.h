@@ -32,12 +32,17 @@ public:
     };
     struct Ready {
         explicit Ready(model::RecipeDraft draft,
-                       std::optional<std::string> handoffError = std::nullopt)
-            : draft(std::move(draft)), handoffError(std::move(handoffError)) {}
+                       std::optional<std::string> handoffError = std::nullopt,
+                       std::optional<std::string> notice = std::nullopt)
+            : draft(std::move(draft)), handoffError(std::move(handoffError)),
+              notice(std::move(notice)) {}
 
         model::RecipeDraft draft;
         // Why the last "Save" did not go through; the draft stays and Save can be pressed again.
         std::optional<std::string> handoffError;
+        // What the user should know about how the draft was read (a language model that could
+        // not be used); it stays with the draft until the sheet closes.
+        std::optional<std::string> notice;
         friend bool operator==(const Ready&, const Ready&) = default;
     };
     struct Failed {
@@ -62,6 +67,12 @@ public:
         std::string name;
     };
 
+    // What the document importer gives: the draft, and the notice shown with it, if any.
+    struct DocumentDraft {
+        model::RecipeDraft draft;
+        std::optional<std::string> notice;
+    };
+
     // What the import calls. Every function runs on the worker thread and blocks until it is done;
     // the importers that can fail throw. `cancel` runs on the main thread while an import may be
     // under way and makes whatever it waits for give up soon.
@@ -69,7 +80,7 @@ public:
         std::function<std::vector<platform::UTType>()> supportedTypes;
         // One PDF or picture, or several pictures as the pages of one document in the order
         // shared.
-        std::function<model::RecipeDraft(const std::vector<DocumentFile>& files)> documentDraft;
+        std::function<DocumentDraft(const std::vector<DocumentFile>& files)> documentDraft;
         std::function<model::RecipeDraft(const std::string& html, const platform::Url& pageURL)>
             parse;
         std::function<void(model::RecipeDraft& draft)> loadImage;
@@ -86,6 +97,9 @@ public:
     // Shown for a handoff that failed without saying why.
     static constexpr const char* handoffMessage =
         "Couldn’t hand the recipe to Cuvo. Open Cuvo once, then try again.";
+    // Shown with a draft that the rules alone read because the language model the user named
+    // could not be used; `reason` says why, in one sentence.
+    static std::string languageModelNotice(const std::string& reason);
     // Shown for a failure that carries no text of its own.
     static constexpr const char* unknownErrorMessage = "The operation couldn’t be completed.";
     // How long the saved phase shows before the sheet closes.
@@ -129,7 +143,7 @@ public:
 
     // Hands the draft over on a thread of its own and returns at once, showing the saving phase.
     // On success it shows the saved phase and closes the sheet after the pause; on failure the
-    // draft is ready again, with the reason.
+    // draft is ready again, with the reason (and the ready phase's notice, if it had one).
     void commit(const model::RecipeDraft& draft);
     // Whether a handoff is under way.
     bool isSaving() const { return std::holds_alternative<Saving>(phase_); }

@@ -31,8 +31,7 @@ private:
     void showPhase();
     QWidget* makeContent(const ShareImportModel::Phase& phase);
     QWidget* makeWaiting(const QString& message);
-    QWidget* makePreview(const model::RecipeDraft& draft,
-                         const std::optional<std::string>& handoffError);
+    QWidget* makePreview(const ShareImportModel::Ready& ready);
     QWidget* makeEmptyState(const QString& symbol, const QString& title,
                             const std::optional<QString>& description);
 

@@ -2,7 +2,8 @@
 
 // The importer of shared files: a PDF, a screenshot or a photo of a recipe becomes a recipe draft.
 // The text is read (OCR where needed), structured by rules and, when the rules leave the
-// ingredients or the method empty and a language model is named, by the model as well; the dish
+// ingredients or the method empty and a language model is named, by the model as well (a model
+// that cannot be used is reported beside the draft, which the rules alone then read); the dish
 // photo is cut from the first page image that has one. Several files shared together, such as
 // photos of facing cookbook pages, are read as the pages of one document.
 
@@ -11,9 +12,11 @@
 #include "cuvo/platform/ImageClassifier.h"
 #include "cuvo/platform/LanguageModel.h"
 #include "cuvo/platform/UTType.h"
+#include "cuvo/structuring/RecipeStructurer.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,15 +49,22 @@ struct Options {
     std::function<void(const Progress&)> progress;
 };
 
+// A draft, and what the user should learn about how it was read.
+struct Result {
+    model::RecipeDraft draft;
+    // Why the language model could not be used when it was asked: the draft is the rules'
+    // alone. Nothing when no model was asked, or it answered.
+    std::optional<RecipeStructurer::Failure> languageModelFailure;
+};
+
 // The draft read from the file's bytes. Throws RecipeImportError::noTextFound when the document
 // has no text, and the reader's own errors (an unreadable file) unchanged.
-model::RecipeDraft draft(std::string_view data, const platform::UTType& type,
-                         const Options& options = {});
+Result draft(std::string_view data, const platform::UTType& type, const Options& options = {});
 // The draft read from several files as the pages of one document, in the order given
 // (DocumentTextReader::read of files); the photo comes from the first page that has one. Throws
 // as the form for one file does; an unreadable file is named in the reader's error.
-model::RecipeDraft draft(std::span<const document::DocumentTextReader::File> files,
-                         const Options& options = {});
+Result draft(std::span<const document::DocumentTextReader::File> files,
+             const Options& options = {});
 
 } // namespace DocumentRecipeImporter
 

@@ -2,7 +2,8 @@
 
 // Structuring a document's text lines into a recipe with a language model. The answer is checked
 // before it is used: every ingredient must be found in the source text, copied step numbers are
-// removed and empty pieces dropped. Every failure of the model is absorbed (nothing comes back).
+// removed and empty pieces dropped. A model that cannot be used gives no recipe but its reason,
+// so that the user learns why the rules alone read the document.
 
 #include "cuvo/document/TextLine.h"
 #include "cuvo/model/RecipeDraft.h"
@@ -10,6 +11,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,10 +27,28 @@ inline constexpr std::string_view instructions =
 inline constexpr std::string_view promptPrefix = "Recipe text:\n";
 inline constexpr std::size_t textLimit = 9000; // characters of document text sent
 
-// The model's recipe for the lines, or nothing when no model is given or available, the model
-// fails, or its answer keeps neither an ingredient nor a step. Never throws.
-std::optional<model::RecipeDraft> structure(const std::vector<document::TextLine>& lines,
-                                            const platform::LanguageModel* model);
+// Shown when the model's answer is not the recipe record it was asked for.
+inline constexpr std::string_view notARecipe = "The language model’s answer isn’t a recipe.";
+
+// Why the model could not be used.
+struct Failure {
+    std::string reason; // one sentence for the user: "Couldn’t connect to the server."
+    std::string detail; // the transport's or the checker's own text, for a log; may be empty
+    friend bool operator==(const Failure&, const Failure&) = default;
+};
+
+struct Outcome {
+    // The model's recipe; nothing when there is no model, it failed, or its answer keeps neither
+    // an ingredient nor a step.
+    std::optional<model::RecipeDraft> draft;
+    // Set when the model could not be used: it could not be reached, did not answer in time,
+    // or answered with something other than a recipe.
+    std::optional<Failure> failure;
+};
+
+// The model's recipe for the lines. Never throws.
+Outcome structure(const std::vector<document::TextLine>& lines,
+                  const platform::LanguageModel* model);
 
 // The prompt sent for the lines: the prefix, then the lines' paragraphs separated by blank lines,
 // cut to `textLimit` characters.
