@@ -8,43 +8,47 @@
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace cuvo;
 
 namespace {
 
-constexpr int pageHTMLDescriptor = 3;
+// Where the sheet finds what it reads.
+constexpr int sharedDescriptor = 3;
+constexpr const char* sharedPath = "/dev/fd/3";
 
-// A sealed-off copy of the HTML in memory, positioned at its start.
-platform::UniqueFd memoryFile(const std::string& contents) {
-    platform::UniqueFd fd(memfd_create("cuvo-page-html", MFD_CLOEXEC));
+// A copy of `contents` in memory, positioned at its start. `what` names it in errors.
+platform::UniqueFd memoryFile(const char* name, const std::string& what,
+                              const std::string& contents) {
+    auto failure = [&](int error) {
+        return LaunchError("Couldn’t keep " + what +
+                           " for the sheet: " + platform::SystemError::message(error));
+    };
+    platform::UniqueFd fd(memfd_create(name, MFD_CLOEXEC));
     if (!fd)
-        throw LaunchError("Couldn’t keep the page for the sheet: " +
-                          platform::SystemError::message(errno));
+        throw failure(errno);
     std::size_t done = 0;
     while (done < contents.size()) {
         const ssize_t n = ::write(fd.get(), contents.data() + done, contents.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw LaunchError("Couldn’t keep the page for the sheet: " +
-                              platform::SystemError::message(errno));
+            throw failure(errno);
         done += static_cast<std::size_t>(n);
     }
     ::lseek(fd.get(), 0, SEEK_SET);
     return fd;
 }
 
-} // namespace
-
-void startSheet(const std::filesystem::path& program, const PageMessage& page) {
-    const platform::UniqueFd html = memoryFile(page.html);
+// The sheet program with `arguments` (its name first), `shared` as its descriptor 3.
+void start(const std::filesystem::path& program, std::vector<std::string> arguments,
+           const platform::UniqueFd& shared) {
     platform::Process::Options options;
-    options.arguments = {program.string(), "--page-url", page.url, "--page-html",
-                         "/dev/fd/" + std::to_string(pageHTMLDescriptor)};
+    options.arguments = std::move(arguments);
     // The browser's pipes are this host's standard input and output: the sheet gets /dev/null
     // instead, and keeps this host's standard error.
-    options.descriptors = {{pageHTMLDescriptor, html.get()}, {STDERR_FILENO, STDERR_FILENO}};
+    options.descriptors = {{sharedDescriptor, shared.get()}, {STDERR_FILENO, STDERR_FILENO}};
     // The browser ends this host after the answer; in a session of its own the sheet is out of
     // reach of whatever ends the host's group, and the system reaps it once the host is gone.
     options.grouping = platform::Process::Grouping::ownSession;
@@ -57,4 +61,17 @@ void startSheet(const std::filesystem::path& program, const PageMessage& page) {
         throw LaunchError("Couldn’t start the sheet: " +
                           platform::SystemError::message(failure.code().value()));
     }
+}
+
+} // namespace
+
+void startSheet(const std::filesystem::path& program, const PageMessage& page) {
+    start(program, {program.string(), "--page-url", page.url, "--page-html", sharedPath},
+          memoryFile("cuvo-page-html", "the page", page.html));
+}
+
+void startSheet(const std::filesystem::path& program, const DownloadedDocument& document) {
+    // A file argument: the sheet tells its type from its bytes, as for a file from the desktop.
+    start(program, {program.string(), sharedPath},
+          memoryFile("cuvo-shared-document", "the document", document.bytes));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "PageMessage.h"
+#include "DocumentDownload.h"
+#include "ExtensionMessage.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -10,8 +11,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Starts the share sheet program on the page, detached in a session of its own so that it outlives
-// this host, which the browser ends after the answer. The HTML travels in an anonymous memory file
-// that the sheet reads as /dev/fd/3, so nothing is left behind on disk. Throws LaunchError when
-// the program could not be started.
+// Both start the share sheet program detached, in a session of its own, so that it outlives this
+// host, which the browser ends after the answer. What the sheet reads travels in an anonymous
+// memory file that it reads as /dev/fd/3, so nothing is left behind on disk. Both throw
+// LaunchError when the program could not be started.
+
+// The sheet on the page: its address and its HTML.
 void startSheet(const std::filesystem::path& program, const PageMessage& page);
+// The sheet on the document as a shared file, which it reads as it reads a PDF or a picture
+// shared from the desktop.
+void startSheet(const std::filesystem::path& program, const DownloadedDocument& document);

@@ -1,8 +1,11 @@
 // The native-messaging host of the browser extension. The browser starts it for each shared tab,
-// sends one message {"url": …, "html": …} on standard input, and ends it after the answer on
-// standard output: {"started": true}, or {"started": false, "error": "…"}.
+// sends one message on standard input, {"url": …, "html": …} for a page or {"document": …} for a
+// PDF or a picture that the browser shows on its own, and ends it after the answer on standard
+// output: {"started": true}, or {"started": false, "error": "…"}. A document is downloaded before
+// the answer, so that the toolbar can show why it could not be had.
 
-#include "PageMessage.h"
+#include "DocumentDownload.h"
+#include "ExtensionMessage.h"
 #include "SheetLauncher.h"
 #include "cuvo/platform/Json.h"
 #include "cuvo/platform/NativeMessaging.h"
@@ -12,6 +15,7 @@
 #include <iostream>
 #include <system_error>
 #include <unistd.h>
+#include <variant>
 
 using namespace cuvo;
 
@@ -43,13 +47,17 @@ int main() {
     int status = 0;
     try {
         const std::string message = platform::NativeMessaging::readMessage(STDIN_FILENO);
-        const auto page = pageMessage(message);
-        if (!page) {
-            reply =
-                answer(false, "The message must be a JSON object with text \"url\" and \"html\".");
+        const auto shared = extensionMessage(message);
+        if (!shared) {
+            reply = answer(false, "The message must be a JSON object with text \"url\" and "
+                                  "\"html\", or with text \"document\".");
             status = 1;
-        } else {
+        } else if (const auto* page = std::get_if<PageMessage>(&*shared)) {
             startSheet(sheetProgram(), *page);
+            reply = answer(true);
+        } else {
+            const auto& document = std::get<DocumentMessage>(*shared);
+            startSheet(sheetProgram(), downloadDocument(document.url));
             reply = answer(true);
         }
     } catch (const std::exception& error) {

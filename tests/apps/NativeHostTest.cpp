@@ -1,7 +1,9 @@
 // The native-messaging host on real pipes, starting a stand-in for the sheet program that records
-// what it was given.
+// what it was given, and downloading documents from a loopback server.
 
+#include "cuvo/platform/Http.h"
 #include "cuvo/platform/Json.h"
+#include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
 
 #include <chrono>
@@ -32,7 +34,13 @@ std::string frame(std::string_view message) {
            std::string(message);
 }
 
+using testing_support::HttpReply;
+using testing_support::LoopbackServer;
 using testing_support::readFile;
+
+std::string documentMessage(const std::string& address) {
+    return frame(platform::Json::write(platform::JsonObject{{"document", address}}));
+}
 
 struct HostRun {
     int exitStatus = -1;
@@ -67,10 +75,12 @@ protected:
     void installStandInSheet() {
         const fs::path sheet = folder_ / "cuvo-share";
         std::ofstream script(sheet);
-        // Records its arguments one per line, then the HTML it reads from the given file.
+        // Records its arguments one per line, then what it reads from the file named last, which
+        // must be a regular file: the sheet takes no other kind.
         script << "#!/bin/sh\n"
-               << "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo ---; cat \"$4\"; } > '"
-               << record_.string() << ".tmp'\n"
+               << "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; last=$a; done;"
+               << " test -f \"$last\" && echo --- || echo '--- not a regular file';"
+               << " cat \"$last\"; } > '" << record_.string() << ".tmp'\n"
                << "mv '" << record_.string() << ".tmp' '" << record_.string() << "'\n";
         script.close();
         fs::permissions(sheet, fs::perms::owner_all);
@@ -119,6 +129,23 @@ protected:
         return result;
     }
 
+    // The host's answer says whether it started the sheet, and why not.
+    static void expectAnswer(const HostRun& run, bool started) {
+        EXPECT_EQ(run.exitStatus, started ? 0 : 1);
+        const platform::JsonValue answer = run.answer();
+        const platform::JsonValue* said = answer.member("started");
+        ASSERT_TRUE(said && said->asBool()) << "no yes or no in the answer";
+        EXPECT_EQ(*said->asBool(), started) << "error: " << error(run);
+        if (!started) {
+            EXPECT_FALSE(error(run).empty()) << "no reason in the answer";
+        }
+    }
+    static std::string error(const HostRun& run) {
+        const platform::JsonValue answer = run.answer();
+        const platform::JsonValue* error = answer.member("error");
+        return error && error->asString() ? *error->asString() : std::string();
+    }
+
     // The stand-in's record, once it has written it.
     std::string awaitRecord() {
         for (int i = 0; i < 200 && !fs::exists(record_); ++i)
@@ -140,10 +167,7 @@ TEST_F(NativeHost, StartsTheSheetWithThePageAndAnswers) {
     // The browser may deliver the message in pieces.
     const auto run = this->run({framed.substr(0, 2), framed.substr(2, 7), framed.substr(9)});
 
-    EXPECT_EQ(run.exitStatus, 0);
-    const platform::JsonValue answer = run.answer();
-    ASSERT_NE(answer.member("started"), nullptr);
-    EXPECT_EQ(*answer.member("started"), platform::JsonValue(true));
+    expectAnswer(run, true);
     EXPECT_EQ(awaitRecord(),
               "--page-url\nhttps://example.org/soup?x=1&y=2\n--page-html\n/dev/fd/3\n---\n" + html);
 }
@@ -164,32 +188,85 @@ TEST_F(NativeHost, RefusesBadMessagesWithAnErrorAnswer) {
         {"not an object", {frame("[\"https://a.example/\", \"<p>\"]")}},
         {"html missing", {frame("{\"url\": \"https://a.example/\"}")}},
         {"url not text", {frame("{\"url\": 42, \"html\": \"<p>\"}")}},
+        {"document not text", {frame("{\"document\": [\"https://a.example/a.pdf\"]}")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto run = this->run(c.input);
-        EXPECT_EQ(run.exitStatus, 1);
-        const platform::JsonValue answer = run.answer();
-        ASSERT_NE(answer.member("started"), nullptr);
-        EXPECT_EQ(*answer.member("started"), platform::JsonValue(false));
-        ASSERT_NE(answer.member("error"), nullptr);
-        EXPECT_NE(answer.member("error")->asString(), nullptr);
+        expectAnswer(this->run(c.input), false);
     }
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(fs::exists(record_)) << "no sheet may start for a refused message";
+}
+
+TEST_F(NativeHost, StartsTheSheetOnADownloadedDocumentAsAFile) {
+    installStandInSheet();
+    const std::string pdf = readFile(testing_support::fixturePath("document/recipe-page.pdf"));
+    const std::string png =
+        readFile(testing_support::fixturePath("document/recipe-screenshot.png"));
+    ASSERT_FALSE(pdf.empty());
+    ASSERT_FALSE(png.empty());
+    LoopbackServer server;
+    server.on("/menu.pdf", HttpReply::bytes(pdf, "application/pdf"));
+    server.on("/moved", HttpReply::redirect("/menu.pdf"));
+    // The bytes decide, not what the server calls them or how the address ends.
+    server.on("/photo", HttpReply::bytes(png, "application/octet-stream"));
+    const struct Case {
+        const char* path;
+        const std::string& bytes;
+    } cases[] = {{"/menu.pdf", pdf}, {"/moved", pdf}, {"/photo", png}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        fs::remove(record_);
+        const auto run = this->run({documentMessage(server.url(c.path))});
+        expectAnswer(run, true);
+        // Exactly the bytes served, in a file the sheet reads like one shared from the desktop.
+        EXPECT_TRUE(awaitRecord() == "/dev/fd/3\n---\n" + c.bytes) << "record differs";
+    }
+}
+
+TEST_F(NativeHost, RefusesDocumentsItCannotHaveAndStartsNothing) {
+    installStandInSheet();
+    const fs::path pdfFile = testing_support::fixturePath("document/recipe-page.pdf");
+    LoopbackServer server;
+    server.on("/page", HttpReply::html("<html><title>Soup</title></html>"));
+    // Served as a PDF, but its bytes are a page.
+    server.on("/claims.pdf", HttpReply::bytes("<html>Soup</html>", "application/pdf"));
+    server.on("/empty", HttpReply::bytes("", "application/pdf"));
+    server.on("/huge.pdf",
+              HttpReply::bytes("%PDF-1.4\n" + std::string(platform::Http::maximumBodySize, ' '),
+                               "application/pdf"));
+    server.on("/to-a-file", HttpReply::redirect("file://" + pdfFile.string()));
+    const struct Case {
+        const char* name;
+        std::string address;
+        const char* errorMentions;
+    } cases[] = {
+        {"not found", server.url("/missing.pdf"), "404"},
+        {"a page", server.url("/page"), "neither a PDF nor a picture"},
+        {"a page served as a PDF", server.url("/claims.pdf"), "neither a PDF nor a picture"},
+        {"nothing", server.url("/empty"), "neither a PDF nor a picture"},
+        {"too large", server.url("/huge.pdf"), "larger"},
+        // A local PDF, which the host must not read for a web page.
+        {"a file address", "file://" + pdfFile.string(), "http"},
+        {"redirected to a file", server.url("/to-a-file"), "http"},
+        {"no address", "menu.pdf", "menu.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = this->run({documentMessage(c.address)});
+        expectAnswer(run, false);
+        EXPECT_NE(error(run).find(c.errorMentions), std::string::npos) << error(run);
+    }
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(fs::exists(record_)) << "no sheet may start for a refused document";
 }
 
 TEST_F(NativeHost, SaysSoWhenTheSheetCannotStart) {
     const std::string framed = frame(platform::Json::write(
         platform::JsonObject{{"url", "https://a.example/"}, {"html", "<p>"}}));
     const auto run = this->run({framed});
-    EXPECT_EQ(run.exitStatus, 1);
-    const platform::JsonValue answer = run.answer();
-    ASSERT_NE(answer.member("started"), nullptr);
-    EXPECT_EQ(*answer.member("started"), platform::JsonValue(false));
-    ASSERT_NE(answer.member("error"), nullptr);
-    ASSERT_NE(answer.member("error")->asString(), nullptr);
-    EXPECT_NE(answer.member("error")->asString()->find("cuvo-share"), std::string::npos);
+    expectAnswer(run, false);
+    EXPECT_NE(error(run).find("cuvo-share"), std::string::npos) << error(run);
 }
 
 } // namespace
