@@ -55,6 +55,12 @@ constexpr auto cancellationCheckInterval = std::chrono::milliseconds(50);
 constexpr std::size_t maximumMessageSize = 256u << 20;
 // Chromium shows its own error page at addresses of this scheme.
 constexpr std::string_view errorPageScheme = "chrome-error:";
+// How long a new navigation waits for the blank document that follows a failure: a browser too
+// busy for that gets the new navigation all the same.
+constexpr auto blankDocumentLimit = std::chrono::seconds(5);
+// The profile's folder for the browser's own temporary files, which would otherwise land in the
+// system's temporary folder and outlive the session.
+constexpr const char* temporaryFolderName = "tmp";
 
 // Where Debian installs the browser: the binary, then its launcher script.
 const char* const browserLocations[] = {"/usr/lib/chromium/chromium", "/usr/bin/chromium"};
@@ -66,6 +72,17 @@ std::string browserExecutable(const ChromiumBrowser::Options& options) {
         if (::access(location, X_OK) == 0)
             return location;
     return browserLocations[std::size(browserLocations) - 1];
+}
+
+// This process's environment with TMPDIR naming `folder` instead.
+std::vector<std::string> environmentWithTemporaryFolder(const std::filesystem::path& folder) {
+    constexpr std::string_view variable = "TMPDIR=";
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (!std::string_view(*entry).starts_with(variable))
+            entries.emplace_back(*entry);
+    entries.push_back(std::string(variable) + folder.string());
+    return entries;
 }
 
 std::string stringMember(const Message& object, const char* key) {
@@ -102,8 +119,10 @@ struct ChromiumBrowser::Session {
     int navigateCommand = -1;
     bool navigateAnswered = false;
     bool navigationFailed = false;
-    int blankCommand = -1; // loading the blank document after a failure
+    std::string navigationError; // Chromium's reason once navigationFailed; may be empty
+    int blankCommand = -1;       // loading the blank document after a failure
     std::optional<std::string> committedUrl;
+    std::optional<int> documentStatus;
 
     ~Session() { shutDown(); }
 
@@ -122,7 +141,9 @@ struct ChromiumBrowser::Session {
     void readMessages();
     void dispatch(Message message);
     void handleEvent(const std::string& method, const Message& params);
-    void navigationDidFail();
+    void navigationDidFail(const std::string& reason);
+    // Waits until the blank document that follows a failure is back; whether it is.
+    bool awaitBlankDocument(Clock::time_point deadline);
 };
 
 void ChromiumBrowser::Session::launch(const Options& options) {
@@ -132,6 +153,10 @@ void ChromiumBrowser::Session::launch(const Options& options) {
         throw BrowserError("Chromium could not be started: no temporary profile folder (" +
                            SystemError::message(errno) + ").");
     profile = profileTemplate;
+    const std::filesystem::path temporaryFolder = profile / temporaryFolderName;
+    if (std::error_code error; !std::filesystem::create_directory(temporaryFolder, error))
+        throw BrowserError("Chromium could not be started: no temporary folder in its profile (" +
+                           SystemError::message(error.value()) + ").");
 
     const std::string executable = browserExecutable(options);
     Process::Options child;
@@ -144,6 +169,7 @@ void ChromiumBrowser::Session::launch(const Options& options) {
     if (::geteuid() == 0)
         child.arguments.emplace_back("--no-sandbox"); // Chromium refuses to run sandboxed as root
     child.endsWithStarter = true;                     // never outlive the importer
+    child.environment = environmentWithTemporaryFolder(temporaryFolder);
 
     try {
         Pipe commands = Pipe::open();
@@ -190,6 +216,9 @@ void ChromiumBrowser::Session::openPage(const Options& options, Clock::time_poin
           {"deviceScaleFactor", 1},
           {"mobile", false}},
          true, false);
+    // The main document's HTTP status comes only with the network events. Commands of a
+    // session run in order, so the page's answer below also tells that this one was done.
+    send("Network.enable", Message::object(), true, false);
     command("Page.enable", Message::object(), true, deadline);
 }
 
@@ -329,8 +358,13 @@ void ChromiumBrowser::Session::dispatch(Message message) {
         if (number == navigateCommand) {
             navigateAnswered = true;
             const Message result = message.value("result", Message::object());
-            if (message.contains("error") || !stringMember(result, "errorText").empty())
-                navigationDidFail();
+            if (const std::string errorText = stringMember(result, "errorText");
+                !errorText.empty()) {
+                navigationDidFail(errorText);
+                navigationError = errorText; // also when the error page was seen first
+            } else if (message.contains("error")) {
+                navigationDidFail(stringMember(message["error"], "message"));
+            }
         }
         if (number == blankCommand)
             blankCommand = -1;
@@ -366,12 +400,20 @@ void ChromiumBrowser::Session::handleEvent(const std::string& method, const Mess
             return;
         const std::string url = stringMember(frame, "url");
         if (url.starts_with(errorPageScheme) || frame.contains("unreachableUrl"))
-            navigationDidFail();
+            navigationDidFail({}); // the answer to the navigation says why
         else if (navigating && !navigationFailed)
             committedUrl = url;
     } else if (method == "Page.navigatedWithinDocument") {
         if (mainFrame && navigating && !navigationFailed)
             committedUrl = stringMember(params, "url");
+    } else if (method == "Network.responseReceived") {
+        if (mainFrame && navigating && !navigationFailed &&
+            stringMember(params, "type") == "Document") {
+            const Message response = params.value("response", Message::object());
+            if (const auto status = response.find("status");
+                status != response.end() && status->is_number())
+                documentStatus = status->get<int>();
+        }
     } else if (method == "Page.javascriptDialogOpening") {
         // An off-screen view has nobody to answer dialogs: they are dismissed at once instead
         // of blocking the page's scripts.
@@ -383,13 +425,25 @@ void ChromiumBrowser::Session::handleEvent(const std::string& method, const Mess
 
 // Chromium commits an error page of its own when a navigation fails; an off-screen view keeps
 // its previous, blank document instead. Loading about:blank gives the page that document back.
-void ChromiumBrowser::Session::navigationDidFail() {
+void ChromiumBrowser::Session::navigationDidFail(const std::string& reason) {
     if (navigationFailed)
         return;
     navigationFailed = true;
+    navigationError = reason;
     loading = false;
     committedUrl.reset();
     blankCommand = sendQuietly("Page.navigate", {{"url", "about:blank"}});
+}
+
+bool ChromiumBrowser::Session::awaitBlankDocument(Clock::time_point deadline) {
+    while (blankCommand >= 0) {
+        if (Clock::now() >= deadline)
+            return false;
+        pump(deadline);
+        if (browserQuit)
+            throw BrowserError("Chromium quit unexpectedly.");
+    }
+    return true;
 }
 
 void ChromiumBrowser::Session::shutDown() noexcept {
@@ -417,11 +471,16 @@ ChromiumBrowser::~ChromiumBrowser() = default;
 
 void ChromiumBrowser::navigate(const std::string& url) {
     Session& s = *session_;
+    // The blank document after a failure is asked for by a navigation of its own, which would
+    // race this one (and its events be taken for this one's).
+    s.awaitBlankDocument(Clock::now() + blankDocumentLimit);
     s.navigating = true;
     s.navigationStarted = false;
     s.navigateAnswered = false;
     s.navigationFailed = false;
+    s.navigationError.clear();
     s.committedUrl.reset();
+    s.documentStatus.reset();
     s.loading = true;
     s.navigateCommand = s.send("Page.navigate", {{"url", url}}, true, false);
 }
@@ -434,17 +493,23 @@ std::optional<std::string> ChromiumBrowser::currentUrl() const {
     return session_->committedUrl;
 }
 
+std::optional<std::string> ChromiumBrowser::navigationError() const {
+    // Chromium's error page may come before the answer to the navigation, which says why.
+    if (!session_->navigationFailed || !session_->navigateAnswered)
+        return std::nullopt;
+    return session_->navigationError;
+}
+
+std::optional<int> ChromiumBrowser::documentStatus() const {
+    return session_->documentStatus;
+}
+
 std::optional<JsonValue> ChromiumBrowser::evaluate(const std::string& script,
                                                    Clock::time_point deadline) {
     Session& s = *session_;
     // After a failed navigation, wait for the blank document to be back first.
-    while (s.blankCommand >= 0) {
-        if (Clock::now() >= deadline)
-            return std::nullopt;
-        s.pump(deadline);
-        if (s.browserQuit)
-            throw BrowserError("Chromium quit unexpectedly.");
-    }
+    if (!s.awaitBlankDocument(deadline))
+        return std::nullopt;
     const int id =
         s.send("Runtime.evaluate", {{"expression", script}, {"returnByValue", true}}, true, true);
     const auto answer = s.reply(id, deadline);
@@ -473,12 +538,18 @@ void ChromiumBrowser::stopLoading() {
 }
 
 void ChromiumBrowser::waitUntil(Clock::time_point until) {
+    waitUntil(until, [] { return false; });
+}
+
+bool ChromiumBrowser::waitUntil(Clock::time_point until, const std::function<bool()>& done) {
     Session& s = *session_;
     for (;;) {
         if (s.browserQuit)
             throw BrowserError("Chromium quit unexpectedly.");
+        if (done())
+            return true;
         if (Clock::now() >= until)
-            return;
+            return false;
         s.pump(until);
     }
 }

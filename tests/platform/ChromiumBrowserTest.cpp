@@ -3,6 +3,7 @@
 #include "cuvo/platform/Cancellation.h"
 #include "support/LoopbackServer.h"
 #include "support/ProcessTable.h"
+#include "support/TemporaryFolder.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -82,6 +83,7 @@ TEST(ChromiumBrowser, AFailedNavigationLeavesABlankDocumentAndNoAddress) {
     browser.navigate("http://127.0.0.1:" + std::to_string(testing_support::closedPort()) +
                      "/recipe");
     waitForLoad(browser);
+    EXPECT_EQ(browser.navigationError(), "net::ERR_CONNECTION_REFUSED");
     // Chromium's own error page must not show through, even some time after the failure.
     browser.waitUntil(Clock::now() + 300ms);
     const auto value =
@@ -91,6 +93,83 @@ TEST(ChromiumBrowser, AFailedNavigationLeavesABlankDocumentAndNoAddress) {
     EXPECT_EQ(*element(value, 1), platform::JsonValue("<html><head></head><body></body></html>"));
     EXPECT_FALSE(browser.isLoading());
     EXPECT_EQ(browser.currentUrl(), std::nullopt);
+}
+
+TEST(ChromiumBrowser, AFailedNavigationIsToldAtOnceWithChromiumsReason) {
+    testing_support::LoopbackServer server;
+    server.on("/loop", testing_support::HttpReply::redirect("/loop"));
+    testing_support::HttpReply attachment = testing_support::HttpReply::bytes("a,b\n", "text/csv");
+    attachment.headers = {{"Content-Disposition", "attachment; filename=recipe.csv"}};
+    server.on("/recipe.csv", attachment);
+    struct Case {
+        std::string url;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:" + std::to_string(testing_support::closedPort()) + "/r",
+         "net::ERR_CONNECTION_REFUSED"},
+        {"http://recipe.invalid/r", "net::ERR_NAME_NOT_RESOLVED"},
+        {server.url("/loop"), "net::ERR_TOO_MANY_REDIRECTS"},
+        {server.url("/recipe.csv"), "net::ERR_ABORTED"}, // downloads are denied
+    };
+    platform::ChromiumBrowser browser;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        browser.navigate(c.url);
+        EXPECT_EQ(browser.navigationError(), std::nullopt) << "a new navigation starts afresh";
+        const auto start = Clock::now();
+        EXPECT_TRUE(browser.waitUntil(start + 30s, [&] { return !!browser.navigationError(); }));
+        EXPECT_LT(Clock::now() - start, 10s);
+        EXPECT_EQ(browser.navigationError(), c.error);
+    }
+}
+
+TEST(ChromiumBrowser, TellsTheHttpStatusOfTheMainDocumentOnly) {
+    testing_support::LoopbackServer server;
+    const auto page = [](const char* title) {
+        return "<html><head><title>" + std::string(title) + "</title></head><body></body></html>";
+    };
+    server.on("/soup", testing_support::HttpReply::html(page("Soup")));
+    server.on("/old", testing_support::HttpReply::redirect("/soup", 301));
+    server.on("/missing", testing_support::HttpReply::html(page("Error response"), 404));
+    server.on("/broken", testing_support::HttpReply::html(page("Oops"), 500));
+    server.on("/empty-missing", testing_support::HttpReply::html("", 404));
+    // Only the frame's document is missing, not the page's.
+    server.on("/framed", testing_support::HttpReply::html("<title>Framed</title>"
+                                                          "<iframe src='/missing'></iframe>"));
+    // A script takes the page on to an error page.
+    server.on("/moving",
+              testing_support::HttpReply::html("<script>location.replace('/missing')</script>"));
+    struct Case {
+        const char* path;
+        std::optional<int> status;
+    };
+    const Case cases[] = {
+        {"/soup", 200},   {"/old", 200},           {"/missing", 404}, {"/broken", 500},
+        {"/framed", 200}, {"/empty-missing", 404}, {"/moving", 404},
+    };
+    platform::ChromiumBrowser browser;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        browser.navigate(server.url(c.path));
+        EXPECT_EQ(browser.documentStatus(), std::nullopt) << "a new navigation starts afresh";
+        browser.waitUntil(Clock::now() + 30s, [&] { return browser.documentStatus() == c.status; });
+        waitForLoad(browser);
+        EXPECT_EQ(browser.documentStatus(), c.status);
+    }
+}
+
+TEST(ChromiumBrowser, KeepsItsTemporaryFilesInItsProfile) {
+    testing_support::PrivateTemporaryFolder temporary;
+    std::filesystem::path profile;
+    {
+        platform::ChromiumBrowser browser;
+        profile = browser.profileDirectory();
+        browser.navigate("data:text/html,<title>Soup</title>");
+        waitForLoad(browser);
+        EXPECT_EQ(temporary.entries(), std::vector{profile.filename().string()});
+    }
+    EXPECT_EQ(temporary.entries(), std::vector<std::string>{}) << "something outlived the session";
 }
 
 TEST(ChromiumBrowser, DialogsDoNotBlockThePage) {

@@ -26,4 +26,26 @@ TemporaryFolder::~TemporaryFolder() {
     fs::remove_all(path_, ignored);
 }
 
+PrivateTemporaryFolder::PrivateTemporaryFolder() : folder_("cuvo-tmpdir") {
+    if (const char* value = std::getenv("TMPDIR"))
+        previous_ = value;
+    ::setenv("TMPDIR", folder_.path().c_str(), 1);
+}
+
+PrivateTemporaryFolder::~PrivateTemporaryFolder() {
+    if (previous_)
+        ::setenv("TMPDIR", previous_->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
+std::vector<std::string> PrivateTemporaryFolder::entries() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder_.path(), error), end; !error && it != end;
+         it.increment(error))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
 } // namespace testing_support

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -21,6 +23,25 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// A temporary folder that is also this process's temporary folder (TMPDIR) while it exists, for
+// tests of what a call leaves behind there: nothing else on the machine writes into it. Children
+// started meanwhile inherit it.
+class PrivateTemporaryFolder {
+public:
+    PrivateTemporaryFolder();
+    ~PrivateTemporaryFolder(); // TMPDIR as it was before
+    PrivateTemporaryFolder(const PrivateTemporaryFolder&) = delete;
+    PrivateTemporaryFolder& operator=(const PrivateTemporaryFolder&) = delete;
+
+    const std::filesystem::path& path() const { return folder_.path(); }
+    // The names of what the folder holds.
+    std::vector<std::string> entries() const;
+
+private:
+    TemporaryFolder folder_;
+    std::optional<std::string> previous_;
 };
 
 } // namespace testing_support

@@ -3,19 +3,21 @@
 // A private headless Chromium with one page, driven over the DevTools protocol on a pipe.
 //
 // Each instance is one browser process in a process group of its own, with a fresh temporary
-// profile and one new incognito browser context holding one page of 1024 × 768. The destructor
-// ends the whole process group (also when the browser hangs or has crashed), reaps it and
-// removes the profile, whatever happened before. Every wait is bounded by a deadline and ends
-// early with Cancellation::Cancelled when the calling thread's cancellation flag is set.
+// profile and one new incognito browser context holding one page of 1024 × 768. The browser
+// keeps its own temporary files inside the profile too. The destructor ends the whole process
+// group (also when the browser hangs or has crashed), reaps it and removes the profile, whatever
+// happened before. Every wait is bounded by a deadline and ends early with
+// Cancellation::Cancelled when the calling thread's cancellation flag is set.
 //
 // A navigation that fails leaves the page with a blank document, as an off-screen view that
 // keeps its previous, empty document would: Chromium's own error page is never shown to
-// callers.
+// callers, who learn of the failure from navigationError().
 
 #include "cuvo/platform/Json.h"
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -52,7 +54,8 @@ public:
     ChromiumBrowser(const ChromiumBrowser&) = delete;
     ChromiumBrowser& operator=(const ChromiumBrowser&) = delete;
 
-    // Starts loading `url` in the page and returns at once.
+    // Starts loading `url` in the page and returns (after a failed navigation, once the blank
+    // document is back).
     void navigate(const std::string& url);
 
     // Whether the main frame's navigation has not finished yet.
@@ -61,6 +64,16 @@ public:
     // The address of the document that the main frame shows; nothing before a page has been
     // shown or after a navigation failed.
     std::optional<std::string> currentUrl() const;
+
+    // Why the main frame's navigation failed, in Chromium's words ("net::ERR_NAME_NOT_RESOLVED";
+    // "net::ERR_ABORTED" for a download); empty when it gave none. Nothing while it has not
+    // failed.
+    std::optional<std::string> navigationError() const;
+
+    // The HTTP status that the main frame's document came with (the last response of its
+    // redirects; a document that a script navigated to replaces it). Nothing before its response
+    // has arrived.
+    std::optional<int> documentStatus() const;
 
     // Evaluates `script` in the page and gives its value (returned by value). Nothing when the
     // script throws, its value cannot be returned by value, or no answer came by `deadline`.
@@ -72,6 +85,9 @@ public:
     // Lets the browser work until `until`, keeping track of the page's state meanwhile.
     // Throws BrowserError when the browser quits.
     void waitUntil(Clock::time_point until);
+    // The same, ending as soon as `done` holds (it is asked after each batch of messages);
+    // whether it held.
+    bool waitUntil(Clock::time_point until, const std::function<bool()>& done);
 
     // The browser's process group and its profile folder (gone after destruction).
     int processGroup() const;
