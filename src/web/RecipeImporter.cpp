@@ -1,7 +1,7 @@
 // A recipe draft from a web page. Parsing reads the page's JSON-LD recipe first, then meta tags,
 // the title element and the page's address for what the recipe leaves out. Fetching downloads
-// and parses, renders when that gives no complete recipe, keeps the better draft and loads its
-// photo.
+// and parses, renders when that gives no complete recipe and a browser may do better, keeps the
+// better draft and loads its photo.
 
 #include "cuvo/web/RecipeImporter.h"
 
@@ -13,6 +13,7 @@
 #include "cuvo/platform/Cancellation.h"
 #include "cuvo/platform/Http.h"
 #include "cuvo/platform/Text.h"
+#include "cuvo/platform/UTType.h"
 #include "cuvo/web/RecipeImageLoader.h"
 #include "cuvo/web/WebPageLoader.h"
 
@@ -73,14 +74,42 @@ constexpr const char* pageUserAgent =
     "Version/18.0 Safari/605.1.15";
 constexpr const char* pageAccept = "text/html,application/xhtml+xml";
 
-// One request and one parse. Transport errors propagate unchanged.
-model::RecipeDraft download(const platform::Url& address, double timeoutSeconds) {
+// What the download gave: a draft, or why not and whether rendering may still give one.
+struct Download {
+    std::optional<model::RecipeDraft> draft;
+    std::exception_ptr error;
+    // The site answered with an HTTP error status: it may refuse downloaders and serve browsers.
+    bool refused = false;
+    // The address holds no page (a picture, a PDF): a browser shows it, but no recipe.
+    bool notAPage = false;
+};
+
+// A picture or a PDF, told from its bytes (the body's own type, whatever the server calls it).
+bool isDocumentFile(std::string_view body) {
+    const platform::UTType type = platform::UTType::ofFile(body);
+    return type.conforms(platform::UTType::image) || type.conforms(platform::UTType::pdf);
+}
+
+// One request and one parse. Transport errors (refused, unknown host, TLS, too many redirects,
+// time-outs, other schemes) propagate unchanged: a browser at the same address meets them too.
+Download download(const platform::Url& address, double timeoutSeconds) {
     const platform::Http::Response response = platform::Http::get(
         address, {{"User-Agent", pageUserAgent}, {"Accept", pageAccept}}, timeoutSeconds);
-    if (response.status < 200 || response.status > 299)
-        throw model::RecipeImportError::badResponse(response.status);
-    // The declared character set is not consulted: pages are read as UTF-8.
-    return parse(platform::Text::fromBytes(response.body), response.url);
+    Download result;
+    if (response.status < 200 || response.status > 299) {
+        result.error =
+            std::make_exception_ptr(model::RecipeImportError::badResponse(response.status));
+        result.refused = true;
+        return result;
+    }
+    try {
+        // The declared character set is not consulted: pages are read as UTF-8.
+        result.draft = parse(platform::Text::fromBytes(response.body), response.url);
+    } catch (const model::RecipeImportError&) {
+        result.error = std::current_exception();
+        result.notAPage = isDocumentFile(response.body);
+    }
+    return result;
 }
 
 void tell(const FetchOptions& options, FetchStep step) {
@@ -187,18 +216,20 @@ model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) {
 }
 
 model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& options) {
-    std::optional<model::RecipeDraft> best;
-    std::exception_ptr downloadError;
-
     tell(options, FetchStep::downloading);
+    Download downloaded;
     try {
-        best = download(address, options.downloadTimeoutSeconds);
-    } catch (...) {
-        downloadError = std::current_exception();
+        downloaded = download(address, options.downloadTimeoutSeconds);
+    } catch (const platform::Http::Error&) {
+        platform::Cancellation::throwIfRequested();
+        throw;
     }
     platform::Cancellation::throwIfRequested();
+    std::optional<model::RecipeDraft>& best = downloaded.draft;
     if (best && best->isComplete())
         return withPhoto(std::move(*best), options);
+    if (downloaded.notAPage)
+        std::rethrow_exception(downloaded.error);
 
     // Scripts may build the recipe: render the requested address (not where the download ended).
     tell(options, FetchStep::rendering);
@@ -206,8 +237,9 @@ model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& 
         const WebPageLoader::RenderedPage page =
             WebPageLoader::html(address, options.renderTimeout);
         model::RecipeDraft rendered = parse(page.html, page.url);
-        // An incomplete rendering never replaces a downloaded draft; drafts are not merged.
-        if (rendered.isComplete() || !best)
+        // Drafts are not merged. An incomplete rendering replaces neither a downloaded draft nor
+        // the site's refusal: only a browser that is served the whole recipe outdoes those.
+        if (rendered.isComplete() || (!best && !downloaded.refused))
             best = std::move(rendered);
     } catch (const platform::Cancellation::Cancelled&) {
         throw;
@@ -217,9 +249,7 @@ model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& 
     platform::Cancellation::throwIfRequested();
     if (best)
         return withPhoto(std::move(*best), options);
-    if (!downloadError)
-        throw model::RecipeImportError::noRecipeFound();
-    std::rethrow_exception(downloadError);
+    std::rethrow_exception(downloaded.error);
 }
 
 } // namespace RecipeImporter

@@ -1,5 +1,6 @@
 #include "cuvo/web/WebPageLoader.h"
 
+#include "cuvo/model/RecipeImportError.h"
 #include "cuvo/platform/ChromiumBrowser.h"
 #include "cuvo/platform/Json.h"
 
@@ -17,6 +18,12 @@ using Clock = std::chrono::steady_clock;
 // whose scripts never yield is given up then.
 constexpr auto evaluationGrace = std::chrono::seconds(2);
 
+// A document that came with this status or a higher one is the site's error page.
+constexpr int firstErrorStatus = 400;
+
+// The types of documents that are pages to read: a browser also shows pictures, text and PDFs.
+constexpr std::string_view pageTypes[] = {"text/html", "application/xhtml+xml"};
+
 platform::Url pageAddress(const platform::ChromiumBrowser& browser,
                           const platform::Url& requested) {
     if (const auto current = browser.currentUrl())
@@ -25,27 +32,48 @@ platform::Url pageAddress(const platform::ChromiumBrowser& browser,
     return requested;
 }
 
+bool hasFailed(const platform::ChromiumBrowser& browser) {
+    const auto status = browser.documentStatus();
+    return (status && *status >= firstErrorStatus) || browser.navigationError();
+}
+
+// The document's status goes first: Chromium may also fail the navigation of an error page.
+void throwIfFailed(const platform::ChromiumBrowser& browser) {
+    if (const auto status = browser.documentStatus(); status && *status >= firstErrorStatus)
+        throw model::RecipeImportError::badResponse(*status);
+    if (const auto error = browser.navigationError())
+        throw PageNotShown(error->empty() ? "The page could not be loaded."
+                                          : "The page could not be loaded (" + *error + ").");
+}
+
 } // namespace
 
 RenderedPage html(const platform::Url& url, Clock::duration timeout) {
-    static_assert(snapshotScript.size() == 100);
+    if (!url.isWebAddress())
+        throw PageNotShown("Only http and https pages are loaded, not “" + url.scheme() + "”.");
     platform::ChromiumBrowser browser;
     browser.navigate(url.absoluteString());
 
     const auto deadline = Clock::now() + timeout;
+    const auto failed = [&browser] { return hasFailed(browser); };
     std::string lastSnapshot;
     while (Clock::now() < deadline) {
-        browser.waitUntil(Clock::now() + pollInterval);
+        browser.waitUntil(std::min(deadline, Clock::now() + pollInterval), failed);
+        throwIfFailed(browser);
         if (browser.isLoading())
             continue;
         const auto result = browser.evaluate(std::string(snapshotScript),
                                              std::max(deadline, Clock::now()) + evaluationGrace);
         const platform::JsonArray* values = result ? result->asArray() : nullptr;
-        const std::string* document =
-            values && !values->empty() ? values->front().asString() : nullptr;
-        if (!document)
+        if (!values || values->size() != 3)
             continue;
-        if (const bool* hasJsonLd = values->back().asBool(); hasJsonLd && *hasJsonLd) {
+        const std::string* document = (*values)[0].asString();
+        const std::string* type = (*values)[2].asString();
+        if (!document || !type)
+            continue;
+        if (std::ranges::find(pageTypes, *type) == std::ranges::end(pageTypes))
+            throw PageNotShown("The address shows no web page (" + *type + ").");
+        if (const bool* hasJsonLd = (*values)[1].asBool(); hasJsonLd && *hasJsonLd) {
             browser.stopLoading();
             return {*document, pageAddress(browser, url)};
         }

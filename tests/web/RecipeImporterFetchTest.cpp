@@ -4,7 +4,9 @@
 #include "cuvo/web/RecipeImporter.h"
 #include "support/ImageFixtures.h"
 #include "support/LoopbackServer.h"
+#include "support/PdfWriter.h"
 #include "support/ProcessTable.h"
+#include "support/TemporaryFolder.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@ using namespace cuvo;
 
 using namespace std::chrono_literals;
 using namespace testing_support;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -56,6 +59,14 @@ std::string scriptedPage(const std::string& name) {
            "s.textContent = '" +
            recipeJsonLd(name) + "'; document.head.appendChild(s);}, 500));</script></body></html>";
 }
+
+std::string titledPage(const std::string& title) {
+    return "<html><head><title>" + title + "</title></head><body>" + title + "</body></html>";
+}
+
+// A failure that is told at once ends the call well before the product's 15 s rendering, even on
+// a busy machine that is slow to start a browser.
+constexpr auto failureLimit = 10s;
 
 std::string photoBytes() {
     return jpegFile(solidBitmap(64, 48, 200, 120, 40));
@@ -112,6 +123,7 @@ TEST(FetchDraft, RecipeDataBuiltByScriptsComesFromTheRenderedPage) {
     LoopbackServer server;
     server.on("/stew", HttpReply::html(scriptedPage("Stew")));
     server.on("/photo.jpg", HttpReply::bytes(photoBytes(), "image/jpeg"));
+    PrivateTemporaryFolder temporary;
     BrowserWatch watch;
     std::vector<web::RecipeImporter::FetchStep> steps;
     auto options = quick();
@@ -130,6 +142,8 @@ TEST(FetchDraft, RecipeDataBuiltByScriptsComesFromTheRenderedPage) {
                                   web::RecipeImporter::FetchStep::rendering,
                                   web::RecipeImporter::FetchStep::loadingPhoto}));
     EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the import";
+    EXPECT_EQ(temporary.entries(), std::vector<std::string>{})
+        << "the import left files in the temporary folder";
 }
 
 TEST(FetchDraft, APageRefusedToTheDownloadIsTakenFromTheBrowser) {
@@ -150,54 +164,116 @@ TEST(FetchDraft, APageRefusedToTheDownloadIsTakenFromTheBrowser) {
     EXPECT_TRUE(isJPEG(draft.imageData));
 }
 
-TEST(FetchDraft, WhenNeitherWayGivesADraftTheDownloadErrorIsThrown) {
+TEST(FetchDraft, AnErrorPageIsNoRecipeAndFailsAtOnceWithItsStatus) {
     LoopbackServer server;
-    server.on("/forbidden", HttpReply::html("", 403)); // the browser shows its own error page
+    server.on("/missing.html", HttpReply::html(titledPage("Error response"), 404));
+    server.on("/forbidden", HttpReply::html(titledPage("Oops"), 403));
+    server.on("/broken", HttpReply::html(titledPage("Oops"), 500));
+    server.on("/empty", HttpReply::html("", 403)); // the browser shows its own error page
     struct Case {
         const char* path;
-        const char* message;
+        int status;
     };
-    for (const Case& c : {Case{"/forbidden", "The site responded with an error (HTTP 403)."},
-                          Case{"/missing", "The site responded with an error (HTTP 404)."}}) {
+    for (const Case& c : {Case{"/missing.html", 404}, Case{"/forbidden", 403}, Case{"/broken", 500},
+                          Case{"/empty", 403}, Case{"/unknown", 404}}) {
         SCOPED_TRACE(c.path);
+        PrivateTemporaryFolder temporary;
         BrowserWatch watch;
+        const auto start = Clock::now();
         try {
-            web::RecipeImporter::fetchDraft(server.address(c.path), quick());
+            web::RecipeImporter::fetchDraft(server.address(c.path)); // the product's time-outs
             ADD_FAILURE() << "a draft came from an error page";
         } catch (const model::RecipeImportError& error) {
             EXPECT_EQ(error.kind(), model::RecipeImportError::Kind::badResponse);
-            EXPECT_STREQ(error.what(), c.message);
+            EXPECT_EQ(error.what(),
+                      "The site responded with an error (HTTP " + std::to_string(c.status) + ").");
         }
-        EXPECT_EQ(watch.browsersSeen(), 1u);
+        EXPECT_LT(Clock::now() - start, failureLimit);
+        EXPECT_EQ(watch.browsersSeen(), 1u) << "the browser may be served what the download is not";
         EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the import";
+        EXPECT_EQ(temporary.entries(), std::vector<std::string>{})
+            << "the import left files in the temporary folder";
     }
 }
 
-TEST(FetchDraft, AHostThatRefusesConnectionsGivesTheTransferErrorNotTheErrorPage) {
-    std::string refused;
-    {
-        LoopbackServer gone; // its port is free again once it is destroyed
-        refused = gone.url("/recipe");
-    }
-    try {
-        web::RecipeImporter::fetchDraft(*platform::Url::parse(refused), quick());
-        FAIL() << "a draft came from a host that refused connections";
-    } catch (const platform::Http::Error& error) {
-        EXPECT_EQ(error.reason(), platform::Http::Error::Reason::transfer);
-    }
-}
-
-TEST(FetchDraft, APageThatNeverAnswersTimesOutOnBothWays) {
+TEST(FetchDraft, AnIncompleteRenderingDoesNotOutweighTheSitesRefusal) {
     LoopbackServer server;
-    server.on("/silent", HttpReply::silent());
-    BrowserWatch watch;
+    // Refuses the download's user agent; the browser gets a page with a title and no recipe.
+    server.on("/guarded", [](const HttpRequest& request) {
+        if (request.header("User-Agent") == browserUserAgent)
+            return HttpReply::html(titledPage("Access denied"), 403);
+        return HttpReply::html(metaOnlyPage);
+    });
     try {
-        web::RecipeImporter::fetchDraft(server.address("/silent"), quick());
-        FAIL() << "a page that never answered gave a draft";
-    } catch (const platform::Http::Error& error) {
-        EXPECT_EQ(error.reason(), platform::Http::Error::Reason::timedOut);
+        web::RecipeImporter::fetchDraft(server.address("/guarded"), quick());
+        FAIL() << "an incomplete rendering replaced the site's refusal";
+    } catch (const model::RecipeImportError& error) {
+        EXPECT_STREQ(error.what(), "The site responded with an error (HTTP 403).");
     }
-    EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the time-out";
+}
+
+TEST(FetchDraft, ADownloadThatFailsOnItsWayIsNotRendered) {
+    LoopbackServer server;
+    server.on("/loop", HttpReply::redirect("/loop"));
+    server.on("/silent", HttpReply::silent());
+    // The headers come at once; the body never does.
+    server.on("/stalled", HttpReply::trickle("<html><head><title>Soup", 2, 60s));
+    server.on("/to-file", HttpReply::redirect("file:///etc/passwd"));
+    using Reason = platform::Http::Error::Reason;
+    struct Case {
+        std::string url;
+        Reason reason;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:" + std::to_string(closedPort()) + "/recipe", Reason::transfer},
+        {"http://recipe.invalid/soup", Reason::transfer},
+        {server.url("/loop"), Reason::transfer},
+        {server.url("/silent"), Reason::timedOut},
+        {server.url("/stalled"), Reason::timedOut},
+        {server.url("/to-file"), Reason::unsupportedScheme},
+        {"ftp://127.0.0.1/recipe", Reason::unsupportedScheme},
+        {"file:///etc/passwd", Reason::unsupportedScheme},
+        {"mailto:cook@example.com", Reason::unsupportedScheme},
+        {"javascript:alert(1)", Reason::unsupportedScheme},
+    };
+    auto options = quick();
+    options.downloadTimeoutSeconds = 1;
+    options.renderTimeout = 15s; // as the product waits: any rendering would show
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        BrowserWatch watch;
+        const auto start = Clock::now();
+        try {
+            web::RecipeImporter::fetchDraft(*platform::Url::parse(c.url), options);
+            ADD_FAILURE() << "a draft came from an address that could not be downloaded";
+        } catch (const platform::Http::Error& error) {
+            EXPECT_EQ(error.reason(), c.reason) << error.what();
+        }
+        EXPECT_LT(Clock::now() - start, failureLimit);
+        EXPECT_EQ(watch.browsersSeen(), 0u) << "a browser cannot do better than the download";
+    }
+}
+
+TEST(FetchDraft, APictureOrAPdfIsNoPageAndIsNotRendered) {
+    LoopbackServer server;
+    server.on("/photo.png",
+              HttpReply::bytes(pngFile(solidBitmap(80, 110, 200, 120, 40)), "image/png"));
+    server.on("/photo.jpg", HttpReply::bytes(photoBytes(), "image/jpeg"));
+    // What the server says does not count: the bytes do.
+    server.on("/photo", HttpReply::bytes(photoBytes(), "text/html"));
+    server.on("/recipe.pdf",
+              HttpReply::bytes(pdfWith({textPage({"Soup", "1 onion"})}), "application/pdf"));
+    for (const char* path : {"/photo.png", "/photo.jpg", "/photo", "/recipe.pdf"}) {
+        SCOPED_TRACE(path);
+        BrowserWatch watch;
+        try {
+            web::RecipeImporter::fetchDraft(server.address(path), quick());
+            ADD_FAILURE() << "a draft came from a file that is no page";
+        } catch (const model::RecipeImportError& error) {
+            EXPECT_EQ(error.kind(), model::RecipeImportError::Kind::noRecipeFound);
+        }
+        EXPECT_EQ(watch.browsersSeen(), 0u);
+    }
 }
 
 TEST(FetchDraft, ARedirectedDownloadTakesTheFinalAddressAsSource) {

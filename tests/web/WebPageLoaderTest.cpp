@@ -1,8 +1,12 @@
 #include "cuvo/web/WebPageLoader.h"
 
+#include "cuvo/model/RecipeImportError.h"
 #include "cuvo/platform/Cancellation.h"
+#include "support/ImageFixtures.h"
 #include "support/LoopbackServer.h"
+#include "support/PdfWriter.h"
 #include "support/ProcessTable.h"
+#include "support/TemporaryFolder.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -56,6 +60,14 @@ int ticksIn(const std::string& html) {
 // Long enough for a busy machine to take a snapshot after loading; the product waits 15 s.
 constexpr auto snapshotDeadline = 5s;
 
+// A failure that is told at once ends the call well before the product's 15 s, even on a busy
+// machine that is slow to start a browser.
+constexpr auto failureLimit = 10s;
+
+std::string titledPage(const std::string& title) {
+    return "<html><head><title>" + title + "</title></head><body>" + title + "</body></html>";
+}
+
 } // namespace
 
 TEST(WebPageLoader, ReturnsEarlyOnceTheDocumentHoldsJsonLd) {
@@ -68,6 +80,7 @@ TEST(WebPageLoader, ReturnsEarlyOnceTheDocumentHoldsJsonLd) {
     };
     for (const Case& c : {Case{"/static", "\"name\":\"Soup\""}, Case{"/scripted", "Stew"}}) {
         SCOPED_TRACE(c.path);
+        testing_support::PrivateTemporaryFolder temporary;
         testing_support::BrowserWatch watch;
         const auto page = web::WebPageLoader::html(server.address(c.path), 60s);
         // Taken from the live document at the first poll after the block appeared (which may
@@ -80,6 +93,8 @@ TEST(WebPageLoader, ReturnsEarlyOnceTheDocumentHoldsJsonLd) {
         EXPECT_EQ(page.url, server.address(c.path));
         EXPECT_EQ(watch.browsersSeen(), 1u);
         EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the call";
+        EXPECT_EQ(temporary.entries(), std::vector<std::string>{})
+            << "the call left files in the temporary folder";
     }
 }
 
@@ -105,12 +120,78 @@ TEST(WebPageLoader, ARedirectedPageGivesTheAddressItEndedAt) {
     EXPECT_NE(page.html.find("Soup"), std::string::npos);
 }
 
-TEST(WebPageLoader, AFailedNavigationGivesABlankDocumentNotTheBrowsersErrorPage) {
-    const platform::Url refused = *platform::Url::parse(
-        "http://127.0.0.1:" + std::to_string(testing_support::closedPort()) + "/x");
-    const auto page = web::WebPageLoader::html(refused, snapshotDeadline);
-    EXPECT_EQ(page.html, "<html><head></head><body></body></html>");
-    EXPECT_EQ(page.url, refused);
+TEST(WebPageLoader, AnAddressThatGivesNoPageFailsAtOnceWithTheReason) {
+    LoopbackServer server;
+    server.on("/missing", HttpReply::html(titledPage("Error response"), 404));
+    server.on("/forbidden", HttpReply::html(titledPage("Oops"), 403));
+    server.on("/broken", HttpReply::html(titledPage("Oops"), 500));
+    server.on("/old", HttpReply::redirect("/missing"));
+    server.on("/loop", HttpReply::redirect("/loop"));
+    HttpReply attachment = HttpReply::html(titledPage("Soup"));
+    attachment.headers = {{"Content-Disposition", "attachment; filename=soup.html"}};
+    server.on("/download", attachment);
+    server.on("/photo.png", HttpReply::bytes(testing_support::pngFile(testing_support::solidBitmap(
+                                                 80, 110, 200, 120, 40)),
+                                             "image/png"));
+    server.on("/recipe.pdf",
+              HttpReply::bytes(testing_support::pdfWith({testing_support::textPage({"Soup"})}),
+                               "application/pdf"));
+    struct Case {
+        std::string url;
+        std::string message;
+        std::optional<int> status; // for the site's own HTTP errors
+    };
+    const Case cases[] = {
+        {server.url("/missing"), "The site responded with an error (HTTP 404).", 404},
+        {server.url("/forbidden"), "The site responded with an error (HTTP 403).", 403},
+        {server.url("/broken"), "The site responded with an error (HTTP 500).", 500},
+        {server.url("/old"), "The site responded with an error (HTTP 404).", 404},
+        {server.url("/unknown"), "The site responded with an error (HTTP 404).", 404},
+        {"http://127.0.0.1:" + std::to_string(testing_support::closedPort()) + "/x",
+         "The page could not be loaded (net::ERR_CONNECTION_REFUSED).", std::nullopt},
+        {"http://recipe.invalid/soup", "The page could not be loaded (net::ERR_NAME_NOT_RESOLVED).",
+         std::nullopt},
+        {server.url("/loop"), "The page could not be loaded (net::ERR_TOO_MANY_REDIRECTS).",
+         std::nullopt},
+        {server.url("/download"), "The page could not be loaded (net::ERR_ABORTED).", std::nullopt},
+        {server.url("/photo.png"), "The address shows no web page (image/png).", std::nullopt},
+        {server.url("/recipe.pdf"), "The address shows no web page (application/pdf).",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        testing_support::PrivateTemporaryFolder temporary;
+        testing_support::BrowserWatch watch;
+        const auto start = Clock::now();
+        try {
+            web::WebPageLoader::html(*platform::Url::parse(c.url), 60s);
+            ADD_FAILURE() << "a page came from an address that gives none";
+        } catch (const model::RecipeImportError& error) {
+            EXPECT_EQ(error.kind(), model::RecipeImportError::Kind::badResponse);
+            EXPECT_EQ(error.statusCode(), c.status);
+            EXPECT_EQ(error.what(), c.message);
+        } catch (const web::PageNotShown& error) {
+            EXPECT_EQ(c.status, std::nullopt);
+            EXPECT_EQ(error.what(), c.message);
+        }
+        EXPECT_LT(Clock::now() - start, failureLimit);
+        EXPECT_TRUE(watch.leftovers().empty()) << "a browser process outlived the call";
+        EXPECT_EQ(temporary.entries(), std::vector<std::string>{})
+            << "the call left files in the temporary folder";
+    }
+}
+
+TEST(WebPageLoader, OnlyWebAddressesAreLoaded) {
+    for (const char* text :
+         {"file:///etc/passwd", "ftp://127.0.0.1/recipe", "mailto:cook@example.com",
+          "javascript:alert(1)", "data:text/html,<title>Soup</title>"}) {
+        SCOPED_TRACE(text);
+        testing_support::BrowserWatch watch;
+        const auto address = platform::Url::parse(text);
+        ASSERT_TRUE(address);
+        EXPECT_THROW(web::WebPageLoader::html(*address, 60s), web::PageNotShown);
+        EXPECT_EQ(watch.browsersSeen(), 0u);
+    }
 }
 
 TEST(WebPageLoader, APageThatNeverFinishesLoadingTimesOut) {

@@ -30,8 +30,11 @@ struct FetchOptions {
 };
 
 // Downloads the page, parses it, renders it off-screen when the download gives no complete
-// recipe, keeps the better draft and loads its photo. Throws the download's error when neither
-// way gives a draft, and Cancellation::Cancelled when the thread's cancellation flag is set.
+// recipe, keeps the better draft and loads its photo. A rendering replaces the site's HTTP error
+// only with a complete recipe. Nothing is rendered when the download failed on its way (refused,
+// unknown host, TLS, too many redirects, a time-out, not http or https: a browser would fail the
+// same way) or brought a picture or a PDF. Throws the download's error when neither way gives a
+// draft, and Cancellation::Cancelled when the thread's cancellation flag is set.
 model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& options = {});
 
 // The draft that the page's HTML gives, `pageURL` being its address (the draft's source and the
