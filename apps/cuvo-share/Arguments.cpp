@@ -2,6 +2,7 @@
 
 #include "InputFile.h"
 #include "cuvo/platform/Url.h"
+#include "cuvo/web/PageAddress.h"
 
 #include <array>
 #include <stdexcept>
@@ -25,6 +26,7 @@ constexpr CommandLine::Complaints complaints{
     .unexpectedValue = "{} takes no value",
 };
 
+// The language model's server is named in full, scheme and all.
 bool isWebAddress(const std::string& argument) {
     if (!argument.starts_with("http://") && !argument.starts_with("https://"))
         return false;
@@ -68,11 +70,12 @@ Arguments Arguments::parse(const std::vector<std::string>& words) {
             result.items.push_back(share::SharedPage{url, std::move(html)});
         } else if (word.option == "--page-html") {
             throw UsageError("--page-html FILE must follow --page-url URL");
-        } else if (isWebAddress(word.value)) {
-            result.items.push_back(*platform::Url::parse(word.value));
         } else if (share::SharedFile file{word.value}; file.isReadable()) {
-            // The sheet tells the file's type when it imports it.
+            // The sheet tells the file's type when it imports it. A file comes first: the name of
+            // one in the working folder ("menu.example") would also pass for an address.
             result.items.push_back(std::move(file));
+        } else if (auto address = web::PageAddress::fromUserText(word.value)) {
+            result.items.push_back(std::move(*address));
         } else {
             throw UsageError("not a readable file or a web address: " + word.value);
         }

@@ -1,6 +1,7 @@
 #include "cuvo/share/ShareImportModel.h"
 
 #include "cuvo/platform/Cancellation.h"
+#include "cuvo/web/PageAddress.h"
 
 #include <exception>
 #include <filesystem>
@@ -219,8 +220,9 @@ ShareImportModel::sharedPage(const std::vector<SharedItem>& items) const {
     for (const auto& item : items) {
         if (*cancelled_)
             return {};
+        // Only web pages: a local page's address would lead the import to local files.
         if (const auto* page = std::get_if<SharedPage>(&item))
-            if (auto address = platform::Url::parse(page->address))
+            if (auto address = web::PageAddress::fromUserText(page->address))
                 return {std::move(address), page->html};
     }
     for (const auto& item : items) {
@@ -228,7 +230,7 @@ ShareImportModel::sharedPage(const std::vector<SharedItem>& items) const {
             return {};
         // Only web addresses: a local file address must not read files into the draft.
         if (const auto* address = std::get_if<platform::Url>(&item);
-            address && address->scheme().starts_with("http"))
+            address && address->isWebAddress())
             return {*address, std::nullopt};
     }
     return {};

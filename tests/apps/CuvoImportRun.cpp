@@ -48,6 +48,7 @@ CuvoImportOutcome runCuvoImport(const std::vector<std::string>& arguments,
     options.arguments = {(binaryDir() / "apps" / "cuvo-import").string()};
     options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
     options.descriptors = {{0, input.get()}, {1, output.get()}, {2, errors.get()}};
+    options.environment = how.environment;
     CuvoImportOutcome outcome;
     std::optional<cuvo::platform::Process> program;
     try {

@@ -155,6 +155,10 @@ TEST_F(CuvoShare, UsageErrorsExitTwoBeforeAnySheet) {
         {"missing file", {(folder_ / "missing.pdf").string()}},
         {"folder", {folder_.string()}},
         {"other scheme", {"ftp://example.com/recipe"}},
+        {"file address", {"file:///etc/passwd"}},
+        {"mail address", {"mailto:cook@example.com"}},
+        {"script address", {"javascript:alert(1)"}},
+        {"missing file named like a host", {"recipe.pdf"}},
         {"page url without html", {"--page-url", "https://example.com/r"}},
         {"page html without url", {"--page-html", html.string()}},
         {"unreadable html",
@@ -228,10 +232,14 @@ TEST_F(CuvoShare, FailedSheetsExitOne) {
     std::vector<Case> cases = {
         {"nothing shared", {}, "Couldn’t find a web page to import."},
         {"a page that is gone", {server.url("/gone")}, "404"},
+        // Taken as https://recipe.invalid/soup, whose host is unknown: a failed import, no usage
+        // error.
+        {"an address without a scheme", {"recipe.invalid/soup"}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto outcome = run(c.arguments);
+        EXPECT_LT(outcome.duration, 10s) << "a failure is told without waiting for a rendering";
         EXPECT_EQ(outcome.status, 1) << outcome.errors;
         EXPECT_EQ(outcome.output.rfind("Couldn’t Import\n", 0), 0u) << outcome.output;
         EXPECT_NE(outcome.output.find(c.message), std::string::npos) << outcome.output;

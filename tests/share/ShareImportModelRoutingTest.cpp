@@ -225,6 +225,16 @@ std::vector<Route> routes(const share_testing::SharedFiles& files) {
          {},
          noPage,
          std::nullopt},
+        {"a page at a local address is not a web page, whatever its HTML",
+         [] { return std::vector{page("file:///home/cook/soup.html", "complete")}; },
+         {},
+         noPage,
+         std::nullopt},
+        {"a page's address without a scheme is an https address",
+         [] { return std::vector{page("www.example.com/r", "complete")}; },
+         {"parse https://www.example.com/r complete", "loadImage"},
+         ready("parsed", true),
+         "https://www.example.com/r"},
         {"a non-web address is passed over for a web one",
          [] {
              return std::vector{link("ftp://example.com/r"), link("http://example.com/r")};
