@@ -11,11 +11,6 @@ namespace {
 // As long as the importer waits for a page's download.
 constexpr double downloadTimeoutSeconds = 30;
 
-// Asked for as the importer asks for pages, as a desktop browser would: some sites refuse other
-// clients.
-constexpr const char* userAgent =
-    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
-    "Version/18.0 Safari/605.1.15";
 constexpr const char* accept = "application/pdf,image/*";
 
 } // namespace
@@ -26,7 +21,8 @@ DownloadedDocument downloadDocument(const std::string& address) {
         throw DownloadError("The document’s address can’t be read: " + address);
     // Http refuses addresses other than http and https, also where a redirect leads.
     platform::Http::Response response = platform::Http::get(
-        *url, {{"User-Agent", userAgent}, {"Accept", accept}}, downloadTimeoutSeconds);
+        *url, {{"User-Agent", platform::Http::browserUserAgent}, {"Accept", accept}},
+        downloadTimeoutSeconds);
     if (response.status < 200 || response.status > 299)
         throw DownloadError("The document couldn’t be downloaded: the site responded with an "
                             "error (HTTP " +

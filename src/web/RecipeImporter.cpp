@@ -68,10 +68,7 @@ std::vector<std::string> ingredientLines(const std::vector<std::string>& entries
     return lines;
 }
 
-// The page is asked for as a desktop browser would ask for it: some sites refuse other clients.
-constexpr const char* pageUserAgent =
-    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
-    "Version/18.0 Safari/605.1.15";
+// The page is asked for as a desktop browser asks for it.
 constexpr const char* pageAccept = "text/html,application/xhtml+xml";
 
 // What the download gave: a draft, or why not and whether rendering may still give one.
@@ -94,7 +91,8 @@ bool isDocumentFile(std::string_view body) {
 // time-outs, other schemes) propagate unchanged: a browser at the same address meets them too.
 Download download(const platform::Url& address, double timeoutSeconds) {
     const platform::Http::Response response = platform::Http::get(
-        address, {{"User-Agent", pageUserAgent}, {"Accept", pageAccept}}, timeoutSeconds);
+        address, {{"User-Agent", platform::Http::browserUserAgent}, {"Accept", pageAccept}},
+        timeoutSeconds);
     Download result;
     if (response.status < 200 || response.status > 299) {
         result.error =

@@ -52,6 +52,12 @@ private:
     std::string detail_;
 };
 
+// The User-Agent of a desktop browser, for pages and documents that a user opened in one: some
+// sites refuse other clients.
+inline constexpr const char* browserUserAgent =
+    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+    "Version/18.0 Safari/605.1.15";
+
 // GETs `url` with the given header fields, following redirects. `timeoutSeconds` is the longest
 // wait for data: for the connection, and then between arrivals of data (a transfer that keeps
 // delivering may take longer in all). Throws `Http::Error`; any status code is a response.
