@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -217,6 +219,11 @@ ShareImportView::ShareImportView(ShareImportModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
     initShareIcons();
     setObjectName("shareImportView");
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("cuvo-share"),
+                                   QIcon(QStringLiteral(":/share/cuvo-share.svg"))));
+    // Holds the keyboard focus when no button should have it: outside the ready phase, Space and
+    // Return then press nothing by accident.
+    setFocusPolicy(Qt::ClickFocus);
 
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -226,16 +233,20 @@ ShareImportView::ShareImportView(ShareImportModel& model, QWidget* parent)
     auto* titleBar = new QWidget;
     titleBar->setObjectName("titleBar");
     auto* bar = new QHBoxLayout(titleBar);
-    const QString plainButton =
-        QStringLiteral("QPushButton { border: none; background: transparent; padding: 2px 4px;"
-                       " color: palette(highlight); }"
-                       " QPushButton:pressed { color: palette(dark); }");
+    // The transparent border keeps the button's size when the focus ring colours it.
+    const QString plainButton = QStringLiteral(
+        "QPushButton { border: 1px solid transparent; border-radius: 4px; background: transparent;"
+        " padding: 2px 4px; color: palette(highlight); }"
+        " QPushButton:focus { border-color: palette(highlight); }"
+        " QPushButton:pressed { color: palette(dark); }");
     auto* cancel = new QPushButton(tr("Cancel"));
     cancel->setObjectName("cancelButton");
     cancel->setFlat(true);
     cancel->setStyleSheet(plainButton);
     cancel->setFont(styledFont(TextStyle::body));
     cancel->setCursor(Qt::PointingHandCursor);
+    // Return presses the button that shows the focus ring, as in a dialog.
+    cancel->setAutoDefault(true);
     connect(cancel, &QPushButton::clicked, this, [this] { model_.finish(); });
 
     auto* title = text(tr("Add to Cuvo"), TextStyle::headline,
@@ -249,6 +260,7 @@ ShareImportView::ShareImportView(ShareImportModel& model, QWidget* parent)
     bold.setBold(true);
     save_->setFont(bold);
     save_->setCursor(Qt::PointingHandCursor);
+    save_->setDefault(true);
     // Invisible outside the ready phase, but still taking its width so the title stays put.
     QSizePolicy policy = save_->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
@@ -291,8 +303,14 @@ void ShareImportView::showPhase() {
         return; // another property changed; the content follows the phase only
     shownPhase_ = phase;
 
-    save_->setVisible(std::holds_alternative<ShareImportModel::Ready>(phase));
-    save_->setEnabled(std::holds_alternative<ShareImportModel::Ready>(phase));
+    const bool ready = std::holds_alternative<ShareImportModel::Ready>(phase);
+    save_->setVisible(ready);
+    save_->setEnabled(ready);
+    // Hiding a focused Save would pass the focus on to Cancel.
+    if (ready)
+        save_->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 
     QWidget* content = makeContent(phase);
     content->setObjectName("phaseContent");
@@ -307,6 +325,23 @@ void ShareImportView::showPhase() {
         layout_->addWidget(content, 1);
     }
     content_ = content;
+}
+
+void ShareImportView::keyPressEvent(QKeyEvent* event) {
+    // Keys a focused child left alone: Return and Enter press the default Save while it can be
+    // pressed, Escape cancels in every phase.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (save_->isVisible() && save_->isEnabled())
+            save_->click();
+        return;
+    case Qt::Key_Escape:
+        model_.finish();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 QWidget* ShareImportView::makeContent(const ShareImportModel::Phase& phase) {

@@ -1,5 +1,6 @@
 // The sheet under the offscreen platform: what each phase shows, in which order, and what the
-// buttons do. Each phase is also grabbed as an image (share-sheet-*.png in the build tree).
+// buttons and keys do. Each phase is also grabbed as an image (share-sheet-*.png in the build
+// tree).
 
 #include "cuvo/share/ShareImportView.h"
 
@@ -14,6 +15,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace cuvo;
@@ -88,6 +90,18 @@ struct Sheet {
         return text ? text->text() : QString();
     }
     QPushButton* button(const char* name) const { return view->findChild<QPushButton*>(name); }
+    // Makes the sheet the active window, so that it has the keyboard focus and draws it.
+    bool activate() {
+        view->activateWindow();
+        return QTest::qWaitForWindowActive(view.get());
+    }
+    // A key pressed and released where the window sends it: to the focused widget, which leaves
+    // what it does not handle to the sheet.
+    void press(Qt::Key key) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : view.get(), key);
+        settle();
+    }
     QLabel* title() const { return view->findChild<QLabel*>("titleLabel"); }
     // The preview's visible children, top to bottom.
     std::vector<std::string> previewOrder() const {
@@ -318,4 +332,95 @@ TEST(ShareImportView, ButtonsCallTheModel) {
     sheet.show(share::ShareImportModel::Failed{"x"});
     sheet.button("cancelButton")->click();
     EXPECT_EQ(finishes, 2);
+}
+
+TEST(ShareImportView, ReturnSavesOnlyWhenReadyAndEscapeCancelsInEveryPhase) {
+    using Model = share::ShareImportModel;
+    struct Case {
+        const char* name;
+        Model::Phase phase;
+        bool returnSaves;
+    };
+    const std::vector<Case> cases = {
+        {"loading", Model::Loading{}, false},
+        {"ready", Model::Ready{webDraft()}, true},
+        {"failed", Model::Failed{"x"}, false},
+        {"saving", Model::Saving{webDraft()}, false},
+    };
+    for (const auto& c : cases) {
+        for (auto [key, keyName] :
+             {std::pair{Qt::Key_Return, "Return"}, std::pair{Qt::Key_Enter, "Enter"},
+              std::pair{Qt::Key_Escape, "Escape"}}) {
+            SCOPED_TRACE(std::string(c.name) + " " + keyName);
+            int finishes = 0;
+            std::vector<std::string> saved;
+            Sheet sheet;
+            ASSERT_TRUE(sheet.activate());
+            sheet.model.setFinish([&] { ++finishes; });
+            sheet.model.setSave([&](const model::RecipeDraft& draft) -> Model::Handoff {
+                saved.push_back(draft.title);
+                return [] {};
+            });
+            sheet.show(c.phase);
+            sheet.press(key);
+            const bool escape = key == Qt::Key_Escape;
+            EXPECT_EQ(finishes, escape ? 1 : 0);
+            EXPECT_EQ(saved.size(), !escape && c.returnSaves ? 1u : 0u);
+            if (!saved.empty()) {
+                // The handoff ends on its own thread; the sheet goes before the model's finish.
+                EXPECT_TRUE(share_testing::runUntil(
+                    [&] { return std::holds_alternative<Model::Saved>(sheet.model.phase()); },
+                    std::chrono::seconds(5)));
+            }
+        }
+    }
+}
+
+TEST(ShareImportView, FocusStartsOnSaveOrNoButtonAndShowsItsRing) {
+    Sheet sheet;
+    ASSERT_TRUE(sheet.activate());
+    auto* cancel = sheet.button("cancelButton");
+    auto* save = sheet.button("saveButton");
+    EXPECT_NE(QApplication::focusWidget(), cancel) << "Space would cancel unseen";
+    EXPECT_NE(QApplication::focusWidget(), save);
+
+    sheet.show(share::ShareImportModel::Ready{webDraft()});
+    EXPECT_EQ(QApplication::focusWidget(), save);
+    EXPECT_TRUE(save->isDefault());
+    const QImage focused = save->grab().toImage();
+    sheet.grab("ready-focus-save");
+
+    // Tab reaches Cancel, whose ring moves with it; Return then presses Cancel, as in a dialog.
+    int finishes = 0;
+    std::vector<std::string> saved;
+    sheet.model.setFinish([&] { ++finishes; });
+    sheet.model.setSave([&](const model::RecipeDraft& draft) -> share::ShareImportModel::Handoff {
+        saved.push_back(draft.title);
+        return [] {};
+    });
+    cancel->setFocus(Qt::TabFocusReason);
+    sheet.settle();
+    EXPECT_EQ(QApplication::focusWidget(), cancel);
+    EXPECT_NE(save->grab().toImage(), focused) << "the ring leaves Save";
+    sheet.grab("ready-focus-cancel");
+    sheet.press(Qt::Key_Return);
+    EXPECT_EQ(finishes, 1);
+    EXPECT_TRUE(saved.empty());
+
+    // Save hidden again: the focus goes to no button.
+    sheet.show(share::ShareImportModel::Failed{"x"});
+    EXPECT_NE(QApplication::focusWidget(), cancel);
+    EXPECT_NE(QApplication::focusWidget(), save);
+}
+
+TEST(ShareImportView, WindowCarriesTheProjectIcon) {
+    Sheet sheet;
+    const QIcon icon = sheet.view->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage image = icon.pixmap(32, 32).toImage();
+    ASSERT_FALSE(image.isNull());
+    // The icon's orange tile, not a generic picture.
+    const QColor middleOfEdge = image.pixelColor(2, 16);
+    EXPECT_GT(middleOfEdge.red(), 200);
+    EXPECT_LT(middleOfEdge.blue(), 90);
 }

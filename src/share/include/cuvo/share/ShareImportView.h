@@ -3,13 +3,15 @@
 // The share sheet: a title bar with "Cancel" and "Save", a divider, and below them what the model
 // is doing (a spinner while it imports, a preview of the ready draft, or a short message when it
 // failed or has saved). It keeps no state of its own and rebuilds its content from the model's
-// phase whenever the phase changes.
+// phase whenever the phase changes. Save is the default button: Return and Enter press it in the
+// ready phase, where it holds the focus; Escape is Cancel in every phase.
 
 #include "cuvo/share/ShareImportModel.h"
 
 #include <QWidget>
 #include <optional>
 
+class QKeyEvent;
 class QPushButton;
 class QVBoxLayout;
 
@@ -26,6 +28,9 @@ public:
 
     explicit ShareImportView(ShareImportModel& model, QWidget* parent = nullptr);
     ~ShareImportView() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showPhase();
