@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "Diagnostics.h"
+#include "Version.h"
 
 #include <cstdio>
 #include <exception>
@@ -36,7 +37,9 @@ void print(std::FILE* stream, const std::string& text) {
 }
 
 std::string toolUsage() {
-    std::string text = "usage: " + std::string(Command::programName) + " COMMAND [ARGUMENTS]\n";
+    const std::string program(Command::programName);
+    std::string text = "usage: " + program + " COMMAND [ARGUMENTS]\n" + "       " + program +
+                       " --help | --version\n";
     for (const Command* command : commands) {
         std::string line = "  " + std::string(command->name) + " " + std::string(command->synopsis);
         text += line + "\n      " + std::string(command->summary) + "\n";
@@ -63,6 +66,10 @@ int main(int argc, char** argv) {
     }
     if (words.front() == "--help" || words.front() == "-h") {
         print(stdout, toolHelp());
+        return Command::success;
+    }
+    if (words.front() == "--version") {
+        print(stdout, Version::line(Command::programName));
         return Command::success;
     }
     const Command* command = nullptr;

@@ -4,9 +4,11 @@
 // output: {"started": true}, or {"started": false, "error": "…"}. A document is downloaded before
 // the answer, so that the toolbar can show why it could not be had.
 
+#include "CommandLine.h"
 #include "DocumentDownload.h"
 #include "ExtensionMessage.h"
 #include "SheetLauncher.h"
+#include "Version.h"
 #include "cuvo/platform/Json.h"
 #include "cuvo/platform/NativeMessaging.h"
 
@@ -16,13 +18,36 @@
 #include <system_error>
 #include <unistd.h>
 #include <variant>
+#include <vector>
 
 using namespace cuvo;
 
 namespace {
 
+constexpr const char* programName = "cuvo-native-host";
+
 // The sheet program is installed beside this host.
 constexpr const char* sheetProgramName = "cuvo-share";
+
+constexpr const char* helpText =
+    "usage: cuvo-native-host [ORIGIN | MANIFEST EXTENSION-ID] (started by the browser)\n"
+    "       cuvo-native-host --help | --version\n"
+    "\n"
+    "The native-messaging host of the Cuvo browser extension. The browser starts it for each\n"
+    "shared tab and sends one message on standard input, a 32-bit length in native byte order\n"
+    "followed by that much JSON:\n"
+    "  {\"url\": URL, \"html\": HTML}  a page and its HTML, shown in cuvo-share\n"
+    "  {\"document\": URL}           a PDF or a picture, downloaded, then shown in cuvo-share\n"
+    "It answers in the same framing: {\"started\": true}, or {\"started\": false, \"error\": …}\n"
+    "with the reason.\n"
+    "The arguments that browsers pass (the caller's origin, a parent window, a manifest path\n"
+    "and an extension id) are ignored.\n"
+    "\n"
+    "  --help     show this help\n"
+    "  --version  print the version\n"
+    "\n"
+    "Exit status: 0 the sheet was started, 1 the message was wrong or the sheet could not be\n"
+    "started (the answer says why).\n";
 
 std::filesystem::path sheetProgram() {
     std::error_code error;
@@ -41,7 +66,18 @@ std::string answer(bool started, const std::string& error = {}) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Browsers pass arguments of their own, which the host has no use for; only a person asks for
+    // help or the version.
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    if (apps::CommandLine::asksForHelp(words)) {
+        std::cout << helpText;
+        return 0;
+    }
+    if (apps::Version::isAsked(words)) {
+        std::cout << apps::Version::line(programName);
+        return 0;
+    }
     std::signal(SIGPIPE, SIG_IGN);
     std::string reply;
     int status = 0;
@@ -67,7 +103,7 @@ int main() {
     try {
         platform::NativeMessaging::writeMessage(STDOUT_FILENO, reply);
     } catch (const std::exception& error) {
-        std::cerr << "cuvo-native-host: " << error.what() << '\n';
+        std::cerr << programName << ": " << error.what() << '\n';
         return 1;
     }
     return status;

@@ -3,6 +3,7 @@
 
 #include "Announcement.h"
 #include "CommandLine.h"
+#include "Version.h"
 #include "cuvo/model/ReceivedLink.h"
 #include "cuvo/platform/Json.h"
 #include "cuvo/store/RecipeFolder.h"
@@ -23,15 +24,17 @@ namespace {
 constexpr const char* programName = "cuvo-save";
 enum ExitStatus { succeeded = 0, failed = 1 };
 
-const std::array<apps::CommandLine::Option, 3> options{{
+const std::array<apps::CommandLine::Option, 4> options{{
     {"--recipes-dir", "DIR", "keep recipes in DIR (see below for the default)"},
     {"--list", "", "print the saved recipes as JSON lines, newest first"},
     {"--help", "", "show this help"},
+    {"--version", "", "print the version"},
 }};
 
 std::string usage() {
     return "usage: cuvo-save [--recipes-dir DIR] LINK\n"
-           "       cuvo-save [--recipes-dir DIR] --list\n";
+           "       cuvo-save [--recipes-dir DIR] --list\n"
+           "       cuvo-save --help | --version\n";
 }
 
 std::string help() {
@@ -139,6 +142,10 @@ int main(int argc, char** argv) {
         return apps::Announcement::run(words[1], words[2]);
     if (apps::CommandLine::asksForHelp(words)) {
         std::cout << help();
+        return succeeded;
+    }
+    if (apps::Version::isAsked(words)) {
+        std::cout << apps::Version::line(programName);
         return succeeded;
     }
     std::filesystem::path recipesDir;

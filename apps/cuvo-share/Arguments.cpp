@@ -1,6 +1,7 @@
 #include "Arguments.h"
 
 #include "InputFile.h"
+#include "Version.h"
 #include "cuvo/platform/Url.h"
 #include "cuvo/web/PageAddress.h"
 
@@ -42,6 +43,10 @@ Arguments Arguments::parse(const std::vector<std::string>& words) {
         result.help = true;
         return result;
     }
+    if (Version::isAsked(words)) {
+        result.version = true;
+        return result;
+    }
     using CommandLine::UsageError;
     const std::vector<CommandLine::Word> given =
         CommandLine::read(options, words, complaints).words;
@@ -80,6 +85,8 @@ Arguments Arguments::parse(const std::vector<std::string>& words) {
             throw UsageError("not a readable file or a web address: " + word.value);
         }
     }
+    if (result.items.empty())
+        throw UsageError("missing ITEM");
     return result;
 }
 

@@ -16,14 +16,16 @@ struct Arguments {
     std::optional<std::string> languageModelURL;
     std::optional<std::string> modelName;
     bool help = false;
+    bool version = false;
 
-    // Throws CommandLine::UsageError for anything that is not a readable file, a web address, a
-    // page-script pair or a known option.
+    // Throws CommandLine::UsageError for no item at all, or for anything that is not a readable
+    // file, a web address, a page-script pair or a known option.
     static Arguments parse(const std::vector<std::string>& arguments);
 };
 
 inline constexpr const char* usageText =
     "usage: cuvo-share [--language-model URL] [--model NAME] ITEM...\n"
+    "       cuvo-share --help | --version\n"
     "\n"
     "Shows the share sheet for the shared items and, on Save, hands the recipe to Cuvo.\n"
     "Each ITEM is one shared item:\n"
@@ -36,6 +38,7 @@ inline constexpr const char* usageText =
     "  --language-model URL  an OpenAI-compatible server (e.g. http://127.0.0.1:8080/v1) that\n"
     "                        structures text read from files\n"
     "  --model NAME          the model that server should use\n"
+    "  --version             print the version and exit\n"
     "\n"
     "With a display the sheet is a window; without one it is shown in the terminal (Enter: Save,\n"
     "Escape or q: Cancel); when standard input is not a terminal either, the preview and the link\n"

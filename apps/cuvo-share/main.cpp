@@ -4,6 +4,7 @@
 #include "Arguments.h"
 #include "PreviewText.h"
 #include "TerminalSheet.h"
+#include "Version.h"
 #include "cuvo/share/ShareViewController.h"
 
 #include <QApplication>
@@ -142,6 +143,10 @@ int main(int argc, char** argv) {
     }
     if (arguments.help) {
         std::cout << apps::usageText;
+        return succeeded;
+    }
+    if (arguments.version) {
+        std::cout << apps::Version::line("cuvo-share");
         return succeeded;
     }
     auto importers = share::ShareImportModel::Importers::standard(arguments.languageModelURL,

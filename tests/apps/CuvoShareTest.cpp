@@ -165,6 +165,8 @@ TEST_F(CuvoShare, UsageErrorsExitTwoBeforeAnySheet) {
          {"--page-url", "https://example.com/r", "--page-html",
           (folder_ / "missing.html").string()}},
         {"option without value", {"--model"}},
+        {"nothing shared", {}},
+        {"options but nothing shared", {"--model", "m"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,7 +232,6 @@ TEST_F(CuvoShare, FailedSheetsExitOne) {
         std::string message;
     };
     std::vector<Case> cases = {
-        {"nothing shared", {}, "Couldn’t find a web page to import."},
         {"a page that is gone", {server.url("/gone")}, "404"},
         // Taken as https://recipe.invalid/soup, whose host is unknown: a failed import, no usage
         // error.

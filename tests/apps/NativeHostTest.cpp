@@ -87,8 +87,9 @@ protected:
     }
 
     // Runs the host with `chunks` written to its standard input one after another, a short pause
-    // between them, then standard input closed.
-    HostRun run(const std::vector<std::string>& chunks) {
+    // between them, then standard input closed; `arguments` as a browser passes them.
+    HostRun run(const std::vector<std::string>& chunks,
+                const std::vector<std::string>& arguments = {"chrome-extension://test/"}) {
         int input[2], output[2];
         EXPECT_EQ(::pipe(input), 0);
         EXPECT_EQ(::pipe(output), 0);
@@ -99,10 +100,12 @@ protected:
         posix_spawn_file_actions_addclose(&actions, input[1]);
         posix_spawn_file_actions_addclose(&actions, output[0]);
         const std::string program = host_.string();
-        char* argv[] = {const_cast<char*>(program.c_str()),
-                        const_cast<char*>("chrome-extension://test/"), nullptr};
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const auto& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
         pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(input[0]);
         ::close(output[1]);
@@ -170,6 +173,49 @@ TEST_F(NativeHost, StartsTheSheetWithThePageAndAnswers) {
     expectAnswer(run, true);
     EXPECT_EQ(awaitRecord(),
               "--page-url\nhttps://example.org/soup?x=1&y=2\n--page-html\n/dev/fd/3\n---\n" + html);
+}
+
+// Each browser starts the host with arguments of its own; none of them is taken for an option.
+TEST_F(NativeHost, StartsTheSheetWhateverArgumentsTheBrowserPasses) {
+    installStandInSheet();
+    const std::string framed = frame(platform::Json::write(
+        platform::JsonObject{{"url", "https://example.org/soup"}, {"html", "<p>Soup</p>"}}));
+    const struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"none", {}},
+        {"an origin", {"chrome-extension://abcdefghijklmnopabcdefghijklmnop/"}},
+        {"an origin and a parent window",
+         {"chrome-extension://abcdefghijklmnopabcdefghijklmnop/", "--parent-window=0"}},
+        {"a manifest and an extension id",
+         {"/usr/lib/mozilla/native-messaging-hosts/cuvo.json", "share@cuvo.example"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(record_);
+        expectAnswer(this->run({framed}, c.arguments), true);
+        EXPECT_EQ(awaitRecord(),
+                  "--page-url\nhttps://example.org/soup\n--page-html\n/dev/fd/3\n---\n"
+                  "<p>Soup</p>");
+    }
+}
+
+// A person who runs the host to see what it is gets help, not a framed answer.
+TEST_F(NativeHost, HelpIsTextAndStartsNothing) {
+    installStandInSheet();
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        const auto run = this->run({}, {option});
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.output.rfind("usage: cuvo-native-host", 0), 0u) << run.output;
+        for (const char* mentioned : {"\"url\"", "\"html\"", "\"document\"", "Exit status"})
+            EXPECT_NE(run.output.find(mentioned), std::string::npos) << mentioned;
+        // A framed answer begins with its length, whose high bytes are zero.
+        EXPECT_EQ(run.output.find('\0'), std::string::npos) << "a framed answer";
+    }
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(fs::exists(record_));
 }
 
 TEST_F(NativeHost, RefusesBadMessagesWithAnErrorAnswer) {
