@@ -60,6 +60,8 @@ SessionBus::SessionBus() {
                          "--print-address=" + std::to_string(addressDescriptor)};
     options.searchPath = true;
     options.descriptors = {{addressDescriptor, printed.writeEnd.get()}};
+    // A test that crashes takes its server with it.
+    options.endsWithStarter = true;
     daemon_.emplace(options);
     printed.writeEnd.reset();
 

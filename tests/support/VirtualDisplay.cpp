@@ -32,6 +32,8 @@ VirtualDisplay::VirtualDisplay() {
                          "0",         "1280x1024x24"};
     options.searchPath = true;
     options.descriptors = {{displayNumberDescriptor, writeEnd.get()}};
+    // A test that crashes takes its server with it.
+    options.endsWithStarter = true;
     server_.emplace(options);
     writeEnd.reset();
 
