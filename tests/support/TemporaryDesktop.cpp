@@ -1,17 +1,17 @@
 #include "support/TemporaryDesktop.h"
 
 #include "cuvo/platform/Process.h"
+#include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <unistd.h>
 #include <utility>
-
-extern char** environ;
 
 namespace testing_support {
 
@@ -25,7 +25,7 @@ void writeFile(const fs::path& path, const std::string& text) {
 }
 
 // Each variable and its value; nothing: removed.
-std::vector<std::pair<std::string, std::optional<std::string>>> variables(const fs::path& folder) {
+std::map<std::string, std::optional<std::string>> variables(const fs::path& folder) {
     return {
         {"XDG_DATA_HOME", (folder / "data").string()},
         {"XDG_CONFIG_HOME", (folder / "config").string()},
@@ -97,21 +97,7 @@ fs::path TemporaryDesktop::script(const std::string& name, const std::string& bo
 }
 
 std::vector<std::string> TemporaryDesktop::environment() const {
-    const auto changed = variables(folder_);
-    std::vector<std::string> entries;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        const std::string text = *entry;
-        const auto name = text.substr(0, text.find('='));
-        bool replaced = false;
-        for (const auto& variable : changed)
-            replaced = replaced || variable.first == name;
-        if (!replaced)
-            entries.push_back(text);
-    }
-    for (const auto& [name, value] : changed)
-        if (value)
-            entries.push_back(name + "=" + *value);
-    return entries;
+    return environmentWith(variables(folder_));
 }
 
 void TemporaryDesktop::applyToThisProcess() const {
