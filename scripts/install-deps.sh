@@ -21,8 +21,11 @@ packages=(
   # the sheet
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libqt6svg6
   # the desktop: applications, the link handoff and notifications (GIO), a private session bus
-  # for the tests, and indexing and checking the installed desktop entries
-  libglib2.0-dev dbus-daemon desktop-file-utils
+  # for the tests, indexing and checking the installed desktop entries, and asking xdg-mime for
+  # the default applications that installing must leave alone
+  libglib2.0-dev dbus-daemon desktop-file-utils xdg-utils
+  # rendering the manual pages in the tests
+  groff-base
   # fixtures and end-to-end tests (a virtual X display for the sheet's window)
   python3 fonts-dejavu-core xvfb
   # the picture corpus (tools/picture-corpus): its drawing and the typefaces of its pages

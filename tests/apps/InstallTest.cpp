@@ -1,17 +1,20 @@
-// The installed tree: the desktop entry that offers the sheet for PDFs and images, the one that
-// makes cuvo-save the handler of cuvo:// links, the native-messaging manifests through which the
-// browsers find the host, and the whole path from a shared file to a recipe folder as a user
-// with nothing but this tree installed goes it, in the terminal sheet.
+// The installed tree: the desktop entry and the file managers' actions that offer the sheet for
+// PDFs and images, the entry that makes cuvo-save the handler of cuvo:// links, the
+// native-messaging manifests through which the browsers find the host, the manual pages, and the
+// whole path from a shared file to a recipe folder as a user with nothing but this tree installed
+// goes it, in the terminal sheet.
 
 #include "cuvo/model/ImportLink.h"
 #include "cuvo/platform/Json.h"
 #include "cuvo/platform/Process.h"
 #include "cuvo/platform/UniqueFd.h"
 #include "support/ProgramRun.h"
+#include "support/TemporaryDesktop.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestSupport.h"
 #include "support/VirtualDisplay.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +29,8 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace cuvo;
 
@@ -56,32 +61,59 @@ std::string quoted(const fs::path& path) {
     return "'" + path.string() + "'";
 }
 
+// An installation into DESTDIR `root`: its prefix, given to `cmake --install` or the configured
+// one, and the files that install_manifest.txt lists.
+struct Installation {
+    fs::path root;
+    fs::path prefix;
+    std::vector<std::string> manifest;
+    std::string output;
+    int status = -1;
+};
+
+Installation install(const fs::path& root, const std::optional<fs::path>& prefix) {
+    Installation installation;
+    installation.root = root;
+    fs::remove_all(root);
+    const fs::path build = testing_support::binaryDir();
+    const fs::path copy = fs::path(root).concat(".manifest");
+    // Tests that install at the same time share the build tree's install_manifest.txt: one at a
+    // time, copying it before the next install.
+    installation.output = commandOutput(
+        "flock " + quoted(build / "install.lock") +
+            R"( sh -c 'root=$1 cmake=$2 build=$3 copy=$4; shift 4;)"
+            R"( DESTDIR="$root" "$cmake" --install "$build" "$@" &&)"
+            R"( cp "$build/install_manifest.txt" "$copy"' sh )" +
+            quoted(root) + " " + quoted(CUVO_CMAKE_COMMAND) + " " + quoted(build) + " " +
+            quoted(copy) + (prefix ? " --prefix " + quoted(*prefix) : "") + " 2>&1",
+        &installation.status);
+    std::istringstream lines(readFile(copy));
+    fs::remove(copy);
+    for (std::string line; std::getline(lines, line);)
+        installation.manifest.push_back(line);
+    installation.prefix =
+        prefix ? *prefix
+               : fs::path(commandOutput("sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' " +
+                                        quoted(build / "CMakeCache.txt") + " | tr -d '\\n'"));
+    return installation;
+}
+
 class InstalledTree : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root_ = new fs::path(fs::temp_directory_path() /
-                             ("cuvo-install-" + std::to_string(::getpid())));
-        fs::remove_all(*root_);
-        int status = 0;
-        const std::string output =
-            commandOutput("DESTDIR=" + quoted(*root_) + " " + quoted(CUVO_CMAKE_COMMAND) +
-                              " --install " + quoted(testing_support::binaryDir()) + " 2>&1",
-                          &status);
-        ASSERT_EQ(status, 0) << output;
-        prefix_ =
-            new fs::path(commandOutput("sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' " +
-                                       quoted(testing_support::binaryDir() / "CMakeCache.txt")));
-        while (!prefix_->empty() && prefix_->string().back() == '\n')
-            *prefix_ = prefix_->string().substr(0, prefix_->string().size() - 1);
+        tree_ = new Installation(
+            install(fs::temp_directory_path() / ("cuvo-install-" + std::to_string(::getpid())),
+                    std::nullopt));
+        ASSERT_EQ(tree_->status, 0) << tree_->output;
+        prefix_ = &tree_->prefix;
     }
     static void TearDownTestSuite() {
-        fs::remove_all(*root_);
-        delete root_;
-        delete prefix_;
+        fs::remove_all(tree_->root);
+        delete tree_;
     }
 
     // An installed file by its final absolute path.
-    static fs::path installed(const fs::path& path) { return *root_ / path.relative_path(); }
+    static fs::path installed(const fs::path& path) { return tree_->root / path.relative_path(); }
 
     // An installed desktop entry's text, once desktop-file-validate has found nothing wrong in it.
     static std::string validEntry(const std::string& id) {
@@ -94,42 +126,110 @@ protected:
         return readFile(entry);
     }
 
-    static platform::JsonValue manifest(const fs::path& path) {
-        return platform::Json::parse(readFile(installed(path))).value_or(platform::JsonValue{});
-    }
-
-    static fs::path* root_;
-    static fs::path* prefix_;
+    static Installation* tree_;
+    static const fs::path* prefix_;
 };
 
-fs::path* InstalledTree::root_ = nullptr;
-fs::path* InstalledTree::prefix_ = nullptr;
+Installation* InstalledTree::tree_ = nullptr;
+const fs::path* InstalledTree::prefix_ = nullptr;
 
-TEST_F(InstalledTree, DesktopEntryOffersTheSheetForPDFsAndImages) {
-    const std::string text = validEntry("cuvo-share.desktop");
-    EXPECT_NE(text.find("\nExec=cuvo-share %F\n"), std::string::npos);
-    for (const char* type :
-         {"application/pdf;", "image/jpeg;", "image/png;", "image/heic;", "image/webp;"})
-        EXPECT_NE(text.find(type), std::string::npos) << type;
-    EXPECT_TRUE(
-        fs::exists(installed(*prefix_ / "share/icons/hicolor/scalable/apps/cuvo-share.svg")));
+platform::JsonValue manifest(const fs::path& path) {
+    return platform::Json::parse(readFile(path)).value_or(platform::JsonValue{});
 }
 
-TEST_F(InstalledTree, ManifestsPointAtTheInstalledHost) {
-    const fs::path host = *prefix_ / "bin/cuvo-native-host";
-    ASSERT_TRUE(fs::exists(installed(host)));
-    ASSERT_TRUE(fs::exists(installed(*prefix_ / "bin/cuvo-share")));
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
-    const platform::JsonValue chromium =
-        manifest("/etc/chromium/native-messaging-hosts/app.cuvo.share.json");
-    const platform::JsonValue firefox =
-        manifest("/usr/lib/mozilla/native-messaging-hosts/app.cuvo.share.json");
-    for (const platform::JsonValue* m : {&chromium, &firefox}) {
-        ASSERT_NE(m->member("path"), nullptr);
-        EXPECT_EQ(*m->member("path"), platform::JsonValue(host.string()));
-        EXPECT_EQ(*m->member("name"), platform::JsonValue("app.cuvo.share"));
-        EXPECT_EQ(*m->member("type"), platform::JsonValue("stdio"));
+// The sheet is offered for PDFs and images by the action menus of the file managers, and under
+// "Open With" as an application that lists no types.
+TEST_F(InstalledTree, FileManagersOfferTheSheetForPDFsAndImages) {
+    const std::string entry = validEntry("cuvo-share.desktop");
+    EXPECT_TRUE(contains(entry, "\nExec=cuvo-share %F\n"));
+    EXPECT_FALSE(contains(entry, "MimeType=")) << "a listed type makes it the type's fallback";
+    EXPECT_FALSE(contains(entry, "NoDisplay=true")) << "\"Open With\" lists only shown entries";
+    EXPECT_TRUE(
+        fs::exists(installed(*prefix_ / "share/icons/hicolor/scalable/apps/cuvo-share.svg")));
+
+    const struct Action {
+        const char* file;
+        const char* types; // the key that lists them
+    } actions[] = {
+        {"share/kio/servicemenus/cuvo-share.desktop", "\nMimeType="},
+        {"share/nemo/actions/cuvo-share.nemo_action", "\nMimetypes="},
+        {"share/file-manager/actions/cuvo-share.desktop", "\nMimeTypes="},
+    };
+    for (const auto& action : actions) {
+        SCOPED_TRACE(action.file);
+        const std::string text = readFile(installed(*prefix_ / action.file));
+        EXPECT_TRUE(contains(text, "\nExec=cuvo-share %F\n")) << text;
+        for (const char* type :
+             {"application/pdf;", "image/jpeg;", "image/png;", "image/heic;", "image/webp;"})
+            EXPECT_TRUE(contains(text, action.types + std::string(type)) ||
+                        contains(text, ";" + std::string(type)))
+                << type;
     }
+    const auto permissions =
+        fs::status(installed(*prefix_ / actions[0].file)).permissions() & fs::perms::owner_exec;
+    EXPECT_NE(permissions, fs::perms::none) << "KIO runs only executable service menus in a home";
+}
+
+TEST_F(InstalledTree, ManualPagesAreInstalled) {
+    for (const char* program : {"cuvo-share", "cuvo-import", "cuvo-save", "cuvo-native-host"})
+        EXPECT_TRUE(
+            fs::exists(installed(*prefix_ / "share/man/man1" / (program + std::string(".1")))))
+            << program;
+}
+
+// Everything installed is under DESTDIR and the prefix, and the manifests name the host that this
+// install put there: for the configured prefix and for one given to `cmake --install`.
+TEST_F(InstalledTree, ManifestsPointAtTheInstalledHostUnderThePrefix) {
+    const Installation elsewhere =
+        install(fs::temp_directory_path() / ("cuvo-install-prefix-" + std::to_string(::getpid())),
+                fs::path("/opt/cuvo-elsewhere"));
+    ASSERT_EQ(elsewhere.status, 0) << elsewhere.output;
+    for (const Installation* installation : {static_cast<const Installation*>(tree_), &elsewhere}) {
+        SCOPED_TRACE(installation->prefix);
+        // install_manifest.txt names the files by their final paths, without DESTDIR.
+        const std::string prefix = installation->prefix.string() + "/";
+        ASSERT_FALSE(installation->manifest.empty());
+        for (const auto& file : installation->manifest) {
+            EXPECT_TRUE(file.starts_with(prefix)) << file;
+            EXPECT_TRUE(fs::exists(installation->root / fs::path(file).relative_path())) << file;
+        }
+        const fs::path under = installation->root / installation->prefix.relative_path();
+        for (const auto& entry : fs::recursive_directory_iterator(installation->root)) {
+            const std::string path = entry.path().string();
+            EXPECT_TRUE(path.starts_with(under.string()) || under.string().starts_with(path + "/"))
+                << path;
+        }
+
+        const fs::path host = installation->prefix / "bin/cuvo-native-host";
+        ASSERT_TRUE(fs::exists(installation->root / host.relative_path()));
+        for (const char* browser : {"chromium", "firefox"}) {
+            SCOPED_TRACE(browser);
+            const fs::path file = installation->prefix / "share/cuvo/native-messaging" / browser /
+                                  "app.cuvo.share.json";
+            EXPECT_NE(std::find(installation->manifest.begin(), installation->manifest.end(),
+                                file.string()),
+                      installation->manifest.end())
+                << "install_manifest.txt lists it";
+            const platform::JsonValue m = manifest(installation->root / file.relative_path());
+            ASSERT_NE(m.member("path"), nullptr);
+            EXPECT_EQ(*m.member("path"), platform::JsonValue(host.string()));
+            EXPECT_EQ(*m.member("name"), platform::JsonValue("app.cuvo.share"));
+            EXPECT_EQ(*m.member("type"), platform::JsonValue("stdio"));
+        }
+    }
+    fs::remove_all(elsewhere.root);
+}
+
+TEST_F(InstalledTree, ManifestsAllowTheExtension) {
+    const fs::path manifests = *prefix_ / "share/cuvo/native-messaging";
+    const platform::JsonValue chromium =
+        manifest(installed(manifests / "chromium/app.cuvo.share.json"));
+    const platform::JsonValue firefox =
+        manifest(installed(manifests / "firefox/app.cuvo.share.json"));
 
     // The extension's fixed identities, as its own manifest declares them.
     const platform::JsonValue extension =
@@ -141,14 +241,71 @@ TEST_F(InstalledTree, ManifestsPointAtTheInstalledHost) {
         commandOutput("printf %s " + *extension.member("key")->asString() +
                       " | base64 -d | sha256sum | cut -c1-32 | tr 0-9a-f a-p | tr -d '\\n'");
     ASSERT_EQ(id.size(), 32u);
+    ASSERT_NE(chromium.member("allowed_origins"), nullptr);
     EXPECT_EQ(*chromium.member("allowed_origins"),
               platform::JsonValue(
                   platform::JsonArray{platform::JsonValue("chrome-extension://" + id + "/")}));
     const platform::JsonValue* gecko =
         extension.member("browser_specific_settings")->member("gecko");
+    ASSERT_NE(firefox.member("allowed_extensions"), nullptr);
     EXPECT_EQ(*firefox.member("allowed_extensions"),
               platform::JsonValue(platform::JsonArray{*gecko->member("id")}));
     EXPECT_TRUE(fs::exists(installed(*prefix_ / "share/cuvo/extension/background.js")));
+}
+
+// Installing never changes which program opens a user's files: a viewer the user made the
+// default, or the one a system folder lists when the user named none, still opens PDFs and
+// images with the installed tree's share first among the data folders, for GIO and xdg-mime.
+TEST_F(InstalledTree, InstallingChangesNoDefaultApplication) {
+    const std::string viewer = "[Desktop Entry]\nType=Application\nName=Viewer\n"
+                               "Exec=true %F\nMimeType=application/pdf;image/png;image/jpeg;\n";
+    const char* types[] = {"application/pdf", "image/png", "image/jpeg"};
+    const struct Case {
+        const char* title;
+        bool userDefault; // else a system folder lists the viewer, and no default is named
+    } cases[] = {{"The User's Default", true}, {"A System Viewer, No Default", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        testing_support::TemporaryDesktop desktop;
+        const fs::path system = desktop.folder() / "system";
+        fs::create_directories(system / "applications");
+        if (c.userDefault) {
+            desktop.installApplication("viewer.desktop", viewer.substr(viewer.find("Name=")));
+            desktop.indexApplications();
+            for (const char* type : types)
+                desktop.setDefault(type, "viewer.desktop");
+        } else {
+            std::ofstream(system / "applications" / "viewer.desktop") << viewer;
+            const auto index = testing_support::runProgram(
+                {"/usr/bin/update-desktop-database", (system / "applications").string()});
+            ASSERT_EQ(index.status, 0) << index.errors;
+        }
+        // What each lookup answers for `type` with these data folders.
+        const auto defaults = [&](const std::vector<fs::path>& folders, const char* type) {
+            desktop.setDataFolders(folders);
+            auto variables = desktop.variables();
+            // Nothing that would make xdg-mime ask a desktop's own tool instead.
+            for (const char* name :
+                 {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "KDE_FULL_SESSION",
+                  "GNOME_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "XDG_SESSION_DESKTOP"})
+                variables[name] = std::nullopt;
+            // GIO passes over an entry whose program is not on PATH.
+            variables["PATH"] = installed(*prefix_ / "bin").string() + ":/usr/bin:/bin";
+            const auto environment = testing_support::environmentWith(variables);
+            const auto gio =
+                testing_support::runProgram({CUVO_DESKTOP_PROBE, "default", type}, environment);
+            const auto xdgMime = testing_support::runProgram(
+                {"/usr/bin/xdg-mime", "query", "default", type}, environment);
+            return std::pair(gio.output.substr(0, gio.output.find('\0')), xdgMime.output);
+        };
+        for (const char* type : types) {
+            SCOPED_TRACE(type);
+            const auto before = defaults({system}, type);
+            EXPECT_EQ(before,
+                      std::pair(std::string("viewer.desktop"), std::string("viewer.desktop\n")));
+            EXPECT_EQ(defaults({installed(*prefix_ / "share"), system}, type), before);
+        }
+    }
 }
 
 // A program on a pseudo-terminal, as a user at a terminal runs it: the test reads what it draws

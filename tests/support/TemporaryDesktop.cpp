@@ -24,18 +24,6 @@ void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Each variable and its value; nothing: removed.
-std::map<std::string, std::optional<std::string>> variables(const fs::path& folder) {
-    return {
-        {"XDG_DATA_HOME", (folder / "data").string()},
-        {"XDG_CONFIG_HOME", (folder / "config").string()},
-        // Folders that do not exist: no application or default of the machine may answer.
-        {"XDG_DATA_DIRS", (folder / "no-system-data").string()},
-        {"XDG_CONFIG_DIRS", (folder / "no-system-config").string()},
-        {"XDG_CURRENT_DESKTOP", std::nullopt},
-    };
-}
-
 } // namespace
 
 TemporaryDesktop::TemporaryDesktop() {
@@ -96,12 +84,33 @@ fs::path TemporaryDesktop::script(const std::string& name, const std::string& bo
     return path;
 }
 
+void TemporaryDesktop::setDataFolders(const std::vector<fs::path>& folders) {
+    dataFolders_ = folders;
+}
+
+std::map<std::string, std::optional<std::string>> TemporaryDesktop::variables() const {
+    // Without folders of the test's own, one that does not exist: no application or default of
+    // the machine may answer.
+    std::string dataFolders;
+    for (const auto& folder : dataFolders_)
+        dataFolders += (dataFolders.empty() ? "" : ":") + folder.string();
+    if (dataFolders.empty())
+        dataFolders = (folder_ / "no-system-data").string();
+    return {
+        {"XDG_DATA_HOME", (folder_ / "data").string()},
+        {"XDG_CONFIG_HOME", (folder_ / "config").string()},
+        {"XDG_DATA_DIRS", dataFolders},
+        {"XDG_CONFIG_DIRS", (folder_ / "no-system-config").string()},
+        {"XDG_CURRENT_DESKTOP", std::nullopt},
+    };
+}
+
 std::vector<std::string> TemporaryDesktop::environment() const {
-    return environmentWith(variables(folder_));
+    return environmentWith(variables());
 }
 
 void TemporaryDesktop::applyToThisProcess() const {
-    for (const auto& [name, value] : variables(folder_)) {
+    for (const auto& [name, value] : variables()) {
         if (value)
             ::setenv(name.c_str(), value->c_str(), 1);
         else

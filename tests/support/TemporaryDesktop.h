@@ -15,6 +15,8 @@
 // applyToThisProcess() before anything looks up an application).
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,13 @@ public:
     // An executable /bin/sh script in the folder that runs `body` in the folder; its path.
     std::filesystem::path script(const std::string& name, const std::string& body) const;
 
+    // Puts `folders` in XDG_DATA_DIRS, in order, in place of the machine's: system-wide data
+    // folders of the test's own, such as an installed tree's share.
+    void setDataFolders(const std::vector<std::filesystem::path>& folders);
+
+    // The variables that make a process use this desktop: each one's value, or nothing when it
+    // is removed.
+    std::map<std::string, std::optional<std::string>> variables() const;
     // This process's environment with the XDG folders pointed here and XDG_CURRENT_DESKTOP
     // removed: for a child.
     std::vector<std::string> environment() const;
@@ -50,6 +59,7 @@ public:
 
 private:
     std::filesystem::path folder_;
+    std::vector<std::filesystem::path> dataFolders_;
 };
 
 } // namespace testing_support
