@@ -16,8 +16,8 @@ packages=(
   libjbig2dec0-dev libopenjp2-7-dev libjpeg-dev zlib1g-dev
   # text recognition
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng
-  # page rendering
-  chromium
+  # page rendering, and the browsers the extension is tested in
+  chromium firefox-esr
   # the sheet
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libqt6svg6
   # the desktop: applications, the link handoff and notifications (GIO), a private session bus
