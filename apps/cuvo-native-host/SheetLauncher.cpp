@@ -5,6 +5,8 @@
 #include "cuvo/platform/UniqueFd.h"
 
 #include <cerrno>
+#include <chrono>
+#include <poll.h>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -42,18 +44,18 @@ platform::UniqueFd memoryFile(const char* name, const std::string& what,
 }
 
 // The sheet program with `arguments` (its name first), `shared` as its descriptor 3.
-void start(const std::filesystem::path& program, std::vector<std::string> arguments,
-           const platform::UniqueFd& shared) {
+platform::Process start(const std::filesystem::path& program, std::vector<std::string> arguments,
+                        const platform::UniqueFd& shared) {
     platform::Process::Options options;
     options.arguments = std::move(arguments);
     // The browser's pipes are this host's standard input and output: the sheet gets /dev/null
     // instead, and keeps this host's standard error.
     options.descriptors = {{sharedDescriptor, shared.get()}, {STDERR_FILENO, STDERR_FILENO}};
-    // The browser ends this host after the answer; in a session of its own the sheet is out of
+    // The browser may end this host at any time; in a session of its own the sheet is out of
     // reach of whatever ends the host's group, and the system reaps it once the host is gone.
     options.grouping = platform::Process::Grouping::ownSession;
     try {
-        platform::Process(options).leaveRunning();
+        return platform::Process(options);
     } catch (const platform::Process::ExecFailure& failure) {
         throw LaunchError("Couldn’t start " + program.string() + ": " +
                           platform::SystemError::message(failure.code().value()));
@@ -65,13 +67,34 @@ void start(const std::filesystem::path& program, std::vector<std::string> argume
 
 } // namespace
 
-void startSheet(const std::filesystem::path& program, const PageMessage& page) {
-    start(program, {program.string(), "--page-url", page.url, "--page-html", sharedPath},
-          memoryFile("cuvo-page-html", "the page", page.html));
+platform::Process startSheet(const std::filesystem::path& program, const PageMessage& page) {
+    return start(program, {program.string(), "--page-url", page.url, "--page-html", sharedPath},
+                 memoryFile("cuvo-page-html", "the page", page.html));
 }
 
-void startSheet(const std::filesystem::path& program, const DownloadedDocument& document) {
+platform::Process startSheet(const std::filesystem::path& program,
+                             const DownloadedDocument& document) {
     // A file argument: the sheet tells its type from its bytes, as for a file from the desktop.
-    start(program, {program.string(), sharedPath},
-          memoryFile("cuvo-shared-document", "the document", document.bytes));
+    return start(program, {program.string(), sharedPath},
+                 memoryFile("cuvo-shared-document", "the document", document.bytes));
+}
+
+void awaitSheet(platform::Process& sheet, int browserInput) {
+    // The pidfd wait is bounded so that the browser's side is looked at several times a second.
+    constexpr auto glance = std::chrono::milliseconds(100);
+    for (;;) {
+        if (sheet.waitUntil(platform::Process::Clock::now() + glance))
+            return;
+        pollfd browser{browserInput, POLLIN, 0};
+        if (::poll(&browser, 1, 0) > 0) {
+            // The browser says nothing more after its one message: whatever comes is taken as
+            // its going away, and the sheet outlives the host.
+            char ignored[4096];
+            const ssize_t n = ::read(browserInput, ignored, sizeof ignored);
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+                sheet.leaveRunning();
+                return;
+            }
+        }
+    }
 }

@@ -1,8 +1,10 @@
 // The native-messaging host of the browser extension. The browser starts it for each shared tab,
 // sends one message on standard input, {"url": …, "html": …} for a page or {"document": …} for a
-// PDF or a picture that the browser shows on its own, and ends it after the answer on standard
-// output: {"started": true}, or {"started": false, "error": "…"}. A document is downloaded before
-// the answer, so that the toolbar can show why it could not be had.
+// PDF or a picture that the browser shows on its own, and gets the answer on standard output:
+// {"started": true}, or {"started": false, "error": "…"}. A document is downloaded before the
+// answer, so that the toolbar can show why it could not be had. After a start the host stays until
+// the sheet closes, so that the extension, whose port ends with the host, knows the tab's sheet is
+// open; a browser that closes the host's input sooner ends it, and the sheet runs on.
 
 #include "CommandLine.h"
 #include "DocumentDownload.h"
@@ -11,10 +13,12 @@
 #include "Version.h"
 #include "cuvo/platform/Json.h"
 #include "cuvo/platform/NativeMessaging.h"
+#include "cuvo/platform/Process.h"
 
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <system_error>
 #include <unistd.h>
 #include <variant>
@@ -39,7 +43,8 @@ constexpr const char* helpText =
     "  {\"url\": URL, \"html\": HTML}  a page and its HTML, shown in cuvo-share\n"
     "  {\"document\": URL}           a PDF or a picture, downloaded, then shown in cuvo-share\n"
     "It answers in the same framing: {\"started\": true}, or {\"started\": false, \"error\": …}\n"
-    "with the reason.\n"
+    "with the reason. After a start it stays until the sheet closes, or until the browser closes\n"
+    "its standard input (the sheet runs on).\n"
     "The arguments that browsers pass (the caller's origin, a parent window, a manifest path\n"
     "and an extension id) are ignored.\n"
     "\n"
@@ -81,6 +86,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::string reply;
     int status = 0;
+    std::optional<platform::Process> sheet;
     try {
         const std::string message = platform::NativeMessaging::readMessage(STDIN_FILENO);
         const auto shared = extensionMessage(message);
@@ -89,11 +95,11 @@ int main(int argc, char** argv) {
                                   "\"html\", or with text \"document\".");
             status = 1;
         } else if (const auto* page = std::get_if<PageMessage>(&*shared)) {
-            startSheet(sheetProgram(), *page);
+            sheet = startSheet(sheetProgram(), *page);
             reply = answer(true);
         } else {
             const auto& document = std::get<DocumentMessage>(*shared);
-            startSheet(sheetProgram(), downloadDocument(document.url));
+            sheet = startSheet(sheetProgram(), downloadDocument(document.url));
             reply = answer(true);
         }
     } catch (const std::exception& error) {
@@ -104,7 +110,11 @@ int main(int argc, char** argv) {
         platform::NativeMessaging::writeMessage(STDOUT_FILENO, reply);
     } catch (const std::exception& error) {
         std::cerr << programName << ": " << error.what() << '\n';
+        if (sheet)
+            sheet->leaveRunning();
         return 1;
     }
+    if (sheet)
+        awaitSheet(*sheet, STDIN_FILENO);
     return status;
 }

@@ -4,15 +4,18 @@
 #include "cuvo/platform/Http.h"
 #include "cuvo/platform/Json.h"
 #include "support/LoopbackServer.h"
+#include "support/ProcessTable.h"
 #include "support/TestSupport.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -81,54 +84,75 @@ protected:
                << "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; last=$a; done;"
                << " test -f \"$last\" && echo --- || echo '--- not a regular file';"
                << " cat \"$last\"; } > '" << record_.string() << ".tmp'\n"
-               << "mv '" << record_.string() << ".tmp' '" << record_.string() << "'\n";
+               << "mv '" << record_.string() << ".tmp' '" << record_.string()
+               << "'\n"
+               // Open like a window until the test removes the hold.
+               << "while [ -e '" << hold().string() << "' ]; do sleep 0.02; done\n";
         script.close();
         fs::permissions(sheet, fs::perms::owner_all);
+    }
+
+    // The host as the browser starts it, `arguments` as a browser passes them: its standard input
+    // and output are the ends of pipes that belong to the test.
+    struct Started {
+        pid_t pid = -1;
+        int input = -1;  // the host's standard input
+        int output = -1; // the host's standard output
+    };
+    Started start(const std::vector<std::string>& arguments) {
+        int input[2], output[2];
+        EXPECT_EQ(::pipe2(input, O_CLOEXEC), 0);
+        EXPECT_EQ(::pipe2(output, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        const std::string program = host_.string();
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const auto& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        Started started;
+        EXPECT_EQ(
+            posix_spawn(&started.pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        ::close(output[1]);
+        started.input = input[1];
+        started.output = output[0];
+        return started;
+    }
+
+    // Everything the host writes until it closes its output, and how it exited.
+    static HostRun finish(const Started& started) {
+        HostRun result;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(started.output, buffer, sizeof buffer)) > 0)
+            result.output.append(buffer, static_cast<std::size_t>(n));
+        ::close(started.output);
+        int status = 0;
+        ::waitpid(started.pid, &status, 0);
+        result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
     }
 
     // Runs the host with `chunks` written to its standard input one after another, a short pause
     // between them, then standard input closed; `arguments` as a browser passes them.
     HostRun run(const std::vector<std::string>& chunks,
                 const std::vector<std::string>& arguments = {"chrome-extension://test/"}) {
-        int input[2], output[2];
-        EXPECT_EQ(::pipe(input), 0);
-        EXPECT_EQ(::pipe(output), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, input[1]);
-        posix_spawn_file_actions_addclose(&actions, output[0]);
-        const std::string program = host_.string();
-        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-        for (const auto& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(input[0]);
-        ::close(output[1]);
-
+        const Started started = start(arguments);
         std::signal(SIGPIPE, SIG_IGN);
         std::thread writer([&] {
             for (const auto& chunk : chunks) {
-                if (::write(input[1], chunk.data(), chunk.size()) < 0)
+                if (::write(started.input, chunk.data(), chunk.size()) < 0)
                     break;
                 std::this_thread::sleep_for(20ms);
             }
-            ::close(input[1]);
+            ::close(started.input);
         });
-        HostRun result;
-        char buffer[4096];
-        ssize_t n;
-        while ((n = ::read(output[0], buffer, sizeof buffer)) > 0)
-            result.output.append(buffer, static_cast<std::size_t>(n));
-        ::close(output[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        HostRun result = finish(started);
         writer.join();
-        result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return result;
     }
 
@@ -148,6 +172,9 @@ protected:
         const platform::JsonValue* error = answer.member("error");
         return error && error->asString() ? *error->asString() : std::string();
     }
+
+    // While this file exists, the stand-in sheet stays open.
+    fs::path hold() const { return folder_ / "hold"; }
 
     // The stand-in's record, once it has written it.
     std::string awaitRecord() {
@@ -305,6 +332,49 @@ TEST_F(NativeHost, RefusesDocumentsItCannotHaveAndStartsNothing) {
     }
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(fs::exists(record_)) << "no sheet may start for a refused document";
+}
+
+// The extension knows that a tab's sheet is open while the host runs: the host ends when the sheet
+// closes, and also when the browser lets go of it first, which must not close the sheet.
+TEST_F(NativeHost, EndsWhenTheSheetClosesOrTheBrowserLetsGo) {
+    installStandInSheet();
+    const std::string framed = frame(platform::Json::write(
+        platform::JsonObject{{"url", "https://example.org/soup"}, {"html", "<p>Soup</p>"}}));
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const bool browserLetsGo : {false, true}) {
+        SCOPED_TRACE(browserLetsGo ? "the browser lets go" : "the sheet closes");
+        fs::remove(record_);
+        std::ofstream(hold()).close();
+        const Started host = start({"chrome-extension://test/"});
+        ASSERT_EQ(::write(host.input, framed.data(), framed.size()),
+                  static_cast<ssize_t>(framed.size()));
+        ASSERT_NE(awaitRecord(), "") << "the sheet never started";
+
+        // The answer comes while the sheet is open, and the host stays.
+        std::string answer(4 + std::string_view(R"({"started":true})").size(), '\0');
+        ASSERT_EQ(::read(host.output, answer.data(), answer.size()),
+                  static_cast<ssize_t>(answer.size()));
+        EXPECT_EQ(answer.substr(4), R"({"started":true})");
+        pollfd ended{host.output, POLLIN, 0};
+        EXPECT_EQ(::poll(&ended, 1, 200), 0) << "the host ended with its sheet still open";
+
+        if (browserLetsGo)
+            ::close(host.input);
+        else
+            fs::remove(hold());
+        const HostRun rest = finish(host);
+        EXPECT_EQ(rest.exitStatus, 0);
+        EXPECT_EQ(rest.output, "");
+        if (browserLetsGo) {
+            // The stand-in still runs, in its own session.
+            EXPECT_FALSE(
+                testing_support::liveProcesses(0, (folder_ / "cuvo-share").string()).empty())
+                << "the sheet closed with the host";
+            fs::remove(hold());
+        } else {
+            ::close(host.input);
+        }
+    }
 }
 
 TEST_F(NativeHost, SaysSoWhenTheSheetCannotStart) {
