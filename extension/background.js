@@ -53,13 +53,72 @@ async function tabMessage(tab) {
   return { url: result.url, html: result.html };
 }
 
-async function shareTab(tab) {
-  const message = await tabMessage(tab);
-  const answer = await chrome.runtime.sendNativeMessage(hostName, message);
-  if (!answer || answer.started !== true) {
-    throw new Error((answer && answer.error) || "The Cuvo share sheet didn’t start.");
+// What Chromium and Firefox say when no host of that name is registered.
+const missingHostErrors = ["native messaging host not found", "No such native application"];
+const missingHostMessage =
+  "cuvo-native-host isn’t installed for this browser: install Cuvo " +
+  "(see “Sharing from the desktop and from the browser” in its README).";
+
+function hostErrorMessage(message) {
+  if (missingHostErrors.some((known) => message.includes(known))) {
+    return missingHostMessage;
   }
-  return answer;
+  return message;
+}
+
+// Each tab whose sheet is open or starting, to a token of that sheet. The host stays until its
+// sheet closes, so the port to it is the sheet's life: a second press on such a tab leaves it be.
+const openSheets = new Map();
+
+// Starts the sheet on `message`; resolves once the host has, and calls `closed` when the host's
+// port ends (the sheet closed, or the host could not start it).
+function startSheet(message, closed) {
+  return new Promise((resolve, reject) => {
+    const port = chrome.runtime.connectNative(hostName);
+    let answered = false;
+    port.onMessage.addListener((answer) => {
+      if (answered) {
+        return;
+      }
+      answered = true;
+      if (answer && answer.started === true) {
+        resolve();
+      } else {
+        reject(new Error((answer && answer.error) || "The Cuvo share sheet didn’t start."));
+      }
+    });
+    port.onDisconnect.addListener((ended) => {
+      closed();
+      if (!answered) {
+        answered = true;
+        // Chromium reports the reason through lastError, Firefox on the port.
+        const error = (ended.error && ended.error.message) ||
+          (chrome.runtime.lastError && chrome.runtime.lastError.message) ||
+          "The Cuvo share sheet didn’t start.";
+        reject(new Error(hostErrorMessage(error)));
+      }
+    });
+    port.postMessage(message);
+  });
+}
+
+async function shareTab(tab) {
+  if (openSheets.has(tab.id)) {
+    return;
+  }
+  const sheet = {};
+  openSheets.set(tab.id, sheet);
+  const closed = () => {
+    if (openSheets.get(tab.id) === sheet) {
+      openSheets.delete(tab.id);
+    }
+  };
+  try {
+    await startSheet(await tabMessage(tab), closed);
+  } catch (error) {
+    closed();
+    throw error;
+  }
 }
 
 async function showOutcome(tab, error) {
