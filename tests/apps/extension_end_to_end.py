@@ -288,9 +288,10 @@ class Firefox:
         # open sheets must be known across that.
         (profile / "user.js").write_text('user_pref("extensions.background.idle.timeout", 1000);\n')
         log = work / "firefox.log"
-        environment = dict(os.environ, HOME=str(home), MOZ_HEADLESS="1")
-        environment.pop("DISPLAY", None)
-        environment.pop("WAYLAND_DISPLAY", None)
+        # Nothing of the caller's desktop or its XDG folders: everything under the test's home.
+        environment = {name: value for name, value in os.environ.items()
+                       if not name.startswith("XDG_") and name not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        environment.update(HOME=str(home), MOZ_HEADLESS="1")
         with open(log, "wb") as output:
             # The chrome scope lets the test reach the toolbar.
             self.process = subprocess.Popen(
