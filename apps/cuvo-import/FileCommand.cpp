@@ -1,12 +1,17 @@
-// cuvo-import file PATH...: a PDF or image read into a recipe draft, as the share sheet reads a
-// shared file. Several files are the pages of one document in the order given, whatever their
-// kinds: what is named on a command line is meant to be read, so unlike the sheet, which takes a
-// PDF over pictures shared with it, nothing named is passed over.
+// cuvo-import file PATH...: PDFs and images read into recipe drafts, as the share sheet reads a
+// shared file; several are several recipes. With --together, several files are the pages of one
+// document in the order given, whatever their kinds: what is named on a command line is meant to
+// be read, so unlike the sheet, which takes a PDF over pictures shared with it, nothing named is
+// passed over.
 
+#include "Batch.h"
 #include "Command.h"
 #include "Diagnostics.h"
 #include "DocumentFiles.h"
 #include "ImportProgress.h"
+#include "InputFile.h"
+#include "InputList.h"
+#include "LineReader.h"
 #include "Output.h"
 #include "cuvo/document/ImageProcessing.h"
 #include "cuvo/model/ImportLink.h"
@@ -23,6 +28,10 @@
 namespace cuvo::apps {
 
 namespace {
+
+// Enough of standard input to tell a PDF or a picture from a list of files: a PDF's header may
+// stand anywhere in its first kilobyte.
+constexpr std::size_t sniffedBytes = 1024;
 
 bool isSupported(const platform::UTType& type) {
     const auto& supported = structuring::DocumentRecipeImporter::supportedTypes();
@@ -44,9 +53,10 @@ void reportUnusedModel(const platform::LanguageModel& model,
                      failure.detail);
 }
 
-int runFile(const CommandLine::Arguments& arguments) {
-    const std::vector<DocumentFiles::NamedFile> files =
-        DocumentFiles::read(CommandLine::oneOrMoreOperands(arguments, "PATH"));
+// What a run prints for `files`, read as the pages of one document.
+std::string importLine(const CommandLine::Arguments& arguments,
+                       const std::vector<DocumentFiles::NamedFile>& files,
+                       std::string progressLabel) {
     for (const DocumentFiles::NamedFile& file : files) {
         if (isSupported(file.type))
             continue;
@@ -58,20 +68,74 @@ int runFile(const CommandLine::Arguments& arguments) {
     structuring::DocumentRecipeImporter::Options options;
     options.languageModel = platform::namedLanguageModel(arguments.value("--language-model"),
                                                          arguments.value("--model"));
-    options.progress = ImportProgress::ofDocumentImport();
+    options.progress = ImportProgress::ofDocumentImport(std::move(progressLabel));
 
     structuring::DocumentRecipeImporter::Result read =
         structuring::DocumentRecipeImporter::draft(DocumentFiles::forReader(files), options);
     if (read.languageModelFailure)
         reportUnusedModel(*options.languageModel, *read.languageModelFailure);
     // A file has no address to hand over: the link carries the whole draft.
-    Output::draft(
+    return Output::draftLine(
         arguments, read.draft,
         [](const model::RecipeDraft& draft) {
             return model::ImportLink::url(draft, document::ImageProcessing::reencodedJpeg);
         },
         "The draft could not be put into a link.");
-    return Command::success;
+}
+
+// Whether standard input holds the document itself rather than a list of files: a PDF or a
+// picture, or what is plainly no list (nothing at all, markup, binary bytes), which then fails
+// as the one file it is.
+bool holdsOneFile(LineReader& standardInput) {
+    const std::string_view head = standardInput.head(sniffedBytes);
+    if (head.empty() || head.find('\0') != std::string_view::npos)
+        return true;
+    if (platform::UTType::ofFile(head) != platform::UTType::data)
+        return true;
+    const std::size_t text = head.find_first_not_of(" \t\r\n");
+    return text != std::string_view::npos && head[text] == '<';
+}
+
+DocumentFiles::NamedFile standardInputFile(LineReader& standardInput) {
+    std::string data = standardInput.rest();
+    platform::UTType type = InputFile::type(data, std::string(InputFile::standardInput));
+    return {"standard input", std::move(data), std::move(type)};
+}
+
+int runFile(const CommandLine::Arguments& arguments) {
+    std::vector<std::string> operands = CommandLine::oneOrMoreOperands(arguments, "PATH");
+    if (arguments.has("--together")) {
+        Output::write(importLine(arguments, DocumentFiles::read(operands), {}));
+        return Command::success;
+    }
+
+    InputList inputs(std::move(operands));
+    if (inputs.hasStandardInputList() && holdsOneFile(inputs.standardInput()))
+        inputs.takeStandardInputWhole();
+    auto filesOf = [&inputs](const std::string& path) {
+        if (path == InputFile::standardInput)
+            return std::vector{standardInputFile(inputs.standardInput())};
+        return DocumentFiles::read({path});
+    };
+    if (!inputs.isBatch()) {
+        Output::write(importLine(arguments, filesOf(*inputs.next()), {}));
+        return Command::success;
+    }
+    const bool allSucceeded = Batch::run([&]() -> std::optional<Batch::Job> {
+        std::optional<std::string> path = inputs.next();
+        if (!path)
+            return std::nullopt;
+        if (*path == InputFile::standardInput) {
+            // Read here, where the inputs are read one at a time.
+            return Batch::Job{*path, [&arguments, files = filesOf(*path), path = *path] {
+                                  return importLine(arguments, files, path);
+                              }};
+        }
+        return Batch::Job{*path, [&arguments, &filesOf, path = *path] {
+                              return importLine(arguments, filesOf(path), path);
+                          }};
+    });
+    return allSucceeded ? Command::success : Command::failure;
 }
 
 } // namespace
@@ -79,24 +143,29 @@ int runFile(const CommandLine::Arguments& arguments) {
 extern const Command fileCommand;
 const Command fileCommand{
     .name = "file",
-    .synopsis = "PATH... [--link] [--language-model URL] [--model NAME]",
-    .summary = "Read the recipe in a PDF, screenshots or photos.",
+    .synopsis = "PATH... [--together] [--link] [--language-model URL] [--model NAME]",
+    .summary = "Read the recipes in PDFs, screenshots or photos.",
     .details =
-        "PATH is a PDF or an image (\"-\" reads standard input). Several are read as the pages\n"
-        "of one document, in the order given: an image is one page, a PDF gives all its pages\n"
-        "there, up to twelve pages in all. The text is read from the PDF, or recognised where\n"
-        "a page has none, and structured by rules; the dish photo is cut from the first page\n"
-        "that shows one, among the first three. Prints one recipe draft as JSON on one line, or\n"
-        "with --link the cuvo://draft link that carries it. Progress goes to standard error\n"
-        "when that is a terminal.\n"
+        "PATH is a PDF or an image. Each PATH is a recipe of its own; several are read on\n"
+        "every core and printed in the order given, one line each, and one that fails gives\n"
+        "the line {\"input\": PATH, \"error\": MESSAGE}. \"-\" is standard input: the PDF or\n"
+        "image itself, or else a list of PATHs, one a line.\n"
+        "With --together, the PATHs are the pages of one recipe, in the order given (\"-\":\n"
+        "the one file on standard input): an image is one page, a PDF gives all its pages\n"
+        "there, up to twelve pages in all.\n"
+        "The text is read from the PDF, or recognised where a page has none, and structured by\n"
+        "rules; the dish photo is cut from the first page that shows one, among the first\n"
+        "three. Prints a recipe draft as JSON on one line, or with --link the cuvo://draft link\n"
+        "that carries it. Progress goes to standard error when that is a terminal.\n"
         "When the rules leave the ingredients or the method empty, a language model is asked\n"
         "as well, if one is named: --language-model (or CUVO_LANGUAGE_MODEL_URL) gives the base\n"
         "address of an OpenAI-compatible server, such as http://127.0.0.1:8080/v1, and --model\n"
         "(or CUVO_LANGUAGE_MODEL) the model's name where the server needs one. A model that\n"
         "cannot be used is named on standard error, and the rules' draft is printed.\n"
-        "Exit status: 0 on success, 1 when the files hold no text or one cannot be read (the\n"
-        "message names it), 2 for a wrong command line.\n",
-    .options = {{"--link", "", "print the draft link instead of the JSON"},
+        "Exit status: 0 on success, 1 when a file holds no text or cannot be read (the message\n"
+        "names it), 2 for a wrong command line.\n",
+    .options = {{"--together", "", "read the PATHs as the pages of one recipe"},
+                {"--link", "", "print the draft link instead of the JSON"},
                 {"--language-model", "URL", "the language model server's base address"},
                 {"--model", "NAME", "the model to ask on that server"}},
     .run = runFile,

@@ -22,8 +22,11 @@ bool shown() {
     return ::isatty(STDERR_FILENO) == 1;
 }
 
-void say(std::string_view step) {
-    const std::string line = std::string(Command::programName) + ": " + std::string(step) + "\n";
+void say(std::string_view step, std::string_view input = {}) {
+    std::string line = std::string(Command::programName) + ": ";
+    if (!input.empty())
+        line += std::string(input) + ": ";
+    line += std::string(step) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
@@ -59,10 +62,12 @@ std::string words(const structuring::DocumentRecipeImporter::Progress& progress)
 
 } // namespace
 
-std::function<void(web::RecipeImporter::FetchStep)> ofFetch() {
+std::function<void(web::RecipeImporter::FetchStep)> ofFetch(std::string input) {
     if (!shown())
         return {};
-    return [](web::RecipeImporter::FetchStep step) { say(words(step)); };
+    return [input = std::move(input)](web::RecipeImporter::FetchStep step) {
+        say(words(step), input);
+    };
 }
 
 document::DocumentTextReader::ProgressHandler ofReading() {
@@ -71,11 +76,14 @@ document::DocumentTextReader::ProgressHandler ofReading() {
     return [](const document::DocumentTextReader::Progress& at) { say(words(at)); };
 }
 
-std::function<void(const structuring::DocumentRecipeImporter::Progress&)> ofDocumentImport() {
+std::function<void(const structuring::DocumentRecipeImporter::Progress&)>
+ofDocumentImport(std::string input) {
     if (!shown())
         return {};
     return
-        [](const structuring::DocumentRecipeImporter::Progress& progress) { say(words(progress)); };
+        [input = std::move(input)](const structuring::DocumentRecipeImporter::Progress& progress) {
+            say(words(progress), input);
+        };
 }
 
 } // namespace cuvo::apps::ImportProgress

@@ -9,12 +9,15 @@
 #include "cuvo/web/RecipeImporter.h"
 
 #include <functional>
+#include <string>
 
 namespace cuvo::apps::ImportProgress {
 
-// Handlers for each importer's progress; empty when standard error is not a terminal.
-std::function<void(web::RecipeImporter::FetchStep)> ofFetch();
+// Handlers for each importer's progress; empty when standard error is not a terminal. An input of
+// a batch names itself before its steps ("cuvo-import: a.pdf: page 1 of 2").
+std::function<void(web::RecipeImporter::FetchStep)> ofFetch(std::string input = {});
 document::DocumentTextReader::ProgressHandler ofReading();
-std::function<void(const structuring::DocumentRecipeImporter::Progress&)> ofDocumentImport();
+std::function<void(const structuring::DocumentRecipeImporter::Progress&)>
+ofDocumentImport(std::string input = {});
 
 } // namespace cuvo::apps::ImportProgress

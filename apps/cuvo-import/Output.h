@@ -1,15 +1,18 @@
 #pragma once
 
 // What cuvo-import prints on standard output: a recipe draft as JSON on one line or, with --link,
-// the link that "Save" would open for it; and the lines command's array. Written at once and
-// flushed, so that whoever reads the pipe has it before the program ends.
+// the link that "Save" would open for it; the line of an input of a batch that failed; and the
+// lines command's array. Written at once and flushed, so that whoever reads the pipe has it
+// before the program ends.
 
 #include "CommandLine.h"
 #include "cuvo/model/RecipeDraft.h"
 #include "cuvo/platform/Url.h"
 
+#include <exception>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace cuvo::apps::Output {
@@ -20,9 +23,12 @@ using LinkMaker = std::function<std::optional<platform::Url>(const model::Recipe
 // `text` on standard output, flushed.
 void write(std::string_view text);
 
-// The draft's JSON on one line or, when `arguments` has --link, the link `link` makes of it.
-// Throws std::runtime_error with `noLink` when it makes none.
-void draft(const CommandLine::Arguments& arguments, const model::RecipeDraft& draft,
-           const LinkMaker& link, std::string_view noLink);
+// The draft's JSON on one line or, when `arguments` has --link, the link `link` makes of it;
+// with its "\n". Throws std::runtime_error with `noLink` when it makes none.
+std::string draftLine(const CommandLine::Arguments& arguments, const model::RecipeDraft& draft,
+                      const LinkMaker& link, std::string_view noLink);
+
+// {"input": INPUT, "error": the message}, with "detail" for a transfer's own words; with "\n".
+std::string failureLine(std::string_view input, const std::exception& error);
 
 } // namespace cuvo::apps::Output

@@ -1,32 +1,63 @@
-// cuvo-import url URL [--link]: the recipe at a web address, as the share sheet imports it —
-// downloaded, rendered off-screen when the page builds its recipe with scripts, with its photo.
+// cuvo-import url URL... [--link]: the recipes at web addresses, as the share sheet imports
+// them — downloaded, rendered off-screen when the page builds its recipe with scripts, with
+// their photos.
 
+#include "Batch.h"
 #include "Command.h"
 #include "ImportProgress.h"
+#include "InputList.h"
 #include "Output.h"
 #include "cuvo/model/ImportLink.h"
 #include "cuvo/web/PageAddress.h"
 #include "cuvo/web/RecipeImporter.h"
 
+#include <stdexcept>
+
 namespace cuvo::apps {
 
 namespace {
 
-int runUrl(const CommandLine::Arguments& arguments) {
-    const std::string text = CommandLine::singleOperand(arguments, "URL");
-    const std::optional<platform::Url> address = web::PageAddress::fromUserText(text);
-    if (!address)
-        throw CommandLine::UsageError("'" + text + "' is not an http or https address");
+std::string notAnAddress(const std::string& text) {
+    return "'" + text + "' is not an http or https address";
+}
 
+std::string importLine(const CommandLine::Arguments& arguments, const platform::Url& address,
+                       std::string progressLabel) {
     web::RecipeImporter::FetchOptions options;
-    options.progress = ImportProgress::ofFetch();
-    const model::RecipeDraft draft = web::RecipeImporter::fetchDraft(*address, options);
+    options.progress = ImportProgress::ofFetch(std::move(progressLabel));
+    const model::RecipeDraft draft = web::RecipeImporter::fetchDraft(address, options);
     // "Save" hands over the address that was shared; the app imports the page itself.
-    Output::draft(
+    return Output::draftLine(
         arguments, draft,
-        [&address](const model::RecipeDraft&) { return model::ImportLink::url(*address); },
+        [&address](const model::RecipeDraft&) { return model::ImportLink::url(address); },
         "No link could be made for this address.");
-    return Command::success;
+}
+
+int runUrl(const CommandLine::Arguments& arguments) {
+    std::vector<std::string> operands = CommandLine::oneOrMoreOperands(arguments, "URL");
+    // What the command line names must be addresses; a list's wrong line fails on its own.
+    for (const std::string& operand : operands)
+        if (operand != InputList::standardInputList && !web::PageAddress::fromUserText(operand))
+            throw CommandLine::UsageError(notAnAddress(operand));
+
+    InputList inputs(std::move(operands));
+    if (!inputs.isBatch()) {
+        const std::string text = *inputs.next();
+        Output::write(importLine(arguments, *web::PageAddress::fromUserText(text), {}));
+        return Command::success;
+    }
+    const bool allSucceeded = Batch::run([&]() -> std::optional<Batch::Job> {
+        std::optional<std::string> text = inputs.next();
+        if (!text)
+            return std::nullopt;
+        return Batch::Job{*text, [&arguments, text = *text] {
+                              const auto address = web::PageAddress::fromUserText(text);
+                              if (!address)
+                                  throw std::runtime_error(notAnAddress(text));
+                              return importLine(arguments, *address, text);
+                          }};
+    });
+    return allSucceeded ? Command::success : Command::failure;
 }
 
 } // namespace
@@ -34,8 +65,8 @@ int runUrl(const CommandLine::Arguments& arguments) {
 extern const Command urlCommand;
 const Command urlCommand{
     .name = "url",
-    .synopsis = "URL [--link]",
-    .summary = "Import the recipe at a web address, as the share sheet does.",
+    .synopsis = "URL... [--link]",
+    .summary = "Import the recipes at web addresses, as the share sheet does.",
     .details =
         "Downloads the page at URL (http or https; an address without a scheme is taken as\n"
         "https) and reads its recipe; when that gives no complete recipe, the page is rendered\n"
@@ -43,9 +74,12 @@ const Command urlCommand{
         "An address that cannot be reached, or that answers with an HTTP error and no recipe,\n"
         "fails without waiting. The recipe photo is downloaded and shrunk.\n"
         "Prints the recipe draft as JSON on one line; with --link, the cuvo:// link that\n"
-        "\"Save\" would open instead (the import link of URL). When standard error is a\n"
-        "terminal, progress is shown there. Exit status: 0 on success, 1 when no recipe\n"
-        "could be imported (the reason is printed), 2 for a wrong command line.\n",
+        "\"Save\" would open instead (the import link of URL). Several URLs are imported on\n"
+        "every core and printed in the order given, one line each; \"-\" stands for a list of\n"
+        "addresses on standard input, one a line. Of several, one that fails gives the line\n"
+        "{\"input\": URL, \"error\": MESSAGE}. When standard error is a terminal, progress is\n"
+        "shown there. Exit status: 0 on success, 1 when a recipe could not be imported (the\n"
+        "reason is printed), 2 for a wrong command line.\n",
     .options = {{"--link", "", "print the handoff link instead of the JSON"}},
     .run = runUrl,
 };
