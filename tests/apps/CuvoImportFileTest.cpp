@@ -1,5 +1,5 @@
 // cuvo-import file: the example documents become drafts, as JSON or as a draft link that reads
-// back to the same draft; several files become one draft.
+// back to the same draft; several files read together become one draft.
 
 #include "CuvoImportRun.h"
 #include "cuvo/model/RecipeDraft.h"
@@ -167,14 +167,14 @@ TEST(CuvoImportFile, ProgressOnATerminalIsWordedAsTheOtherSubcommandsWordIt) {
     }
 }
 
-TEST_F(CuvoImportFiles, SeveralPicturesArePagesOfOneDraft) {
+TEST_F(CuvoImportFiles, SeveralPicturesReadTogetherArePagesOfOneDraft) {
     const std::string left =
         write("left.png", pictureOf({"Pancakes", "Ingredients", "2 cups plain flour",
                                      "1 cup whole milk", "3 tablespoons melted butter"}));
     const std::string right =
         write("right.png", pictureOf({"Method", "Whisk everything together until smooth."}));
     const Outcome result =
-        testing_support::runCuvoImport({"file", left, right}, {.onTerminal = true});
+        testing_support::runCuvoImport({"file", "--together", left, right}, {.onTerminal = true});
     ASSERT_EQ(result.status, 0) << result.err;
     ASSERT_TRUE(result.out.ends_with("\n"));
     EXPECT_EQ(result.out.find('\n'), result.out.size() - 1) << "one draft on one line";
@@ -190,7 +190,7 @@ TEST_F(CuvoImportFiles, SeveralPicturesArePagesOfOneDraft) {
         << result.err;
 }
 
-TEST_F(CuvoImportFiles, AFileOfSeveralThatCannotBeReadIsNamed) {
+TEST_F(CuvoImportFiles, AFileOfSeveralReadTogetherThatCannotBeReadIsNamed) {
     const std::string blank =
         write("blank.png",
               testing_support::pngFile(testing_support::solidBitmap(320, 240, 255, 255, 255)));
@@ -203,13 +203,13 @@ TEST_F(CuvoImportFiles, AFileOfSeveralThatCannotBeReadIsNamed) {
         std::string message;
     } cases[] = {
         {"a file that is not there",
-         {"file", blank, missing},
+         {"file", "--together", blank, missing},
          "cannot read " + missing + ": No such file or directory"},
         {"a picture that does not decode",
-         {"file", blank, broken},
+         {"file", "--together", blank, broken},
          "The file “" + broken + "” couldn’t be opened because it isn’t in the correct format."},
         {"a file that is neither a PDF nor an image",
-         {"file", blank, notes},
+         {"file", "--together", blank, notes},
          notes + " is neither a PDF nor an image."},
         {"the lines of a picture that does not decode",
          {"lines", blank, broken},

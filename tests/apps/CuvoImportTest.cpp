@@ -185,7 +185,9 @@ TEST_F(CuvoImport, HelpGoesToStandardOutput) {
         Outcome result = run(arguments);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
-        EXPECT_NE(result.out.find("page FILE --url URL [--link]"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("page FILE... [--url URL | --url-list FILE] [--link]"),
+                  std::string::npos)
+            << result.out;
     }
 }
 

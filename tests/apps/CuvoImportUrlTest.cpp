@@ -143,7 +143,6 @@ TEST_F(CuvoImportUrl, AWrongCommandLineIsAUsageError) {
     for (const auto& arguments :
          std::vector<std::vector<std::string>>{{"url"},
                                                {"url", "not a url"},
-                                               {"url", "http://a.example/", "http://b.example/"},
                                                {"url", "file:///etc/passwd"},
                                                {"url", "ftp://127.0.0.1/recipe"},
                                                {"url", "mailto:cook@example.com"},
