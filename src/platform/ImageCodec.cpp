@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vips/vips.h>
 
 namespace cuvo::platform {
@@ -17,6 +19,68 @@ namespace {
 // cut-out photo shows on white, as on the sheet, rather than on black.
 constexpr double jpegBackground = 255;
 
+// libvips, and the hundred libraries that it and its loaders stand on, are loaded when a picture
+// is first handled rather than when a program starts: loading them costs every start tens of
+// milliseconds, and most runs of the programs (a page, a link, a download) handle no picture. Its
+// functions are called through these pointers, named as the functions are so that the calls read
+// as usual; they are set once, in initialise(), and only read after it.
+#define CUVO_VIPS_FUNCTIONS(X)                                                                     \
+    X(vips_addalpha)                                                                               \
+    X(vips_area_unref)                                                                             \
+    X(vips_array_double_newv)                                                                      \
+    X(vips_cache_set_max)                                                                          \
+    X(vips_cast_uchar)                                                                             \
+    X(vips_colourspace)                                                                            \
+    X(vips_copy)                                                                                   \
+    X(vips_embed)                                                                                  \
+    X(vips_error)                                                                                  \
+    X(vips_error_clear)                                                                            \
+    X(vips_extract_area)                                                                           \
+    X(vips_extract_band)                                                                           \
+    X(vips_foreign_find_load_buffer)                                                               \
+    X(vips_image_get_height)                                                                       \
+    X(vips_image_get_width)                                                                        \
+    X(vips_image_new_from_buffer)                                                                  \
+    X(vips_image_new_from_memory)                                                                  \
+    X(vips_image_write_to_memory)                                                                  \
+    X(vips_init)                                                                                   \
+    X(vips_jpegload_buffer)                                                                        \
+    X(vips_jpegsave_buffer)                                                                        \
+    X(vips_pngsave_buffer)                                                                         \
+    X(vips_premultiply)                                                                            \
+    X(vips_reduce)                                                                                 \
+    X(vips_resize)                                                                                 \
+    X(vips_thumbnail_buffer)                                                                       \
+    X(vips_thumbnail_image)                                                                        \
+    X(vips_unpremultiply)                                                                          \
+    X(vips_version)
+
+// The macros' argument is a name being declared or spelt out, which parentheses would break.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define CUVO_VIPS_POINTER(name) decltype(&::name) name = nullptr;
+CUVO_VIPS_FUNCTIONS(CUVO_VIPS_POINTER)
+#undef CUVO_VIPS_POINTER
+// NOLINTEND(bugprone-macro-parentheses)
+
+// Loads libvips and finds its functions; false when it cannot. The library stays loaded.
+bool loadVips() {
+    // The library of the ABI that the headers describe, as libtool names it.
+    const std::string name =
+        "libvips.so." + std::to_string(VIPS_LIBRARY_CURRENT - VIPS_LIBRARY_AGE);
+    void* library = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return false;
+    bool found = true;
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define CUVO_VIPS_FIND(name)                                                                       \
+    name = reinterpret_cast<decltype(name)>(::dlsym(library, #name));                              \
+    found = found && name;
+    CUVO_VIPS_FUNCTIONS(CUVO_VIPS_FIND)
+#undef CUVO_VIPS_FIND
+    // NOLINTEND(bugprone-macro-parentheses)
+    return found;
+}
+
 struct ImageUnref {
     void operator()(VipsImage* image) const { g_object_unref(image); }
 };
@@ -26,6 +90,8 @@ bool initialise() {
     static std::once_flag once;
     static bool ready = false;
     std::call_once(once, [] {
+        if (!loadVips())
+            return;
         if (VIPS_INIT("cuvo") != 0) {
             vips_error_clear();
             return;
