@@ -6,16 +6,14 @@
 
 #include "cuvo/model/ImportLink.h"
 #include "cuvo/platform/Json.h"
-#include "cuvo/platform/Process.h"
-#include "cuvo/platform/UniqueFd.h"
 #include "support/ProgramRun.h"
 #include "support/TemporaryDesktop.h"
 #include "support/TemporaryFolder.h"
+#include "support/TerminalSession.h"
 #include "support/TestSupport.h"
 #include "support/VirtualDisplay.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +22,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
-#include <poll.h>
-#include <pty.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -308,69 +304,7 @@ TEST_F(InstalledTree, InstallingChangesNoDefaultApplication) {
     }
 }
 
-// A program on a pseudo-terminal, as a user at a terminal runs it: the test reads what it draws
-// and types keys.
-class TerminalSession {
-public:
-    TerminalSession(const std::vector<std::string>& arguments,
-                    std::vector<std::string> environment) {
-        int ours = -1, theirs = -1;
-        winsize size{};
-        size.ws_row = 40;
-        size.ws_col = 100;
-        if (::openpty(&ours, &theirs, nullptr, nullptr, &size) != 0)
-            throw std::system_error(errno, std::generic_category(), "openpty");
-        terminal_.reset(ours);
-        platform::UniqueFd program(theirs);
-        platform::Process::Options options;
-        options.arguments = arguments;
-        options.environment = std::move(environment);
-        options.descriptors = {{0, program.get()}, {1, program.get()}, {2, program.get()}};
-        process_.emplace(options);
-    }
-
-    // Reads what the program draws until `text` has appeared, or `wait` has passed.
-    bool waitFor(const std::string& text, std::chrono::milliseconds wait) {
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        while (transcript.find(text) == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left <= 0ms || !readSome(left))
-                return false;
-        }
-        return true;
-    }
-
-    void type(const std::string& keys) {
-        [[maybe_unused]] auto written = ::write(terminal_.get(), keys.data(), keys.size());
-    }
-
-    // The exit status once the program has ended; -1 when it did not within `wait`.
-    int exitStatus(std::chrono::milliseconds wait) {
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        while (readSome(50ms) && std::chrono::steady_clock::now() < deadline) {
-        }
-        auto exit = process_->waitUntil(deadline);
-        return exit && exit->code ? *exit->code : -1;
-    }
-
-    std::string transcript;
-
-private:
-    bool readSome(std::chrono::milliseconds wait) {
-        pollfd readable{terminal_.get(), POLLIN, 0};
-        if (::poll(&readable, 1, static_cast<int>(wait.count())) <= 0)
-            return true; // nothing yet
-        char buffer[4096];
-        const ssize_t n = ::read(terminal_.get(), buffer, sizeof buffer);
-        if (n > 0)
-            transcript.append(buffer, static_cast<std::size_t>(n));
-        return n > 0 || (n < 0 && errno == EINTR); // EIO once the program closed its side
-    }
-
-    platform::UniqueFd terminal_;
-    std::optional<platform::Process> process_;
-};
+using testing_support::TerminalSession;
 
 // A user's home with nothing but the installed tree: its desktop entries are the only ones, its
 // programs come first on PATH, and there is no display and no session bus.
