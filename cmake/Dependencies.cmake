@@ -9,6 +9,8 @@ pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
 # Desktop entries and the session bus (GLib's GIO; GDesktopAppInfo is in its Unix part).
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0 gio-unix-2.0)
 find_package(Qt6 REQUIRED COMPONENTS Widgets Svg LinguistTools Test)
+# The sheet checks that a display opens before Qt is given it.
+pkg_check_modules(DISPLAYS REQUIRED IMPORTED_TARGET xcb wayland-client)
 
 # MuPDF ships as static archives only; they need the third-party libraries below, in this order.
 find_path(MUPDF_INCLUDE_DIR mupdf/fitz.h REQUIRED)

@@ -20,6 +20,8 @@ packages=(
   chromium firefox-esr
   # the sheet
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libqt6svg6
+  # the sheet's window on Wayland, and the X and Wayland clients that check a display opens
+  qt6-wayland libxcb1-dev libwayland-dev
   # the desktop: applications, the link handoff and notifications (GIO), a private session bus
   # for the tests, indexing and checking the installed desktop entries, and asking xdg-mime for
   # the default applications that installing must leave alone
@@ -28,6 +30,8 @@ packages=(
   groff-base
   # fixtures and end-to-end tests (a virtual X display for the sheet's window)
   python3 fonts-dejavu-core xvfb
+  # a headless Wayland compositor, to check the window on Wayland by hand
+  weston
   # the picture corpus (tools/picture-corpus): its drawing and the typefaces of its pages
   python3-pil python3-numpy fonts-liberation2 fonts-noto-core fonts-league-spartan
   fonts-roboto-unhinted fonts-comfortaa fonts-cantarell fonts-ebgaramond

@@ -5,6 +5,7 @@
 #include "PreviewText.h"
 #include "TerminalSheet.h"
 #include "Version.h"
+#include "WindowPlatform.h"
 #include "cuvo/share/ShareViewController.h"
 
 #include <QApplication>
@@ -15,8 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <variant>
 
 using namespace cuvo;
 
@@ -24,29 +27,33 @@ namespace {
 
 enum ExitStatus { succeeded = 0, sheetFailed = 1, usageError = 2 };
 
-bool isSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
 // SIGINT, SIGTERM and SIGHUP end the sheet like "Cancel", through the event loop, so that a
-// running import is stopped and its browser ended before the process exits.
+// running import is stopped and its browser ended before the process exits. SIGWINCH, watched
+// while the sheet is in a terminal, redraws it for the terminal's new size.
 int signalPipe[2] = {-1, -1};
 volatile std::sig_atomic_t caughtSignal = 0;
 
 void onSignal(int number) {
-    caughtSignal = number;
-    char byte = 1;
+    if (number != SIGWINCH)
+        caughtSignal = number;
+    auto byte = static_cast<unsigned char>(number);
     [[maybe_unused]] auto written = write(signalPipe[1], &byte, 1);
 }
 
-std::unique_ptr<QSocketNotifier> endOnSignals(std::function<void()> cancel) {
+std::unique_ptr<QSocketNotifier> endOnSignals(std::function<void()> cancel,
+                                              std::function<void()> resized = nullptr) {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return nullptr;
     auto notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, [cancel] {
-        char byte;
-        [[maybe_unused]] auto count = read(signalPipe[0], &byte, 1);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [cancel, resized] {
+        unsigned char byte = 0;
+        if (read(signalPipe[0], &byte, 1) != 1)
+            return;
+        if (byte == SIGWINCH) {
+            if (resized)
+                resized();
+            return;
+        }
         cancel();
     });
     struct sigaction action {};
@@ -55,6 +62,8 @@ std::unique_ptr<QSocketNotifier> endOnSignals(std::function<void()> cancel) {
     action.sa_flags = SA_RESTART;
     for (int number : {SIGINT, SIGTERM, SIGHUP})
         sigaction(number, &action, nullptr);
+    if (resized)
+        sigaction(SIGWINCH, &action, nullptr);
     return notifier;
 }
 
@@ -106,13 +115,19 @@ int showInTerminal(std::vector<share::SharedItem> items,
     share::ShareViewController controller(
         share::ExtensionContext{std::move(items), [] { QCoreApplication::quit(); }},
         std::move(importers));
-    auto signalWatch = endOnSignals([&] { controller.model().finish(); });
+    std::optional<TerminalSheet> sheet;
+    auto signalWatch = endOnSignals([&] { controller.model().finish(); },
+                                    [&] {
+                                        if (sheet)
+                                            sheet->resized();
+                                    });
     int status = succeeded;
     {
-        TerminalSheet sheet(controller.model());
+        sheet.emplace(controller.model());
         controller.loadWithoutView();
         QCoreApplication::exec();
         status = statusOf(controller.model());
+        sheet.reset();
     }
     return status;
 }
@@ -153,12 +168,30 @@ int main(int argc, char** argv) {
                                                                   arguments.modelName);
     std::signal(SIGPIPE, SIG_IGN);
 
-    if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY")) {
-        QApplication app(argc, argv);
+    const auto window = WindowPlatform::find();
+    if (const auto* usable = std::get_if<WindowPlatform::Usable>(&window)) {
+        // The platform that was checked, not one Qt would pick for itself and might not open.
+        std::string program = argv[0], option = "-platform", platform = usable->platform;
+        std::vector<char*> qtArguments{program.data(), option.data(), platform.data(), nullptr};
+        int qtCount = 3;
+        QApplication app(qtCount, qtArguments.data());
         return showWindow(std::move(arguments.items), std::move(importers));
     }
     QCoreApplication app(argc, argv);
+    std::optional<TerminalSheet::Size> terminal;
     if (isatty(STDIN_FILENO))
+        terminal = TerminalSheet::terminalSize().value_or(TerminalSheet::Size{});
+    const bool tooNarrow =
+        terminal && terminal->columns > 0 && terminal->columns < TerminalSheet::narrowestWidth;
+    const bool inTerminal = terminal && !tooNarrow;
+    if (const auto& reason = std::get<WindowPlatform::Unusable>(window).reason; !reason.empty())
+        std::cerr << "cuvo-share: " << reason
+                  << (inTerminal ? "; showing the sheet as text.\n"
+                                 : "; printing the sheet instead.\n");
+    if (tooNarrow)
+        std::cerr << "cuvo-share: the terminal is narrower than " << TerminalSheet::narrowestWidth
+                  << " columns; printing the sheet instead.\n";
+    if (inTerminal)
         return showInTerminal(std::move(arguments.items), std::move(importers));
     return printPreview(std::move(arguments.items), std::move(importers));
 }

@@ -6,6 +6,7 @@
 #include "support/PdfWriter.h"
 #include "support/ProcessTable.h"
 #include "support/TestSupport.h"
+#include "support/WaylandCompositor.h"
 
 #include <chrono>
 #include <csignal>
@@ -298,4 +299,31 @@ TEST_F(CuvoShare, StoppedWhileThePageRendersLeavesNoBrowserRunning) {
         EXPECT_TRUE(testing_support::leftoverProcesses(0, profile).empty());
         EXPECT_FALSE(fs::exists(profile)) << "profile folder left behind";
     }
+}
+
+// With only a Wayland display, the window opens there natively: the sheet's toplevel surface is
+// made and titled, as the client's own protocol log shows.
+TEST_F(CuvoShare, OpensItsWindowOnAWaylandDisplay) {
+    testing_support::WaylandCompositor compositor;
+    LoopbackServer server;
+    HttpReply slow = HttpReply::html(completePage);
+    slow.delay = 30s;
+    server.on("/slow", slow);
+    const std::string titled = "xdg_toplevel@";
+    auto windowShown = [&](pid_t) {
+        const std::string log = readFile(folder_ / "stderr");
+        const auto at = log.find(titled);
+        return at != std::string::npos &&
+               log.find(".set_title(\"Add to Cuvo\")", at) != std::string::npos;
+    };
+    auto outcome = run({server.url("/slow")},
+                       {{"WAYLAND_DISPLAY", compositor.name()},
+                        {"XDG_RUNTIME_DIR", compositor.runtimeFolder().string()},
+                        {"QT_QPA_PLATFORM", ""},
+                        {"WAYLAND_DEBUG", "client"}},
+                       std::nullopt, windowShown);
+    EXPECT_EQ(outcome.status, 128 + SIGTERM) << outcome.errors.substr(0, 2000);
+    EXPECT_NE(outcome.errors.find(".set_title(\"Add to Cuvo\")"), std::string::npos)
+        << outcome.errors.substr(0, 2000);
+    EXPECT_EQ(outcome.errors.find("cuvo-share:"), std::string::npos) << "no fallback to text";
 }
