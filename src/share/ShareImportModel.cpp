@@ -23,6 +23,24 @@ std::string messageOf(std::exception_ptr error,
     }
 }
 
+// Of several documents of one kind only one is read: the sheet says which.
+std::string firstDocumentNotice(const std::string& name, std::size_t shared, bool firstShared,
+                                const platform::UTType& type) {
+    const std::string count =
+        std::to_string(shared) + (type.conforms(platform::UTType::pdf) ? " PDFs" : " files");
+    if (firstShared)
+        return "Reading the first of " + count + ": " + name + ".";
+    return "Reading " + name + ", the first of " + count + " that could be opened.";
+}
+
+// Notices about one draft, in the order they arose.
+std::optional<std::string> joined(std::optional<std::string> first,
+                                  std::optional<std::string> second) {
+    if (first && second)
+        return *first + "\n" + *second;
+    return first ? first : second;
+}
+
 } // namespace
 
 std::string ShareImportModel::languageModelNotice(const std::string& reason) {
@@ -128,10 +146,11 @@ void ShareImportModel::runImport(const std::vector<SharedItem>& items) {
         });
     };
 
-    if (auto files = sharedFiles(items); !files.empty()) {
+    if (auto shared = sharedFiles(items); !shared.files.empty()) {
         try {
-            DocumentDraft read = importers_.documentDraft(files);
-            end(Ready{std::move(read.draft), std::nullopt, std::move(read.notice)});
+            DocumentDraft read = importers_.documentDraft(shared.files);
+            end(Ready{std::move(read.draft), std::nullopt,
+                      joined(std::move(shared.notice), std::move(read.notice))});
         } catch (...) {
             end(Failed{messageOf(std::current_exception())});
         }
@@ -176,7 +195,7 @@ void ShareImportModel::runImport(const std::vector<SharedItem>& items) {
     }
 }
 
-std::vector<ShareImportModel::DocumentFile>
+ShareImportModel::SharedDocument
 ShareImportModel::sharedFiles(const std::vector<SharedItem>& items) const {
     if (!importers_.supportedTypes)
         return {}; // a model without a document importer takes pages only
@@ -195,22 +214,30 @@ ShareImportModel::sharedFiles(const std::vector<SharedItem>& items) const {
     // document of its own, so of several PDFs the first that can be read is taken.
     for (const auto& supported : importers_.supportedTypes()) {
         const bool pages = supported.conforms(platform::UTType::image);
-        std::vector<DocumentFile> document;
+        SharedDocument document;
+        std::size_t shared = 0;
+        bool firstShared = false;
         for (const auto& [file, type] : files) {
             if (*cancelled_)
                 return {};
             if (!type.conforms(supported))
                 continue;
+            ++shared;
+            if (!pages && !document.files.empty())
+                continue; // counted only, for the notice
             if (auto bytes = file->contents()) {
-                document.push_back(
+                document.files.push_back(
                     DocumentFile{std::move(*bytes), supported,
                                  std::filesystem::path(file->path).filename().string()});
-                if (!pages)
-                    break;
+                firstShared = firstShared || shared == 1;
             }
         }
-        if (!document.empty())
-            return document;
+        if (document.files.empty())
+            continue;
+        if (!pages && shared > 1)
+            document.notice =
+                firstDocumentNotice(document.files.front().name, shared, firstShared, supported);
+        return document;
     }
     return {};
 }

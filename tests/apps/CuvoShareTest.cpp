@@ -327,3 +327,20 @@ TEST_F(CuvoShare, OpensItsWindowOnAWaylandDisplay) {
         << outcome.errors.substr(0, 2000);
     EXPECT_EQ(outcome.errors.find("cuvo-share:"), std::string::npos) << "no fallback to text";
 }
+
+// Of several PDFs one is read; the sheet says which, so the others are not thought read.
+TEST_F(CuvoShare, SaysWhichOfSeveralPDFsIsRead) {
+    auto page = [](const char* title) {
+        return testing_support::pdfWith(
+            {testing_support::textPage({title, "Ingredients", "2 cups flour"}, 16)});
+    };
+    auto first = write("pancakes.pdf", page("Pancakes"));
+    auto second = write("waffles.pdf", page("Waffles"));
+    auto third = write("crepes.pdf", page("Crepes"));
+    auto outcome = run({first.string(), second.string(), third.string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_NE(outcome.output.find("Pancakes\n"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("\nReading the first of 3 PDFs: pancakes.pdf.\n"),
+              std::string::npos)
+        << outcome.output;
+}

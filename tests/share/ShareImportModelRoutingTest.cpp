@@ -107,11 +107,12 @@ struct Route {
     std::optional<std::string> pageURL;
 };
 
-Phase ready(std::string title, bool withPhoto = false) {
+Phase ready(std::string title, bool withPhoto = false,
+            std::optional<std::string> notice = std::nullopt) {
     auto draft = draftTitled(std::move(title));
     if (withPhoto)
         draft.imageData = "photo";
-    return share::ShareImportModel::Ready{draft};
+    return share::ShareImportModel::Ready{draft, std::nullopt, std::move(notice)};
 }
 
 const share::ShareImportModel::Failed noPage{share::ShareImportModel::noPageMessage};
@@ -120,6 +121,7 @@ const share::ShareImportModel::Failed noPage{share::ShareImportModel::noPageMess
 std::vector<Route> routes(const share_testing::SharedFiles& files) {
     const auto pdf = files.write("recipe.pdf", pdfBytes);
     const auto otherPdf = files.write("other.pdf", pdfBytes + "% more\n");
+    const auto thirdPdf = files.write("third.pdf", pdfBytes);
     const auto png = files.write("photo.png", pngBytes);
     const auto left = files.write("left.png", pngBytes + "left");
     const auto right = files.write("right.png", pngBytes + "right!");
@@ -174,12 +176,19 @@ std::vector<Route> routes(const share_testing::SharedFiles& files) {
          {"document com.adobe.pdf recipe.pdf " + std::to_string(pdfBytes.size())},
          ready("from com.adobe.pdf"),
          std::nullopt},
-        {"of several PDFs the first is read",
+        {"of several PDFs the first is read, and the sheet says which",
          [=] {
-             return std::vector{file(png), file(otherPdf), file(pdf)};
+             return std::vector{file(png), file(otherPdf), file(pdf), file(thirdPdf)};
          },
          {"document com.adobe.pdf other.pdf " + std::to_string(pdfBytes.size() + 7)},
-         ready("from com.adobe.pdf"),
+         ready("from com.adobe.pdf", false, "Reading the first of 3 PDFs: other.pdf."),
+         std::nullopt},
+        {"a PDF that cannot be read is not counted among them",
+         [=] {
+             return std::vector{file("/nonexistent/gone.pdf"), file(pdf), file(otherPdf)};
+         },
+         {"document com.adobe.pdf recipe.pdf " + std::to_string(pdfBytes.size())},
+         ready("from com.adobe.pdf", false, "Reading the first of 2 PDFs: recipe.pdf."),
          std::nullopt},
         {"an unreadable file is passed over",
          [] {

@@ -157,7 +157,12 @@ private:
     void postToMain(std::function<void()> work);
     void runImport(const std::vector<SharedItem>& items);
     void showSaved();
-    std::vector<DocumentFile> sharedFiles(const std::vector<SharedItem>& items) const;
+    // The shared files that make the document, and what the sheet says about those left out.
+    struct SharedDocument {
+        std::vector<DocumentFile> files;
+        std::optional<std::string> notice;
+    };
+    SharedDocument sharedFiles(const std::vector<SharedItem>& items) const;
     std::pair<std::optional<platform::Url>, std::optional<std::string>>
     sharedPage(const std::vector<SharedItem>& items) const;
 
