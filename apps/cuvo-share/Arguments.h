@@ -40,9 +40,10 @@ inline constexpr const char* usageText =
     "  --model NAME          the model that server should use\n"
     "  --version             print the version and exit\n"
     "\n"
-    "With a display the sheet is a window; without one it is shown in the terminal (Enter: Save,\n"
-    "Escape or q: Cancel); when standard input is not a terminal either, the preview and the link\n"
-    "that Save would open are printed, and nothing is opened.\n"
+    "With a display that opens the sheet is a window; without one it is shown in the terminal\n"
+    "(Enter: Save, Escape or q: Cancel); when standard input is not a terminal either, or the\n"
+    "terminal is narrower than 30 columns, the preview and the link that Save would open are\n"
+    "printed, and nothing is opened.\n"
     "Exit status: 0 saved or cancelled, 1 the import or the handoff failed, 2 usage error.\n";
 
 } // namespace cuvo::apps

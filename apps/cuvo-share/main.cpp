@@ -27,6 +27,8 @@ namespace {
 
 enum ExitStatus { succeeded = 0, sheetFailed = 1, usageError = 2 };
 
+static_assert(TerminalSheet::narrowestWidth == 30, "the usage text names the narrowest terminal");
+
 // SIGINT, SIGTERM and SIGHUP end the sheet like "Cancel", through the event loop, so that a
 // running import is stopped and its browser ended before the process exits. SIGWINCH, watched
 // while the sheet is in a terminal, redraws it for the terminal's new size.
