@@ -30,7 +30,7 @@ packages=(
   groff-base
   # fixtures and end-to-end tests (a virtual X display for the sheet's window)
   python3 fonts-dejavu-core xvfb
-  # a headless Wayland compositor, to check the window on Wayland by hand
+  # a headless Wayland compositor, where the tests open the sheet's window on Wayland
   weston
   # the picture corpus (tools/picture-corpus): its drawing and the typefaces of its pages
   python3-pil python3-numpy fonts-liberation2 fonts-noto-core fonts-league-spartan
