@@ -18,6 +18,7 @@ constexpr std::array options{
     CommandLine::Option{"--model", "NAME", ""},
     CommandLine::Option{"--page-url", "URL", ""},
     CommandLine::Option{"--page-html", "FILE", ""},
+    CommandLine::Option{"--choose", "", ""},
 };
 
 // How cuvo-share words a wrong option.
@@ -56,6 +57,8 @@ Arguments Arguments::parse(const std::vector<std::string>& words) {
             if (!isWebAddress(word.value))
                 throw UsageError("--language-model needs an http or https address: " + word.value);
             result.languageModelURL = word.value;
+        } else if (word.option == "--choose") {
+            result.choose = true;
         } else if (word.option == "--model") {
             result.modelName = word.value;
         } else if (word.option == "--page-url") {
@@ -85,7 +88,7 @@ Arguments Arguments::parse(const std::vector<std::string>& words) {
             throw UsageError("not a readable file or a web address: " + word.value);
         }
     }
-    if (result.items.empty())
+    if (result.items.empty() && !result.choose)
         throw UsageError("missing ITEM");
     return result;
 }

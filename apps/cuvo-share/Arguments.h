@@ -15,16 +15,20 @@ struct Arguments {
     std::vector<share::SharedItem> items;
     std::optional<std::string> languageModelURL;
     std::optional<std::string> modelName;
+    // With no item, ask for files in a file chooser: the desktop entry passes no file when the
+    // sheet is started from the applications menu.
+    bool choose = false;
     bool help = false;
     bool version = false;
 
-    // Throws CommandLine::UsageError for no item at all, or for anything that is not a readable
-    // file, a web address, a page-script pair or a known option.
+    // Throws CommandLine::UsageError for no item at all (unless --choose), or for anything that is
+    // not a readable file, a web address, a page-script pair or a known option.
     static Arguments parse(const std::vector<std::string>& arguments);
 };
 
 inline constexpr const char* usageText =
     "usage: cuvo-share [--language-model URL] [--model NAME] ITEM...\n"
+    "       cuvo-share --choose [ITEM...]\n"
     "       cuvo-share --help | --version\n"
     "\n"
     "Shows the share sheet for the shared items and, on Save, hands the recipe to Cuvo.\n"
@@ -38,6 +42,8 @@ inline constexpr const char* usageText =
     "  --language-model URL  an OpenAI-compatible server (e.g. http://127.0.0.1:8080/v1) that\n"
     "                        structures text read from files\n"
     "  --model NAME          the model that server should use\n"
+    "  --choose              with no ITEM, ask for the files in a file chooser (needs a\n"
+    "                        display)\n"
     "  --version             print the version and exit\n"
     "\n"
     "With a display that opens the sheet is a window; without one it is shown in the terminal\n"

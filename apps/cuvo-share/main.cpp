@@ -9,6 +9,8 @@
 #include "cuvo/share/ShareViewController.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -148,6 +150,22 @@ int showWindow(std::vector<share::SharedItem> items, share::ShareImportModel::Im
     return status;
 }
 
+// What the file chooser offers first: the kinds of file the sheet imports.
+constexpr const char* chooserFilter =
+    "PDFs and pictures (*.pdf *.png *.jpg *.jpeg *.heic *.heif *.gif *.tif *.tiff *.webp *.bmp);;"
+    "All files (*)";
+
+// The files to share, asked for when the sheet was started with none (from the applications
+// menu); empty when the user cancels.
+std::vector<share::SharedItem> chosenFiles() {
+    const QStringList paths = QFileDialog::getOpenFileNames(
+        nullptr, QStringLiteral("Add to Cuvo"), QDir::homePath(), QString::fromUtf8(chooserFilter));
+    std::vector<share::SharedItem> items;
+    for (const QString& path : paths)
+        items.push_back(share::SharedFile{path.toStdString()});
+    return items;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -177,7 +195,18 @@ int main(int argc, char** argv) {
         std::vector<char*> qtArguments{program.data(), option.data(), platform.data(), nullptr};
         int qtCount = 3;
         QApplication app(qtCount, qtArguments.data());
+        if (arguments.items.empty()) {
+            arguments.items = chosenFiles();
+            if (arguments.items.empty())
+                return succeeded;
+        }
         return showWindow(std::move(arguments.items), std::move(importers));
+    }
+    if (arguments.items.empty()) {
+        std::cerr << "cuvo-share: --choose needs a display to ask for the files: name them "
+                     "instead\n\n"
+                  << apps::usageText;
+        return usageError;
     }
     QCoreApplication app(argc, argv);
     std::optional<TerminalSheet::Size> terminal;

@@ -168,6 +168,7 @@ TEST_F(CuvoShare, UsageErrorsExitTwoBeforeAnySheet) {
         {"option without value", {"--model"}},
         {"nothing shared", {}},
         {"options but nothing shared", {"--model", "m"}},
+        {"a file chooser without a display", {"--choose"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

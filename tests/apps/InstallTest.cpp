@@ -141,7 +141,8 @@ bool contains(const std::string& text, const std::string& part) {
 // "Open With" as an application that lists no types.
 TEST_F(InstalledTree, FileManagersOfferTheSheetForPDFsAndImages) {
     const std::string entry = validEntry("cuvo-share.desktop");
-    EXPECT_TRUE(contains(entry, "\nExec=cuvo-share %F\n"));
+    // Started from the applications menu, with no file, the sheet asks for files.
+    EXPECT_TRUE(contains(entry, "\nExec=cuvo-share --choose %F\n"));
     EXPECT_FALSE(contains(entry, "MimeType=")) << "a listed type makes it the type's fallback";
     EXPECT_FALSE(contains(entry, "NoDisplay=true")) << "\"Open With\" lists only shown entries";
     EXPECT_TRUE(
