@@ -6,7 +6,10 @@
 #include "cuvo/web/RecipeImporter.h"
 
 #include "HTMLText.h"
+#include "HTMLTree.h"
+#include "Microdata.h"
 #include "PageScan.h"
+#include "PageText.h"
 #include "StructuredRecipeData.h"
 #include "TagAttributes.h"
 #include "cuvo/model/RecipeImportError.h"
@@ -123,6 +126,49 @@ model::RecipeDraft withPhoto(model::RecipeDraft draft, const FetchOptions& optio
     return draft;
 }
 
+// The fields that a schema.org recipe object states.
+void read(const platform::JsonObject& recipe, const platform::Url& pageURL,
+          model::RecipeDraft& draft, std::string& titleCandidate, std::string& summaryCandidate) {
+    titleCandidate =
+        StructuredRecipeData::text(member(recipe, "name")).value_or(std::string());
+    summaryCandidate =
+        StructuredRecipeData::text(member(recipe, "description")).value_or(std::string());
+    draft.author = StructuredRecipeData::people(member(recipe, "author"));
+    draft.publisher = StructuredRecipeData::people(member(recipe, "publisher"));
+    draft.imageURL = StructuredRecipeData::imageURL(member(recipe, "image"), pageURL);
+    const platform::JsonValue* yield = member(recipe, "recipeYield");
+    draft.yield =
+        yieldText(StructuredRecipeData::list(yield ? yield : member(recipe, "yield")));
+    draft.prepMinutes = StructuredRecipeData::minutes(member(recipe, "prepTime"));
+    draft.cookMinutes = StructuredRecipeData::minutes(member(recipe, "cookTime"));
+    draft.totalMinutes = StructuredRecipeData::minutes(member(recipe, "totalTime"));
+    const platform::JsonValue* ingredients = member(recipe, "recipeIngredient");
+    draft.ingredients = ingredientLines(
+        StructuredRecipeData::list(ingredients ? ingredients : member(recipe, "ingredients")));
+    draft.steps = StructuredRecipeData::steps(member(recipe, "recipeInstructions"));
+}
+
+// What the page's own text gives fills only what the recipe data leave empty.
+void fillFromText(model::RecipeDraft& draft, std::string& summaryCandidate,
+                  const model::RecipeDraft& fromText) {
+    if (draft.ingredients.empty())
+        draft.ingredients = fromText.ingredients;
+    if (draft.steps.empty())
+        draft.steps = fromText.steps;
+    if (draft.yield.empty())
+        draft.yield = fromText.yield;
+    if (!draft.prepMinutes)
+        draft.prepMinutes = fromText.prepMinutes;
+    if (!draft.cookMinutes)
+        draft.cookMinutes = fromText.cookMinutes;
+    if (!draft.totalMinutes)
+        draft.totalMinutes = fromText.totalMinutes;
+    if (draft.author.empty())
+        draft.author = fromText.author;
+    if (summaryCandidate.empty())
+        summaryCandidate = fromText.summary;
+}
+
 } // namespace
 
 std::map<std::string, std::string> metaTags(std::string_view html) {
@@ -161,26 +207,23 @@ model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) {
     for (const auto& object : objects)
         if ((recipe = StructuredRecipeData::findRecipe(object)))
             break;
-    if (recipe) {
-        titleCandidate =
-            StructuredRecipeData::text(member(*recipe, "name")).value_or(std::string());
-        summaryCandidate =
-            StructuredRecipeData::text(member(*recipe, "description")).value_or(std::string());
-        draft.author = StructuredRecipeData::people(member(*recipe, "author"));
-        draft.publisher = StructuredRecipeData::people(member(*recipe, "publisher"));
-        draft.imageURL = StructuredRecipeData::imageURL(member(*recipe, "image"), pageURL);
-        const platform::JsonValue* yield = member(*recipe, "recipeYield");
-        draft.yield =
-            yieldText(StructuredRecipeData::list(yield ? yield : member(*recipe, "yield")));
-        draft.prepMinutes = StructuredRecipeData::minutes(member(*recipe, "prepTime"));
-        draft.cookMinutes = StructuredRecipeData::minutes(member(*recipe, "cookTime"));
-        draft.totalMinutes = StructuredRecipeData::minutes(member(*recipe, "totalTime"));
-        const platform::JsonValue* ingredients = member(*recipe, "recipeIngredient");
-        draft.ingredients = ingredientLines(
-            StructuredRecipeData::list(ingredients ? ingredients : member(*recipe, "ingredients")));
-        draft.steps = StructuredRecipeData::steps(member(*recipe, "recipeInstructions"));
+    // The element tree is built only for pages that need it: those without a JSON-LD recipe
+    // (for their microdata), and those whose recipe data leave ingredients or steps out.
+    std::optional<HTMLTree::Node> tree;
+    auto document = [&]() -> const HTMLTree::Node& {
+        if (!tree)
+            tree = HTMLTree::parse(html);
+        return *tree;
+    };
+    std::vector<platform::JsonValue> items;
+    if (!recipe) {
+        items = Microdata::items(document());
+        for (const auto& item : items)
+            if ((recipe = StructuredRecipeData::findRecipe(item)))
+                break;
     }
-
+    if (recipe)
+        read(*recipe, pageURL, draft, titleCandidate, summaryCandidate);
     if (titleCandidate.empty()) {
         if (const auto* ogTitle = lookup(meta, "og:title"))
             titleCandidate = *ogTitle;
@@ -193,6 +236,8 @@ model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) {
         else if (const auto* description = lookup(meta, "description"))
             summaryCandidate = *description;
     }
+    if (draft.ingredients.empty() || draft.steps.empty())
+        fillFromText(draft, summaryCandidate, PageText::recipe(document()));
     if (draft.publisher.empty())
         if (const auto* siteName = lookup(meta, "og:site_name"))
             draft.publisher = *siteName;

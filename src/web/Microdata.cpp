@@ -1,0 +1,125 @@
+#include "Microdata.h"
+
+#include "PageText.h"
+
+#include <algorithm>
+#include <map>
+#include <span>
+#include <string_view>
+
+namespace cuvo::web::Microdata {
+
+namespace {
+
+using platform::JsonArray;
+using platform::JsonObject;
+using platform::JsonValue;
+
+struct ValueAttribute {
+    std::string_view element;
+    std::string_view attribute;
+};
+
+// Where an element keeps its value instead of its text.
+constexpr ValueAttribute valueAttributes[] = {
+    {"meta", "content"}, {"audio", "src"},  {"embed", "src"},  {"iframe", "src"},
+    {"img", "src"},      {"source", "src"}, {"track", "src"},  {"video", "src"},
+    {"a", "href"},       {"area", "href"},  {"link", "href"},  {"object", "data"},
+    {"data", "value"},   {"meter", "value"}, {"time", "datetime"},
+};
+
+std::vector<std::string> tokens(const std::string* value) {
+    std::vector<std::string> result;
+    if (!value)
+        return result;
+    std::size_t start = 0;
+    while (start < value->size()) {
+        std::size_t end = value->find_first_of(" \t\n\r\f", start);
+        if (end == std::string::npos)
+            end = value->size();
+        if (end > start)
+            result.push_back(value->substr(start, end - start));
+        start = end + 1;
+    }
+    return result;
+}
+
+// "https://schema.org/HowToStep" is "HowToStep", as JSON-LD writes it.
+std::string typeName(const std::string& address) {
+    std::size_t cut = address.find_last_of("/#");
+    return cut == std::string::npos ? address : address.substr(cut + 1);
+}
+
+JsonValue item(const HTMLTree::Node& element, int depth);
+
+JsonValue propertyValue(const HTMLTree::Node& element, int depth) {
+    if (element.hasAttribute("itemscope"))
+        return item(element, depth + 1);
+    for (const auto& [name, attribute] : valueAttributes)
+        if (element.name == name)
+            if (const std::string* value = element.attribute(attribute))
+                return JsonValue(*value);
+    // Many pages put a machine-readable value beside the text on any element.
+    if (const std::string* content = element.attribute("content"))
+        return JsonValue(*content);
+    return JsonValue(PageText::text(element));
+}
+
+void addProperty(JsonObject& object, const std::string& name, JsonValue value) {
+    auto [found, inserted] = object.try_emplace(name, value);
+    if (inserted)
+        return;
+    if (!found->second.asArray())
+        found->second = JsonValue(JsonArray{std::move(found->second)});
+    std::get<JsonArray>(found->second.value).push_back(std::move(value));
+}
+
+// The properties under `element`, not looking into nested items.
+void collectProperties(const HTMLTree::Node& element, int depth, JsonObject& object) {
+    for (const auto& child : element.children) {
+        if (child.isText())
+            continue;
+        const auto names = tokens(child.attribute("itemprop"));
+        if (!names.empty()) {
+            JsonValue value = propertyValue(child, depth);
+            for (const auto& name : names)
+                addProperty(object, name, value);
+        }
+        if (!child.hasAttribute("itemscope") && depth < HTMLTree::maximumDepth)
+            collectProperties(child, depth + 1, object);
+    }
+}
+
+JsonValue item(const HTMLTree::Node& element, int depth) {
+    JsonObject object;
+    JsonArray types;
+    for (const auto& address : tokens(element.attribute("itemtype")))
+        types.emplace_back(typeName(address));
+    if (types.size() == 1)
+        object["@type"] = std::move(types.front());
+    else if (!types.empty())
+        object["@type"] = std::move(types);
+    collectProperties(element, depth, object);
+    return object;
+}
+
+void findItems(const HTMLTree::Node& node, int depth, std::vector<JsonValue>& found) {
+    if (node.isText() || depth > HTMLTree::maximumDepth)
+        return;
+    if (node.hasAttribute("itemscope") && !node.hasAttribute("itemprop")) {
+        found.push_back(item(node, 0));
+        return;
+    }
+    for (const auto& child : node.children)
+        findItems(child, depth + 1, found);
+}
+
+} // namespace
+
+std::vector<platform::JsonValue> items(const HTMLTree::Node& document) {
+    std::vector<JsonValue> found;
+    findItems(document, 0, found);
+    return found;
+}
+
+} // namespace cuvo::web::Microdata

@@ -1,0 +1,317 @@
+#include "PageText.h"
+
+#include "cuvo/platform/Text.h"
+#include "cuvo/structuring/RecipeTextParser.h"
+
+#include <algorithm>
+#include <span>
+
+namespace cuvo::web::PageText {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// Not recipe text: code, page furniture, controls and what the reader never sees.
+constexpr std::string_view skippedElements[] = {
+    "head",   "script", "style",  "nav",    "header", "footer", "aside",    "form",
+    "button", "select", "option", "svg",    "iframe", "object", "noscript", "template",
+    "dialog", "canvas", "video",  "audio",  "map",    "title",  "textarea",
+};
+
+// Elements that stand on lines of their own.
+constexpr std::string_view blockElements[] = {
+    "address", "article", "blockquote", "body",   "caption",  "center",     "dd",
+    "details", "div",     "dl",         "dt",     "fieldset", "figcaption", "figure",
+    "h1",      "h2",      "h3",         "h4",     "h5",       "h6",         "hr",
+    "html",    "legend",  "li",         "main",   "menu",     "ol",         "p",
+    "pre",     "section", "summary",    "table",  "tbody",    "tfoot",      "thead",
+    "tr",      "ul",      "#document",
+};
+
+// Heights of heading lines over body text, h1 first; a line all in bold is a small heading.
+constexpr double headingHeights[] = {2.0, 1.7, 1.45, 1.25, 1.15, 1.1};
+constexpr double boldLineHeight = 1.05;
+
+// Class or id words (lower-cased, any part of a word) that mark what is not recipe text.
+constexpr std::string_view clutterMarks[] = {
+    "comment", "sidebar", "screen-reader", "sr-only", "visually-hidden", "share", "social",
+    "newsletter", "breadcrumb", "cookie", "related", "widget",
+};
+
+// Class or id words that mark a recipe card: "recipe" with one of these in the same word.
+constexpr std::string_view recipeCardMarks[] = {"card", "container", "wrap", "box", "print"};
+// Class words that are a recipe card by themselves.
+constexpr std::string_view recipeCardWords[] = {"recipe", "h-recipe", "hrecipe"};
+
+// Elements that hold the whole page, or its whole content.
+constexpr std::string_view pageElements[] = {"html", "body", "main", "article", "#document"};
+
+// A page has few recipe cards; more candidates are only repeats.
+constexpr std::size_t maximumRecipeCards = 3;
+
+bool isOneOf(std::string_view name, std::span<const std::string_view> names) {
+    return std::ranges::find(names, name) != names.end();
+}
+
+std::vector<std::string> words(const HTMLTree::Node& element) {
+    std::vector<std::string> result;
+    for (const char* key : {"class", "id"}) {
+        const std::string* value = element.attribute(key);
+        if (!value)
+            continue;
+        std::size_t start = 0;
+        const std::string lowered = platform::Text::asciiLowercased(*value);
+        while (start < lowered.size()) {
+            std::size_t end = lowered.find_first_of(" \t\n\r\f", start);
+            if (end == std::string::npos)
+                end = lowered.size();
+            if (end > start)
+                result.push_back(lowered.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    return result;
+}
+
+bool isHidden(const HTMLTree::Node& element) {
+    if (element.hasAttribute("hidden"))
+        return true;
+    if (const std::string* hidden = element.attribute("aria-hidden"); hidden && *hidden == "true")
+        return true;
+    if (const std::string* style = element.attribute("style")) {
+        std::string compact;
+        for (char c : platform::Text::asciiLowercased(*style))
+            if (c != ' ')
+                compact += c;
+        if (compact.find("display:none") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool isRecipeCard(const HTMLTree::Node& element) {
+    return std::ranges::any_of(words(element), [](const std::string& word) {
+        if (isOneOf(word, recipeCardWords))
+            return true;
+        return word.find("recipe") != std::string::npos &&
+               std::ranges::any_of(recipeCardMarks, [&](std::string_view mark) {
+                   return word.find(mark) != std::string::npos;
+               });
+    });
+}
+
+// A class word such as "comments", "comment-list" or "post-comments" carries the mark; state
+// words such as "has-sidebar" or "comments-open" on a page's outer elements do not.
+bool carriesMark(std::string_view word, std::string_view mark) {
+    if (word.starts_with("has-") || word.starts_with("with-") || word.starts_with("no-") ||
+        word.starts_with("is-"))
+        return false;
+    return word.find(mark) != std::string_view::npos;
+}
+
+bool isSkipped(const HTMLTree::Node& element) {
+    if (isOneOf(element.name, skippedElements) || isHidden(element))
+        return true;
+    if (const std::string* role = element.attribute("role");
+        role && (*role == "navigation" || *role == "banner" || *role == "contentinfo" ||
+                 *role == "complementary"))
+        return true;
+    // The page's outer elements carry the state of the whole page in their classes.
+    if (isOneOf(element.name, pageElements) || isRecipeCard(element))
+        return false;
+    return std::ranges::any_of(words(element), [](const std::string& word) {
+        return std::ranges::any_of(clutterMarks,
+                                   [&](std::string_view mark) { return carriesMark(word, mark); });
+    });
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Collects the lines of one walk over the tree.
+class LineWriter {
+public:
+    void walk(const HTMLTree::Node& node, int depth) {
+        if (node.isText()) {
+            append(node.text);
+            return;
+        }
+        if (depth > HTMLTree::maximumDepth || isSkipped(node))
+            return;
+        if (node.name == "br") {
+            endLine();
+            return;
+        }
+        if (node.name == "td" || node.name == "th") {
+            current += ' ';
+            walkChildren(node, depth);
+            current += ' ';
+            return;
+        }
+        const bool isBold = node.name == "b" || node.name == "strong";
+        const bool isBlock = isOneOf(node.name, blockElements);
+        if (isBlock)
+            endLine();
+        const double outerHeight = height;
+        if (node.name.size() == 2 && node.name[0] == 'h' && node.name[1] >= '1' &&
+            node.name[1] <= '6')
+            height = headingHeights[node.name[1] - '1'];
+        if (isBold)
+            ++boldDepth;
+        walkChildren(node, depth);
+        if (isBold)
+            --boldDepth;
+        if (isBlock)
+            endLine();
+        height = outerHeight;
+    }
+
+    void endLine() {
+        std::string line;
+        bool blank = true;
+        for (char c : current) {
+            if (isBlank(c)) {
+                blank = true;
+                continue;
+            }
+            if (blank && !line.empty())
+                line += ' ';
+            blank = false;
+            line += c;
+        }
+        // No-break spaces and the other blanks of Unicode.
+        line = platform::Text::trimmed(line);
+        if (!line.empty()) {
+            double lineHeight = height;
+            if (lineHeight == 1.0 && hasBoldText && !hasPlainText)
+                lineHeight = boldLineHeight;
+            result.push_back({std::move(line), true, lineHeight});
+        }
+        current.clear();
+        hasBoldText = hasPlainText = false;
+    }
+
+    std::vector<document::TextLine> result;
+
+private:
+    void walkChildren(const HTMLTree::Node& node, int depth) {
+        for (const auto& child : node.children)
+            walk(child, depth + 1);
+    }
+
+    void append(std::string_view text) {
+        if (std::ranges::all_of(text, isBlank)) {
+            current += ' ';
+            return;
+        }
+        current += text;
+        (boldDepth > 0 ? hasBoldText : hasPlainText) = true;
+    }
+
+    std::string current;
+    double height = 1.0;
+    int boldDepth = 0;
+    bool hasBoldText = false;
+    bool hasPlainText = false;
+};
+
+void findRoots(const HTMLTree::Node& node, int depth, std::vector<const HTMLTree::Node*>& cards,
+               const HTMLTree::Node*& main, const HTMLTree::Node*& article) {
+    if (node.isText() || depth > HTMLTree::maximumDepth || isSkipped(node))
+        return;
+    if (cards.size() < maximumRecipeCards && isRecipeCard(node)) {
+        cards.push_back(&node);
+        return; // a card inside a card is the same recipe
+    }
+    const std::string* role = node.attribute("role");
+    if (!main && (node.name == "main" || (role && *role == "main")))
+        main = &node;
+    if (!article && node.name == "article")
+        article = &node;
+    for (const auto& child : node.children)
+        findRoots(child, depth + 1, cards, main, article);
+}
+
+std::string withoutTrailingColon(std::string text) {
+    while (!text.empty() && (text.back() == ':' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// Sub-headings are not ingredients, and name the method steps that follow them.
+void applyHeadings(model::RecipeDraft& draft, const std::vector<document::TextLine>& lines) {
+    std::vector<std::string> headings;
+    for (const auto& line : lines)
+        if (line.relativeHeight > 1.0)
+            headings.push_back(line.text);
+    auto isHeadingText = [&](const std::string& text) {
+        return std::ranges::find(headings, text) != headings.end();
+    };
+    std::erase_if(draft.ingredients, isHeadingText);
+    std::vector<model::RecipeStep> steps;
+    std::optional<std::string> pendingTitle;
+    for (auto& step : draft.steps) {
+        if (step.paragraphs.size() == 1 && isHeadingText(step.paragraphs.front())) {
+            pendingTitle = withoutTrailingColon(step.paragraphs.front());
+            continue;
+        }
+        if (pendingTitle && !step.title)
+            step.title = std::move(pendingTitle);
+        pendingTitle.reset();
+        steps.push_back(std::move(step));
+    }
+    draft.steps = std::move(steps);
+}
+
+} // namespace
+
+std::vector<document::TextLine> lines(const HTMLTree::Node& element) {
+    LineWriter writer;
+    writer.walk(element, 0);
+    writer.endLine();
+    return std::move(writer.result);
+}
+
+std::string text(const HTMLTree::Node& element) {
+    std::string joined;
+    for (const auto& line : lines(element)) {
+        if (!joined.empty())
+            joined += '\n';
+        joined += line.text;
+    }
+    return joined;
+}
+
+std::vector<const HTMLTree::Node*> readingRoots(const HTMLTree::Node& document) {
+    std::vector<const HTMLTree::Node*> roots;
+    const HTMLTree::Node* main = nullptr;
+    const HTMLTree::Node* article = nullptr;
+    findRoots(document, 0, roots, main, article);
+    for (const HTMLTree::Node* root : {main, article})
+        if (root)
+            roots.push_back(root);
+    roots.push_back(&document);
+    return roots;
+}
+
+model::RecipeDraft recipe(const HTMLTree::Node& document) {
+    model::RecipeDraft best;
+    int bestScore = -1;
+    for (const HTMLTree::Node* root : readingRoots(document)) {
+        const auto rootLines = lines(*root);
+        model::RecipeDraft draft = structuring::RecipeTextParser::parse(rootLines);
+        applyHeadings(draft, rootLines);
+        const int score = (draft.ingredients.empty() ? 0 : 1) + (draft.steps.empty() ? 0 : 1);
+        if (score > bestScore) {
+            best = std::move(draft);
+            bestScore = score;
+        }
+        if (score == 2)
+            break;
+    }
+    return best;
+}
+
+} // namespace cuvo::web::PageText

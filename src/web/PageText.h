@@ -1,0 +1,34 @@
+#pragma once
+
+// The visible text of a page as text lines, the way a reader sees it rendered: block elements and
+// breaks end lines, headings are taller by their level, list items and table rows are lines.
+// Scripts, navigation, page headers and footers, sidebars, forms and comment sections are not
+// read. The recipe that the rule-based reader finds in these lines fills what a page's structured
+// data leaves out.
+
+#include "HTMLTree.h"
+#include "cuvo/document/TextLine.h"
+#include "cuvo/model/RecipeDraft.h"
+
+#include <string>
+#include <vector>
+
+namespace cuvo::web::PageText {
+
+// The visible lines of `element` and everything in it. Every line starts a block: a page's
+// lines are the breaks its author made, never wrapped by layout.
+std::vector<document::TextLine> lines(const HTMLTree::Node& element);
+
+// The visible lines of `element` joined by line feeds.
+std::string text(const HTMLTree::Node& element);
+
+// Where a recipe is likely written, most likely first: recipe cards, then the page's main content
+// or article, then the whole document.
+std::vector<const HTMLTree::Node*> readingRoots(const HTMLTree::Node& document);
+
+// The recipe that the rule-based reader finds in the page's text, read from the first reading
+// root that gives ingredients and steps (else the one that gives most). Sub-headings among the
+// ingredients are dropped, and those in the method become the titles of the steps after them.
+model::RecipeDraft recipe(const HTMLTree::Node& document);
+
+} // namespace cuvo::web::PageText
