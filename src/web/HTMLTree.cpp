@@ -13,7 +13,7 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::string_view voidElements[] = {
-    "area", "base", "br",   "col",   "embed",  "hr",    "img",
+    "area",  "base", "br",   "col",   "embed",  "hr",    "img",
     "input", "link", "meta", "param", "source", "track", "wbr",
 };
 
@@ -24,10 +24,10 @@ constexpr std::string_view rawTextElements[] = {
 
 // Elements whose start closes an open paragraph.
 constexpr std::string_view paragraphClosers[] = {
-    "address", "article", "aside",  "blockquote", "details", "div",     "dl",   "fieldset",
-    "figure",  "footer",  "form",   "h1",         "h2",      "h3",      "h4",   "h5",
-    "h6",      "header",  "hr",     "main",       "menu",    "nav",     "ol",   "p",
-    "pre",     "section", "table",  "ul",         "li",      "dd",      "dt",   "figcaption",
+    "address", "article", "aside", "blockquote", "details", "div", "dl", "fieldset",
+    "figure",  "footer",  "form",  "h1",         "h2",      "h3",  "h4", "h5",
+    "h6",      "header",  "hr",    "main",       "menu",    "nav", "ol", "p",
+    "pre",     "section", "table", "ul",         "li",      "dd",  "dt", "figcaption",
 };
 
 constexpr std::string_view headings[] = {"h1", "h2", "h3", "h4", "h5", "h6"};
@@ -258,7 +258,8 @@ Node parse(std::string_view html) {
         } else if (next == '/' && opening + 2 < html.size() && isASCIILetter(html[opening + 2])) {
             flushText(opening);
             std::size_t end = nameEnd(html, opening + 2);
-            builder.end(platform::Text::asciiLowercased(html.substr(opening + 2, end - opening - 2)));
+            builder.end(
+                platform::Text::asciiLowercased(html.substr(opening + 2, end - opening - 2)));
             std::size_t close = html.find('>', end);
             position = textStart = close == std::string_view::npos ? html.size() : close + 1;
         } else if (isASCIILetter(next)) {

@@ -22,9 +22,9 @@ struct ValueAttribute {
 
 // Where an element keeps its value instead of its text.
 constexpr ValueAttribute valueAttributes[] = {
-    {"meta", "content"}, {"audio", "src"},  {"embed", "src"},  {"iframe", "src"},
-    {"img", "src"},      {"source", "src"}, {"track", "src"},  {"video", "src"},
-    {"a", "href"},       {"area", "href"},  {"link", "href"},  {"object", "data"},
+    {"meta", "content"}, {"audio", "src"},   {"embed", "src"},     {"iframe", "src"},
+    {"img", "src"},      {"source", "src"},  {"track", "src"},     {"video", "src"},
+    {"a", "href"},       {"area", "href"},   {"link", "href"},     {"object", "data"},
     {"data", "value"},   {"meter", "value"}, {"time", "datetime"},
 };
 

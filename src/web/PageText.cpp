@@ -14,19 +14,18 @@ using namespace std::string_view_literals;
 
 // Not recipe text: code, page furniture, controls and what the reader never sees.
 constexpr std::string_view skippedElements[] = {
-    "head",   "script", "style",  "nav",    "header", "footer", "aside",    "form",
-    "button", "select", "option", "svg",    "iframe", "object", "noscript", "template",
-    "dialog", "canvas", "video",  "audio",  "map",    "title",  "textarea",
+    "head",   "script", "style",  "nav",   "header", "footer", "aside",    "form",
+    "button", "select", "option", "svg",   "iframe", "object", "noscript", "template",
+    "dialog", "canvas", "video",  "audio", "map",    "title",  "textarea",
 };
 
 // Elements that stand on lines of their own.
 constexpr std::string_view blockElements[] = {
-    "address", "article", "blockquote", "body",   "caption",  "center",     "dd",
-    "details", "div",     "dl",         "dt",     "fieldset", "figcaption", "figure",
-    "h1",      "h2",      "h3",         "h4",     "h5",       "h6",         "hr",
-    "html",    "legend",  "li",         "main",   "menu",     "ol",         "p",
-    "pre",     "section", "summary",    "table",  "tbody",    "tfoot",      "thead",
-    "tr",      "ul",      "#document",
+    "address", "article", "blockquote", "body",     "caption",    "center",    "dd",      "details",
+    "div",     "dl",      "dt",         "fieldset", "figcaption", "figure",    "h1",      "h2",
+    "h3",      "h4",      "h5",         "h6",       "hr",         "html",      "legend",  "li",
+    "main",    "menu",    "ol",         "p",        "pre",        "section",   "summary", "table",
+    "tbody",   "tfoot",   "thead",      "tr",       "ul",         "#document",
 };
 
 // Heights of heading lines over body text, h1 first; a line all in bold is a small heading.
@@ -35,8 +34,8 @@ constexpr double boldLineHeight = 1.05;
 
 // Class or id words (lower-cased, any part of a word) that mark what is not recipe text.
 constexpr std::string_view clutterMarks[] = {
-    "comment", "sidebar", "screen-reader", "sr-only", "visually-hidden", "share", "social",
-    "newsletter", "breadcrumb", "cookie", "related", "widget",
+    "comment", "sidebar",    "screen-reader", "sr-only", "visually-hidden", "share",
+    "social",  "newsletter", "breadcrumb",    "cookie",  "related",         "widget",
 };
 
 // Class or id words that mark a recipe card: "recipe" with one of these in the same word.

@@ -129,16 +129,14 @@ model::RecipeDraft withPhoto(model::RecipeDraft draft, const FetchOptions& optio
 // The fields that a schema.org recipe object states.
 void read(const platform::JsonObject& recipe, const platform::Url& pageURL,
           model::RecipeDraft& draft, std::string& titleCandidate, std::string& summaryCandidate) {
-    titleCandidate =
-        StructuredRecipeData::text(member(recipe, "name")).value_or(std::string());
+    titleCandidate = StructuredRecipeData::text(member(recipe, "name")).value_or(std::string());
     summaryCandidate =
         StructuredRecipeData::text(member(recipe, "description")).value_or(std::string());
     draft.author = StructuredRecipeData::people(member(recipe, "author"));
     draft.publisher = StructuredRecipeData::people(member(recipe, "publisher"));
     draft.imageURL = StructuredRecipeData::imageURL(member(recipe, "image"), pageURL);
     const platform::JsonValue* yield = member(recipe, "recipeYield");
-    draft.yield =
-        yieldText(StructuredRecipeData::list(yield ? yield : member(recipe, "yield")));
+    draft.yield = yieldText(StructuredRecipeData::list(yield ? yield : member(recipe, "yield")));
     draft.prepMinutes = StructuredRecipeData::minutes(member(recipe, "prepTime"));
     draft.cookMinutes = StructuredRecipeData::minutes(member(recipe, "cookTime"));
     draft.totalMinutes = StructuredRecipeData::minutes(member(recipe, "totalTime"));

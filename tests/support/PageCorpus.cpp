@@ -1,0 +1,89 @@
+#include "support/PageCorpus.h"
+
+#include "cuvo/platform/Json.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace testing_support {
+
+namespace {
+
+std::vector<std::string> strings(const cuvo::platform::JsonValue* value) {
+    std::vector<std::string> result;
+    if (!value || !value->asArray())
+        return result;
+    for (const auto& entry : *value->asArray())
+        if (const std::string* text = entry.asString())
+            result.push_back(*text);
+    return result;
+}
+
+std::size_t matches(const std::vector<std::string>& expected, std::vector<std::string> given) {
+    std::size_t matched = 0;
+    for (const auto& entry : expected) {
+        auto found = std::ranges::find(given, entry);
+        if (found != given.end()) {
+            ++matched;
+            given.erase(found);
+        }
+    }
+    return matched;
+}
+
+} // namespace
+
+std::vector<CorpusPage> pagesWithoutData() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(fixturePath("pages-without-data")))
+        if (entry.path().extension() == ".html")
+            files.push_back(entry.path());
+    std::ranges::sort(files);
+    std::vector<CorpusPage> pages;
+    for (const auto& file : files) {
+        auto expected = cuvo::platform::Json::parse(
+            readFile(std::filesystem::path(file).replace_extension(".json")));
+        CorpusPage page;
+        page.name = file.stem().string();
+        page.html = readFile(file);
+        if (expected) {
+            page.ingredients = strings(expected->member("ingredients"));
+            page.steps = strings(expected->member("steps"));
+        }
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+CorpusScore& CorpusScore::operator+=(const CorpusScore& other) {
+    matchedIngredients += other.matchedIngredients;
+    expectedIngredients += other.expectedIngredients;
+    matchedSteps += other.matchedSteps;
+    expectedSteps += other.expectedSteps;
+    extraIngredients += other.extraIngredients;
+    extraSteps += other.extraSteps;
+    return *this;
+}
+
+double CorpusScore::ingredientShare() const {
+    return expectedIngredients == 0 ? 1.0 : double(matchedIngredients) / expectedIngredients;
+}
+
+double CorpusScore::stepShare() const {
+    return expectedSteps == 0 ? 1.0 : double(matchedSteps) / expectedSteps;
+}
+
+CorpusScore score(const CorpusPage& page, const std::vector<std::string>& ingredients,
+                  const std::vector<std::string>& steps) {
+    CorpusScore result;
+    result.matchedIngredients = matches(page.ingredients, ingredients);
+    result.expectedIngredients = page.ingredients.size();
+    result.matchedSteps = matches(page.steps, steps);
+    result.expectedSteps = page.steps.size();
+    result.extraIngredients = ingredients.size() - result.matchedIngredients;
+    result.extraSteps = steps.size() - result.matchedSteps;
+    return result;
+}
+
+} // namespace testing_support

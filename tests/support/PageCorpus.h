@@ -1,0 +1,41 @@
+#pragma once
+
+// The pages without recipe data in tests/fixtures/pages-without-data: each page's HTML beside a
+// JSON file with the ingredient lines and the steps that a reader of the page would write down.
+// Tests and benchmarks score the importer against them.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct CorpusPage {
+    std::string name; // the file name without its extension
+    std::string html;
+    std::vector<std::string> ingredients;
+    std::vector<std::string> steps; // each step's text, its paragraphs joined by a space
+};
+
+// Every page of the corpus, in file-name order.
+std::vector<CorpusPage> pagesWithoutData();
+
+// How many of the expected entries a reader gave exactly (each given entry counts once), and how
+// many it gave that were not expected.
+struct CorpusScore {
+    std::size_t matchedIngredients = 0;
+    std::size_t expectedIngredients = 0;
+    std::size_t matchedSteps = 0;
+    std::size_t expectedSteps = 0;
+    std::size_t extraIngredients = 0;
+    std::size_t extraSteps = 0;
+
+    CorpusScore& operator+=(const CorpusScore& other);
+    double ingredientShare() const;
+    double stepShare() const;
+};
+
+CorpusScore score(const CorpusPage& page, const std::vector<std::string>& ingredients,
+                  const std::vector<std::string>& steps);
+
+} // namespace testing_support
