@@ -6,8 +6,9 @@
 // microdata; not a full HTML5 tree builder.
 //
 // The work is bounded for hostile pages: one pass over the bytes, nesting no deeper than
-// `maximumDepth` (deeper elements go flat into the deepest one), and no more than `maximumNodes`
-// nodes (the rest of the page is not read).
+// `maximumDepth` (deeper elements go flat into the deepest one, so no node lies more than
+// `maximumDepth + 1` levels below the root and readers may walk the tree recursively), and no
+// more than `maximumNodes` nodes (the rest of the page is not read).
 
 #include <cstddef>
 #include <string>

@@ -50,11 +50,11 @@ std::string typeName(const std::string& address) {
     return cut == std::string::npos ? address : address.substr(cut + 1);
 }
 
-JsonValue item(const HTMLTree::Node& element, int depth);
+JsonValue item(const HTMLTree::Node& element);
 
-JsonValue propertyValue(const HTMLTree::Node& element, int depth) {
+JsonValue propertyValue(const HTMLTree::Node& element) {
     if (element.hasAttribute("itemscope"))
-        return item(element, depth + 1);
+        return item(element);
     for (const auto& [name, attribute] : valueAttributes)
         if (element.name == name)
             if (const std::string* value = element.attribute(attribute))
@@ -75,22 +75,22 @@ void addProperty(JsonObject& object, const std::string& name, JsonValue value) {
 }
 
 // The properties under `element`, not looking into nested items.
-void collectProperties(const HTMLTree::Node& element, int depth, JsonObject& object) {
+void collectProperties(const HTMLTree::Node& element, JsonObject& object) {
     for (const auto& child : element.children) {
         if (child.isText())
             continue;
         const auto names = tokens(child.attribute("itemprop"));
         if (!names.empty()) {
-            JsonValue value = propertyValue(child, depth);
+            JsonValue value = propertyValue(child);
             for (const auto& name : names)
                 addProperty(object, name, value);
         }
-        if (!child.hasAttribute("itemscope") && depth < HTMLTree::maximumDepth)
-            collectProperties(child, depth + 1, object);
+        if (!child.hasAttribute("itemscope"))
+            collectProperties(child, object);
     }
 }
 
-JsonValue item(const HTMLTree::Node& element, int depth) {
+JsonValue item(const HTMLTree::Node& element) {
     JsonObject object;
     JsonArray types;
     for (const auto& address : tokens(element.attribute("itemtype")))
@@ -99,26 +99,26 @@ JsonValue item(const HTMLTree::Node& element, int depth) {
         object["@type"] = std::move(types.front());
     else if (!types.empty())
         object["@type"] = std::move(types);
-    collectProperties(element, depth, object);
+    collectProperties(element, object);
     return object;
 }
 
-void findItems(const HTMLTree::Node& node, int depth, std::vector<JsonValue>& found) {
-    if (node.isText() || depth > HTMLTree::maximumDepth)
+void findItems(const HTMLTree::Node& node, std::vector<JsonValue>& found) {
+    if (node.isText())
         return;
     if (node.hasAttribute("itemscope") && !node.hasAttribute("itemprop")) {
-        found.push_back(item(node, 0));
+        found.push_back(item(node));
         return;
     }
     for (const auto& child : node.children)
-        findItems(child, depth + 1, found);
+        findItems(child, found);
 }
 
 } // namespace
 
 std::vector<platform::JsonValue> items(const HTMLTree::Node& document) {
     std::vector<JsonValue> found;
-    findItems(document, 0, found);
+    findItems(document, found);
     return found;
 }
 

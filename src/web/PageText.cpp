@@ -132,12 +132,12 @@ bool isBlank(char c) {
 // Collects the lines of one walk over the tree.
 class LineWriter {
 public:
-    void walk(const HTMLTree::Node& node, int depth) {
+    void walk(const HTMLTree::Node& node) {
         if (node.isText()) {
             append(node.text);
             return;
         }
-        if (depth > HTMLTree::maximumDepth || isSkipped(node))
+        if (isSkipped(node))
             return;
         if (node.name == "br") {
             endLine();
@@ -145,7 +145,7 @@ public:
         }
         if (node.name == "td" || node.name == "th") {
             current += ' ';
-            walkChildren(node, depth);
+            walkChildren(node);
             current += ' ';
             return;
         }
@@ -159,7 +159,7 @@ public:
             height = headingHeights[node.name[1] - '1'];
         if (isBold)
             ++boldDepth;
-        walkChildren(node, depth);
+        walkChildren(node);
         if (isBold)
             --boldDepth;
         if (isBlock)
@@ -195,9 +195,9 @@ public:
     std::vector<document::TextLine> result;
 
 private:
-    void walkChildren(const HTMLTree::Node& node, int depth) {
+    void walkChildren(const HTMLTree::Node& node) {
         for (const auto& child : node.children)
-            walk(child, depth + 1);
+            walk(child);
     }
 
     void append(std::string_view text) {
@@ -216,9 +216,9 @@ private:
     bool hasPlainText = false;
 };
 
-void findRoots(const HTMLTree::Node& node, int depth, std::vector<const HTMLTree::Node*>& cards,
+void findRoots(const HTMLTree::Node& node, std::vector<const HTMLTree::Node*>& cards,
                const HTMLTree::Node*& main, const HTMLTree::Node*& article) {
-    if (node.isText() || depth > HTMLTree::maximumDepth || isSkipped(node))
+    if (node.isText() || isSkipped(node))
         return;
     if (cards.size() < maximumRecipeCards && isRecipeCard(node)) {
         cards.push_back(&node);
@@ -230,7 +230,7 @@ void findRoots(const HTMLTree::Node& node, int depth, std::vector<const HTMLTree
     if (!article && node.name == "article")
         article = &node;
     for (const auto& child : node.children)
-        findRoots(child, depth + 1, cards, main, article);
+        findRoots(child, cards, main, article);
 }
 
 std::string withoutTrailingColon(std::string text) {
@@ -268,7 +268,7 @@ void applyHeadings(model::RecipeDraft& draft, const std::vector<document::TextLi
 
 std::vector<document::TextLine> lines(const HTMLTree::Node& element) {
     LineWriter writer;
-    writer.walk(element, 0);
+    writer.walk(element);
     writer.endLine();
     return std::move(writer.result);
 }
@@ -287,7 +287,7 @@ std::vector<const HTMLTree::Node*> readingRoots(const HTMLTree::Node& document) 
     std::vector<const HTMLTree::Node*> roots;
     const HTMLTree::Node* main = nullptr;
     const HTMLTree::Node* article = nullptr;
-    findRoots(document, 0, roots, main, article);
+    findRoots(document, roots, main, article);
     for (const HTMLTree::Node* root : {main, article})
         if (root)
             roots.push_back(root);
