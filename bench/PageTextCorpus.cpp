@@ -51,6 +51,29 @@ void parsePage(benchmark::State& state, const testing_support::CorpusPage& page)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.html.size()));
 }
 
+// A long blog post of about 500 KB (menus, story paragraphs with links, sidebars, a comment
+// thread) around one of the corpus pages' recipes.
+std::string largeBlogPage(const std::string& recipePage) {
+    std::string html = "<!DOCTYPE html><html><head><title>A long post</title></head><body>"
+                       "<header><nav><ul>";
+    for (int i = 0; i < 200; ++i)
+        html += "<li class=\"menu-item\"><a href=\"/c/" + std::to_string(i) + "\">Category " +
+                std::to_string(i) + "</a></li>";
+    html += "</ul></nav></header><main><article><div class=\"entry-content\">";
+    while (html.size() < 400'000)
+        html += "<p>We made this on a rainy <a href=\"/day\">Sunday</a>, and it was <em>so</em> "
+                "good that we made it <strong>again</strong> the next day.</p>"
+                "<figure><img src=\"/i.jpg\" alt=\"\"><figcaption>Step photo</figcaption></figure>";
+    const auto bodyStart = recipePage.find("<body");
+    html += recipePage.substr(bodyStart == std::string::npos ? 0 : bodyStart);
+    html += "</div></article><section id=\"comments\"><ol class=\"comment-list\">";
+    while (html.size() < 500'000)
+        html += "<li class=\"comment\"><div class=\"comment-body\"><p>2 cups of sugar was too "
+                "much for us.</p></div></li>";
+    html += "</ol></section></main><footer><p>All rights reserved.</p></footer></body></html>";
+    return html;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +81,13 @@ int main(int argc, char** argv) {
     printScores(pages);
     for (const auto& page : pages)
         benchmark::RegisterBenchmark(("Parse/" + page.name).c_str(), parsePage, page);
+    if (!pages.empty()) {
+        testing_support::CorpusPage large = pages.front();
+        large.name = "large-blog-page";
+        large.html = largeBlogPage(large.html);
+        benchmark::RegisterBenchmark("Parse/large-blog-page", parsePage, large);
+        printScores({large});
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

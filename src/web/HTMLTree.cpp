@@ -4,6 +4,7 @@
 #include "cuvo/platform/Text.h"
 
 #include <algorithm>
+#include <map>
 #include <span>
 
 namespace cuvo::web::HTMLTree {
@@ -81,6 +82,7 @@ public:
         if (static_cast<int>(open.size()) > maximumDepth)
             return; // flat: its content goes into the deepest open element
         open.push_back(&parent.children.back());
+        ++openCount[name];
     }
 
     void end(std::string_view name) {
@@ -90,9 +92,11 @@ public:
             start(std::move(br), true);
             return;
         }
+        if (!isOpen(name))
+            return;
         for (std::size_t i = open.size(); i-- > 1;) {
             if (open[i]->name == name) {
-                open.resize(i);
+                popTo(i);
                 return;
             }
         }
@@ -103,9 +107,12 @@ private:
     // further up than `boundaries`.
     void closeOpen(std::span<const std::string_view> names,
                    std::span<const std::string_view> boundaries) {
+        // Most start tags close nothing: the stack is walked only when there is something to close.
+        if (std::ranges::none_of(names, [this](std::string_view name) { return isOpen(name); }))
+            return;
         for (std::size_t i = open.size(); i-- > 1;) {
             if (isOneOf(open[i]->name, names)) {
-                open.resize(i);
+                popTo(i);
                 return;
             }
             if (isOneOf(open[i]->name, boundaries) || isOneOf(open[i]->name, scopeBoundaries))
@@ -138,10 +145,24 @@ private:
         else if (name == "option")
             closeOpen(option, none);
         else if (isOneOf(name, headings) && isOneOf(open.back()->name, headings))
-            open.pop_back();
+            popTo(open.size() - 1);
+    }
+
+    bool isOpen(std::string_view name) const {
+        auto found = openCount.find(name);
+        return found != openCount.end() && found->second > 0;
+    }
+
+    // Closes the open elements from `index` up.
+    void popTo(std::size_t index) {
+        for (std::size_t i = index; i < open.size(); ++i)
+            --openCount.find(open[i]->name)->second;
+        open.resize(index);
     }
 
     std::vector<Node*> open;
+    // How many elements of each name are open.
+    std::map<std::string, int, std::less<>> openCount;
     std::size_t nodes = 0;
 };
 

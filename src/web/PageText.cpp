@@ -35,8 +35,17 @@ constexpr double boldLineHeight = 1.05;
 // Class or id words (lower-cased, any part of a word) that mark what is not recipe text.
 constexpr std::string_view clutterMarks[] = {
     "comment", "sidebar",    "screen-reader", "sr-only", "visually-hidden", "share",
-    "social",  "newsletter", "breadcrumb",    "cookie",  "related",         "widget",
+    "social",  "newsletter", "breadcrumb",    "related", "widget",
 };
+
+// Class words that state what a page or post is, not what an element holds ("has-sidebar",
+// "comments-open" on the body, "category-cookies" on a post about cookies).
+constexpr std::string_view stateWordPrefixes[] = {"has-", "with-",     "no-",
+                                                  "is-",  "category-", "tag-"};
+
+// Elements that can hold a whole recipe.
+constexpr std::string_view containerElements[] = {"div",  "section", "article",
+                                                  "main", "aside",   "table"};
 
 // Class or id words that mark a recipe card: "recipe" with one of these in the same word.
 constexpr std::string_view recipeCardMarks[] = {"card", "container", "wrap", "box", "print"};
@@ -90,6 +99,8 @@ bool isHidden(const HTMLTree::Node& element) {
 }
 
 bool isRecipeCard(const HTMLTree::Node& element) {
+    if (!isOneOf(element.name, containerElements))
+        return false;
     return std::ranges::any_of(words(element), [](const std::string& word) {
         if (isOneOf(word, recipeCardWords))
             return true;
@@ -100,11 +111,10 @@ bool isRecipeCard(const HTMLTree::Node& element) {
     });
 }
 
-// A class word such as "comments", "comment-list" or "post-comments" carries the mark; state
-// words such as "has-sidebar" or "comments-open" on a page's outer elements do not.
+// A class word such as "comments", "comment-list" or "post-comments" carries the mark.
 bool carriesMark(std::string_view word, std::string_view mark) {
-    if (word.starts_with("has-") || word.starts_with("with-") || word.starts_with("no-") ||
-        word.starts_with("is-"))
+    if (std::ranges::any_of(stateWordPrefixes,
+                            [&](std::string_view prefix) { return word.starts_with(prefix); }))
         return false;
     return word.find(mark) != std::string_view::npos;
 }
@@ -257,7 +267,7 @@ void applyHeadings(model::RecipeDraft& draft, const std::vector<document::TextLi
             continue;
         }
         if (pendingTitle && !step.title)
-            step.title = std::move(pendingTitle);
+            step.title = *pendingTitle;
         pendingTitle.reset();
         steps.push_back(std::move(step));
     }

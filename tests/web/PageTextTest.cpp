@@ -71,10 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "<span style=\"display: none\">8 g</span><noscript>9 g</noscript>"
                   "<!-- <p>10 g</p> --><template><p>11 g</p></template>",
                   {{"Kept & read", true, 1.0}}},
-        LinesCase{"StateClassesOfThePageDoNotHideIt",
-                  "<body class=\"single comments-open\"><div class=\"has-sidebar\"><p>Read</p>"
-                  "</div></body>",
-                  {{"Read", true, 1.0}}}),
+        LinesCase{
+            "StateClassesOfThePageDoNotHideIt",
+            "<body class=\"single comments-open\"><div class=\"has-sidebar\"><div class=\"post "
+            "category-social-dinners\"><p>Read</p></div></div></body>",
+            {{"Read", true, 1.0}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PageText, ARecipeCardIsReadBeforeTheStoryAroundIt) {
