@@ -110,6 +110,8 @@ struct Parse {
     bool sawIngredientHeading = false;
     bool sawMethodHeading = false;
     bool numberedSteps = false;
+    // Every line is a paragraph of its own: none continues another.
+    bool linesStandAlone = false;
     std::vector<document::TextLine> preamble;
     std::vector<std::string> ingredients;
     std::vector<model::RecipeStep> steps;
@@ -189,7 +191,7 @@ void Parse::read(const document::TextLine& line) {
 }
 
 void Parse::readIngredient(const document::TextLine& line, const std::string& text) {
-    if (!ingredients.empty() && !line.startsBlock) {
+    if (!linesStandAlone && !ingredients.empty() && !line.startsBlock) {
         std::string& last = ingredients.back();
         if (startsWithLowercaseLetter(text) || last.ends_with(',') || last.ends_with('(')) {
             last += ' ';
@@ -241,7 +243,7 @@ void Parse::readMethod(const document::TextLine& line, const std::string& text) 
 }
 
 void Parse::addToParagraph(const document::TextLine& line, const std::string& text) {
-    if (!paragraph.empty() && startsParagraph(line, paragraph))
+    if (!paragraph.empty() && (linesStandAlone || startsParagraph(line, paragraph)))
         flushParagraph();
     if (paragraph.empty()) {
         paragraph = text;
@@ -268,7 +270,15 @@ void Parse::sortLinesByShape() {
             methodLines.push_back(std::move(line));
         }
     }
-    for (auto& text : paragraphs(methodLines))
+    std::vector<std::string> methodParagraphs;
+    if (linesStandAlone) {
+        for (const auto& line : methodLines)
+            if (std::string text = platform::Text::trimmed(line.text); !text.empty())
+                methodParagraphs.push_back(std::move(text));
+    } else {
+        methodParagraphs = paragraphs(methodLines);
+    }
+    for (auto& text : methodParagraphs)
         steps.emplace_back(std::nullopt, std::vector<std::string>{std::move(text)});
     preamble = std::move(newPreamble);
 }
@@ -369,6 +379,14 @@ model::RecipeDraft Parse::finish() {
 
 model::RecipeDraft parse(const std::vector<document::TextLine>& lines) {
     Parse state;
+    for (const auto& line : lines)
+        state.read(line);
+    return state.finish();
+}
+
+model::RecipeDraft parseStandaloneLines(const std::vector<document::TextLine>& lines) {
+    Parse state;
+    state.linesStandAlone = true;
     for (const auto& line : lines)
         state.read(line);
     return state.finish();

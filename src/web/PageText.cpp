@@ -310,7 +310,7 @@ model::RecipeDraft recipe(const HTMLTree::Node& document) {
     int bestScore = -1;
     for (const HTMLTree::Node* root : readingRoots(document)) {
         const auto rootLines = lines(*root);
-        model::RecipeDraft draft = structuring::RecipeTextParser::parse(rootLines);
+        model::RecipeDraft draft = structuring::RecipeTextParser::parseStandaloneLines(rootLines);
         applyHeadings(draft, rootLines);
         const int score = (draft.ingredients.empty() ? 0 : 1) + (draft.steps.empty() ? 0 : 1);
         if (score > bestScore) {

@@ -398,3 +398,36 @@ TEST(RecipeTextParser, HeadingsSwitchSectionsAnyNumberOfTimes) {
     EXPECT_EQ(stepTexts(draft), (Steps{{"Knead the dough."}, {"Top with cheese."}}));
     EXPECT_EQ(draft.title, "For the dough");
 }
+
+TEST(RecipeTextParser, StandaloneLinesNeverContinueOneAnother) {
+    const std::vector<document::TextLine> lines = {block("Ingredients"),
+                                                   inner("1 cup flour,"),
+                                                   inner("sifted"),
+                                                   block("Method"),
+                                                   block("stir the flour into the water,"),
+                                                   block("cover and rest."),
+                                                   inner("Bake the"),
+                                                   inner("loaf."),
+                                                   block("1 egg")};
+    const auto joined = parse(lines);
+    EXPECT_EQ(joined.ingredients, (Strings{"1 cup flour, sifted"}));
+    EXPECT_EQ(
+        stepTexts(joined),
+        (Steps{{"stir the flour into the water, cover and rest. Bake the loaf."}, {"1 egg"}}));
+
+    const auto standalone = structuring::RecipeTextParser::parseStandaloneLines(lines);
+    EXPECT_EQ(standalone.ingredients, (Strings{"1 cup flour,", "sifted"}));
+    EXPECT_EQ(stepTexts(standalone), (Steps{{"stir the flour into the water,"},
+                                            {"cover and rest."},
+                                            {"Bake the"},
+                                            {"loaf."},
+                                            {"1 egg"}}));
+    // Without headings, the method lines that the shapes give stay apart too.
+    const auto shapes = structuring::RecipeTextParser::parseStandaloneLines(
+        {block("2 eggs"), block("1 cup milk"),
+         block("Whisk the eggs and the milk together in a bowl until smooth and"),
+         block("fry in a hot pan.")});
+    EXPECT_EQ(stepTexts(shapes),
+              (Steps{{"Whisk the eggs and the milk together in a bowl until smooth and"},
+                     {"fry in a hot pan."}}));
+}

@@ -19,6 +19,11 @@ namespace RecipeTextParser {
 // Never fails; no lines give an empty draft.
 model::RecipeDraft parse(const std::vector<document::TextLine>& lines);
 
+// The same reading of lines that never continue one another, such as a web page's: its lines
+// are the breaks that its author made, never wrapped by layout, so each is a paragraph (a method
+// line, an ingredient) of its own, whatever its first letter or last word.
+model::RecipeDraft parseStandaloneLines(const std::vector<document::TextLine>& lines);
+
 // The lines grouped into paragraphs by the paragraph-start rule; each line's
 // text is trimmed, blank lines are skipped and never end a paragraph.
 std::vector<std::string> paragraphs(const std::vector<document::TextLine>& lines);
