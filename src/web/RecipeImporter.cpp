@@ -1,7 +1,8 @@
-// A recipe draft from a web page. Parsing reads the page's JSON-LD recipe first, then meta tags,
-// the title element and the page's address for what the recipe leaves out. Fetching downloads
-// and parses, renders when that gives no complete recipe and a browser may do better, keeps the
-// better draft and loads its photo.
+// A recipe draft from a web page. Parsing reads the page's JSON-LD recipe first (else its
+// microdata recipe), then meta tags, the title element and the page's address for what the recipe
+// leaves out; when ingredients or steps are still missing, the page's own text fills the gaps.
+// Fetching downloads and parses, renders when that gives no complete recipe and a browser may do
+// better, keeps the better draft and loads its photo.
 
 #include "cuvo/web/RecipeImporter.h"
 

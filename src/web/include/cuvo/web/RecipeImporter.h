@@ -1,7 +1,8 @@
 #pragma once
 
 // Web page import: a recipe draft from a page's address (download, render when needed, photo),
-// or from its HTML: its JSON-LD recipe data, meta tags, title and address.
+// or from its HTML: its JSON-LD (else microdata) recipe data, meta tags, title and address, and
+// its visible text where those leave ingredients or steps out.
 
 #include "cuvo/model/RecipeDraft.h"
 #include "cuvo/platform/Url.h"
@@ -38,8 +39,9 @@ struct FetchOptions {
 model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& options = {});
 
 // The draft that the page's HTML gives, `pageURL` being its address (the draft's source and the
-// base of relative image addresses). Throws RecipeImportError::noRecipeFound when no title can
-// be found. `html` is UTF-8 text.
+// base of relative image addresses). What the recipe data state is kept as it is; the page's text
+// fills only ingredients, steps, yield, times, author and summary that they leave empty. Throws
+// RecipeImportError::noRecipeFound when no title can be found. `html` is UTF-8 text.
 model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL);
 
 // Meta tags: lower-cased "property" (else "name") to the content with references decoded; the
