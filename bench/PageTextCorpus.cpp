@@ -74,6 +74,15 @@ std::string largeBlogPage(const std::string& recipePage) {
     return html;
 }
 
+// The largest page a download takes (32 MB), all of it list items that the text reader must
+// look at closely: each reads like a line of times. The element tree's node limit bounds it.
+std::string hugeListPage() {
+    std::string html = "<title>Huge</title><h2>Ingredients</h2><ul>";
+    while (html.size() < 32'000'000)
+        html += "<li>Prep time: 5 mins, cook time: 1 hr 10 mins</li>";
+    return html + "</ul>";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -87,6 +96,11 @@ int main(int argc, char** argv) {
         large.html = largeBlogPage(large.html);
         benchmark::RegisterBenchmark("Parse/large-blog-page", parsePage, large);
         printScores({large});
+        testing_support::CorpusPage huge;
+        huge.name = "huge-list-page";
+        huge.html = hugeListPage();
+        benchmark::RegisterBenchmark("Parse/huge-list-page", parsePage, huge)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

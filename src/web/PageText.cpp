@@ -10,8 +10,6 @@ namespace cuvo::web::PageText {
 
 namespace {
 
-using namespace std::string_view_literals;
-
 // Not recipe text: code, page furniture, controls and what the reader never sees.
 constexpr std::string_view skippedElements[] = {
     "head",   "script", "style",  "nav",   "header", "footer", "aside",    "form",
@@ -143,6 +141,8 @@ bool isBlank(char c) {
 class LineWriter {
 public:
     void walk(const HTMLTree::Node& node) {
+        if (result.size() >= maximumLines)
+            return;
         if (node.isText()) {
             append(node.text);
             return;
@@ -192,7 +192,7 @@ public:
         }
         // No-break spaces and the other blanks of Unicode.
         line = platform::Text::trimmed(line);
-        if (!line.empty()) {
+        if (!line.empty() && result.size() < maximumLines) {
             double lineHeight = height;
             if (lineHeight == 1.0 && hasBoldText && !hasPlainText)
                 lineHeight = boldLineHeight;

@@ -10,13 +10,18 @@
 #include "cuvo/document/TextLine.h"
 #include "cuvo/model/RecipeDraft.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace cuvo::web::PageText {
 
-// The visible lines of `element` and everything in it. Every line starts a block: a page's
-// lines are the breaks its author made, never wrapped by layout.
+// No more lines than this are read from one element: a long recipe post with its comments has a
+// few thousand, and the rule-based reader looks closely at each.
+inline constexpr std::size_t maximumLines = 20'000;
+
+// The visible lines of `element` and everything in it, the first `maximumLines` of them. Every line
+// starts a block: a page's lines are the breaks its author made, never wrapped by layout.
 std::vector<document::TextLine> lines(const HTMLTree::Node& element);
 
 // The visible lines of `element` joined by line feeds.
