@@ -77,7 +77,9 @@ public:
         Node& parent = *open.back();
         parent.children.push_back(std::move(element));
         ++nodes;
-        if (selfClosing || isOneOf(name, voidElements))
+        // Outside drawings and formulas, "/>" closes nothing: "<div/>" opens a div, as in browsers.
+        const bool isForeign = name == "svg" || name == "math" || isOpen("svg") || isOpen("math");
+        if (isOneOf(name, voidElements) || (selfClosing && isForeign))
             return;
         if (static_cast<int>(open.size()) > maximumDepth)
             return; // flat: its content goes into the deepest open element

@@ -178,6 +178,17 @@ TEST(HTMLTree, ReadsUnquotedAndBareAttributesFirstOneWinning) {
     EXPECT_EQ(*div.attribute("data-x"), "&");
 }
 
+TEST(HTMLTree, ASlashClosesOnlyVoidElementsAndThoseOfDrawings) {
+    const auto document =
+        web::HTMLTree::parse("<div/>in<br/><svg><path/><path/></svg></div><p>after</p>");
+    ASSERT_EQ(document.children.size(), 2u);
+    const auto& div = document.children[0];
+    ASSERT_EQ(div.children.size(), 3u);
+    EXPECT_EQ(div.children[0].text, "in");
+    EXPECT_EQ(div.children[1].name, "br");
+    EXPECT_EQ(div.children[2].children.size(), 2u);
+}
+
 int depth(const web::HTMLTree::Node& node) {
     int deepest = 0;
     for (const auto& child : node.children)
