@@ -12,21 +12,11 @@
 #include <string>
 
 using namespace cuvo;
+using testing_support::stepTexts;
 
 namespace {
 
 const platform::Url pageAddress = *platform::Url::parse("https://www.example.org/recipe");
-
-std::vector<std::string> stepTexts(const model::RecipeDraft& draft) {
-    std::vector<std::string> texts;
-    for (const auto& step : draft.steps) {
-        std::string text;
-        for (const auto& paragraph : step.paragraphs)
-            text += (text.empty() ? "" : " ") + paragraph;
-        texts.push_back(text);
-    }
-    return texts;
-}
 
 void printScores(const std::vector<testing_support::CorpusPage>& pages) {
     testing_support::CorpusScore total;

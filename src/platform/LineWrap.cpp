@@ -1,5 +1,6 @@
 #include "cuvo/platform/LineWrap.h"
 
+#include "Utf8Text.h"
 #include "cuvo/platform/Text.h"
 
 #include <algorithm>
@@ -13,19 +14,6 @@ namespace cuvo::platform {
 
 namespace LineWrap {
 namespace {
-
-struct Utf8Text {
-    UText ut = UTEXT_INITIALIZER;
-    bool ok = false;
-    explicit Utf8Text(std::string_view text) {
-        UErrorCode status = U_ZERO_ERROR;
-        utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
-        ok = U_SUCCESS(status);
-    }
-    ~Utf8Text() { utext_close(&ut); }
-    Utf8Text(const Utf8Text&) = delete;
-    Utf8Text& operator=(const Utf8Text&) = delete;
-};
 
 std::unique_ptr<icu::BreakIterator> makeBreaks(bool lineBreaks) {
     UErrorCode status = U_ZERO_ERROR;

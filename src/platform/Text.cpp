@@ -1,5 +1,7 @@
 #include "cuvo/platform/Text.h"
 
+#include "Utf8Text.h"
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -22,21 +24,6 @@ bool isAscii(std::string_view text) {
             return false;
     return true;
 }
-
-// Opens `text` as a UTF-8 UText without copying it. Ill-formed bytes read as U+FFFD and native
-// indices are byte offsets.
-struct Utf8Text {
-    UText ut = UTEXT_INITIALIZER;
-    bool ok = false;
-    explicit Utf8Text(std::string_view text) {
-        UErrorCode status = U_ZERO_ERROR;
-        utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
-        ok = U_SUCCESS(status);
-    }
-    ~Utf8Text() { utext_close(&ut); }
-    Utf8Text(const Utf8Text&) = delete;
-    Utf8Text& operator=(const Utf8Text&) = delete;
-};
 
 // One character break iterator per thread: making one costs far more than reusing it.
 icu::BreakIterator* characterBreaks() {

@@ -74,6 +74,17 @@ double CorpusScore::stepShare() const {
     return expectedSteps == 0 ? 1.0 : double(matchedSteps) / expectedSteps;
 }
 
+std::vector<std::string> stepTexts(const cuvo::model::RecipeDraft& draft) {
+    std::vector<std::string> texts;
+    for (const auto& step : draft.steps) {
+        std::string text;
+        for (const auto& paragraph : step.paragraphs)
+            text += (text.empty() ? "" : " ") + paragraph;
+        texts.push_back(text);
+    }
+    return texts;
+}
+
 CorpusScore score(const CorpusPage& page, const std::vector<std::string>& ingredients,
                   const std::vector<std::string>& steps) {
     CorpusScore result;

@@ -4,6 +4,8 @@
 // JSON file with the ingredient lines and the steps that a reader of the page would write down.
 // Tests and benchmarks score the importer against them.
 
+#include "cuvo/model/RecipeDraft.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -34,6 +36,9 @@ struct CorpusScore {
     double ingredientShare() const;
     double stepShare() const;
 };
+
+// Each step's text as the corpus writes it: its paragraphs joined by a space.
+std::vector<std::string> stepTexts(const cuvo::model::RecipeDraft& draft);
 
 CorpusScore score(const CorpusPage& page, const std::vector<std::string>& ingredients,
                   const std::vector<std::string>& steps);

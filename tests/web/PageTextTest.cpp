@@ -9,21 +9,11 @@
 #include <vector>
 
 using namespace cuvo;
+using testing_support::stepTexts;
 
 namespace {
 
 const platform::Url pageAddress = *platform::Url::parse("https://www.example.org/r/1");
-
-std::vector<std::string> stepTexts(const model::RecipeDraft& draft) {
-    std::vector<std::string> texts;
-    for (const auto& step : draft.steps) {
-        std::string text;
-        for (const auto& paragraph : step.paragraphs)
-            text += (text.empty() ? "" : " ") + paragraph;
-        texts.push_back(text);
-    }
-    return texts;
-}
 
 struct LinesCase {
     std::string name;
