@@ -86,24 +86,44 @@ void* budgetRealloc(void* user, void* pointer, std::size_t size) {
 // MuPDF writes warnings and errors to stderr by default; the reader reports failures itself.
 void ignoreMessage(void*, const char*) {}
 
-fz_document* openDocument(fz_context* ctx, const unsigned char* data, std::size_t size) {
+// Why a document could not be opened.
+enum class OpenFailure { none, damaged, locked };
+
+fz_document* openDocument(fz_context* ctx, const unsigned char* data, std::size_t size,
+                          OpenFailure* failure) {
     fz_stream* volatile stream = nullptr;
     fz_document* volatile document = nullptr;
+    volatile OpenFailure why = OpenFailure::damaged;
     fz_try(ctx) {
         stream = fz_open_memory(ctx, data, size);
         // Straight to the PDF reader: whatever the bytes look like, no other format is tried.
         document = &pdf_open_document_with_stream(ctx, stream)->super;
-        if (fz_needs_password(ctx, document) && !fz_authenticate_password(ctx, document, ""))
+        if (fz_needs_password(ctx, document) && !fz_authenticate_password(ctx, document, "")) {
+            why = OpenFailure::locked;
             fz_throw(ctx, FZ_ERROR_GENERIC, "password required");
+        }
+        why = OpenFailure::none;
     }
     fz_always(ctx) {
         fz_drop_stream(ctx, stream);
     }
     fz_catch(ctx) {
         fz_drop_document(ctx, document);
-        return nullptr;
+        document = nullptr;
     }
+    *failure = why;
     return document;
+}
+
+bool wasRepaired(fz_context* ctx, fz_document* document) {
+    volatile int repaired = 0;
+    fz_try(ctx) {
+        repaired = pdf_was_repaired(ctx, pdf_document_from_fz_document(ctx, document));
+    }
+    fz_catch(ctx) {
+        repaired = 1;
+    }
+    return repaired != 0;
 }
 
 int countPages(fz_context* ctx, fz_document* document) {
@@ -247,23 +267,52 @@ struct PdfPage::Handle {
     }
 };
 
+namespace {
+
+// A context for one document, its allocations counted against the document's budget; MuPDF's
+// messages are dropped. Nothing when MuPDF cannot start.
+bool startContext(PdfDocument::Impl& impl) {
+    impl.allocator = fz_alloc_context{&impl.budget, budgetMalloc, budgetRealloc, budgetFree};
+    impl.ctx = fz_new_context(&impl.allocator, nullptr, storeSize);
+    if (!impl.ctx)
+        return false;
+    fz_set_warning_callback(impl.ctx, ignoreMessage, nullptr);
+    fz_set_error_callback(impl.ctx, ignoreMessage, nullptr);
+    return true;
+}
+
+} // namespace
+
 std::optional<PdfDocument> PdfDocument::open(std::string_view data) {
     auto impl = std::make_shared<Impl>();
-    impl->allocator = fz_alloc_context{&impl->budget, budgetMalloc, budgetRealloc, budgetFree};
-    impl->ctx = fz_new_context(&impl->allocator, nullptr, storeSize);
-    if (!impl->ctx)
+    if (!startContext(*impl))
         return std::nullopt;
-    fz_set_warning_callback(impl->ctx, ignoreMessage, nullptr);
-    fz_set_error_callback(impl->ctx, ignoreMessage, nullptr);
     impl->data.assign(data);
-    impl->document = openDocument(
-        impl->ctx, reinterpret_cast<const unsigned char*>(impl->data.data()), impl->data.size());
+    OpenFailure failure;
+    impl->document =
+        openDocument(impl->ctx, reinterpret_cast<const unsigned char*>(impl->data.data()),
+                     impl->data.size(), &failure);
     if (!impl->document)
         return std::nullopt;
     impl->pageCount = countPages(impl->ctx, impl->document);
     if (impl->pageCount < 0)
         return std::nullopt;
+    // Repair makes a document of whatever objects it finds; when they hold no page, the bytes
+    // were no PDF worth the name.
+    if (impl->pageCount == 0 && wasRepaired(impl->ctx, impl->document))
+        return std::nullopt;
     return PdfDocument(std::move(impl));
+}
+
+bool PdfDocument::needsPassword(std::string_view data) {
+    Impl impl;
+    if (!startContext(impl))
+        return false;
+    // Only opened, never read further: the bytes are read in place.
+    OpenFailure failure;
+    impl.document = openDocument(impl.ctx, reinterpret_cast<const unsigned char*>(data.data()),
+                                 data.size(), &failure);
+    return failure == OpenFailure::locked;
 }
 
 int PdfDocument::pageCount() const {

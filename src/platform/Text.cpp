@@ -147,10 +147,12 @@ std::string fromCodePoint(char32_t codePoint) {
     return out;
 }
 
-std::string fromBytes(std::string_view bytes) {
+namespace {
+
+// The index of the first ill-formed sequence in the bytes; their size when there is none.
+std::size_t wellFormedPrefix(std::string_view bytes) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     const std::size_t length = bytes.size();
-    // Find the first ill-formed sequence; well-formed text is returned as it is.
     std::size_t i = 0;
     while (i < length) {
         if (data[i] < 0x80) {
@@ -160,11 +162,23 @@ std::string fromBytes(std::string_view bytes) {
         std::size_t start = i;
         UChar32 c;
         U8_NEXT(data, i, length, c);
-        if (c < 0) {
-            i = start;
-            break;
-        }
+        if (c < 0)
+            return start;
     }
+    return length;
+}
+
+} // namespace
+
+bool isWellFormed(std::string_view bytes) {
+    return wellFormedPrefix(bytes) == bytes.size();
+}
+
+std::string fromBytes(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const std::size_t length = bytes.size();
+    // Well-formed text is returned as it is.
+    std::size_t i = wellFormedPrefix(bytes);
     if (i >= length)
         return std::string(bytes);
     std::string out(bytes.substr(0, i));

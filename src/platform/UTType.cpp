@@ -18,14 +18,15 @@ const UTType UTType::webP{"org.webmproject.webp", "public.image"};
 const UTType UTType::bmp{"com.microsoft.bmp", "public.image"};
 const UTType UTType::propertyList{"com.apple.property-list", "public.data"};
 const UTType UTType::url{"public.url", "public.data"};
+const UTType UTType::plainText{"public.plain-text", "public.data"};
 
 namespace {
 
 // Every type this system names, for lookups by identifier.
 constexpr const UTType* knownTypes[] = {
-    &UTType::data, &UTType::pdf,  &UTType::image,        &UTType::jpeg,
-    &UTType::png,  &UTType::heic, &UTType::gif,          &UTType::tiff,
-    &UTType::webP, &UTType::bmp,  &UTType::propertyList, &UTType::url,
+    &UTType::data,         &UTType::pdf, &UTType::image,     &UTType::jpeg, &UTType::png,
+    &UTType::heic,         &UTType::gif, &UTType::tiff,      &UTType::webP, &UTType::bmp,
+    &UTType::propertyList, &UTType::url, &UTType::plainText,
 };
 
 // File name extensions, lower case, that give a type when the bytes do not.

@@ -116,15 +116,42 @@ TEST(PdfDocument, RendersTheMediaBoxOnWhite) {
     EXPECT_FALSE(page->rendered(1, 10, 0));
 }
 
-TEST(PdfDocument, BytesThatAreNoReadablePdfDoNotOpen) {
-    EXPECT_FALSE(platform::PdfDocument::open(""));
-    EXPECT_FALSE(platform::PdfDocument::open("Just some text, no PDF at all."));
-    EXPECT_FALSE(platform::PdfDocument::open(std::string(1000, '\0')));
-    EXPECT_FALSE(platform::PdfDocument::open(fileBytes("document/locked-with-password.pdf")));
+TEST(PdfDocument, BytesThatAreNoReadablePdfDoNotOpenAndOnlyALockedOneNeedsAPassword) {
+    // No cross-reference table: the catalog is found only by repair, and it has no pages.
+    const std::string repairedWithoutPages = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n"
+                                             "trailer\n<< /Root 1 0 R >>\n%%EOF\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool needsPassword;
+    };
+    const Case cases[] = {
+        {"nothing", "", false},
+        {"text", "Just some text, no PDF at all.", false},
+        {"zeros", std::string(1000, '\0'), false},
+        {"a header and nothing else", "%PDF-1.4\ngarbage\n", false},
+        {"repaired into a document without pages", repairedWithoutPages, false},
+        {"locked by a user password", fileBytes("document/locked-with-password.pdf"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(platform::PdfDocument::open(c.bytes));
+        EXPECT_EQ(platform::PdfDocument::needsPassword(c.bytes), c.needsPassword);
+    }
+}
+
+TEST(PdfDocument, AWellFormedDocumentWithoutPagesOpens) {
+    // Only repair makes an empty document suspect: one that says it has no pages is read as such.
+    auto document = platform::PdfDocument::open(pdfWith({}));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->pageCount(), 0);
+    EXPECT_FALSE(platform::PdfDocument::needsPassword(pdfWith({})));
 }
 
 TEST(PdfDocument, OwnerPasswordAloneDoesNotLockTheText) {
-    auto document = platform::PdfDocument::open(fileBytes("document/owner-password-only.pdf"));
+    const std::string pdf = fileBytes("document/owner-password-only.pdf");
+    EXPECT_FALSE(platform::PdfDocument::needsPassword(pdf));
+    auto document = platform::PdfDocument::open(pdf);
     ASSERT_TRUE(document);
     auto page = document->page(0);
     ASSERT_TRUE(page);

@@ -6,7 +6,7 @@
 
 using namespace cuvo::platform::Text;
 
-TEST(Text, FromBytesReplacesIllFormedSequences) {
+TEST(Text, FromBytesReplacesIllFormedSequencesThatIsWellFormedFinds) {
     struct Case {
         std::string bytes;
         std::string expected;
@@ -27,8 +27,10 @@ TEST(Text, FromBytesReplacesIllFormedSequences) {
         {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // overlong
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(fromBytes(c.bytes), c.expected) << c.bytes;
+        EXPECT_EQ(isWellFormed(c.bytes), c.bytes == c.expected) << c.bytes;
+    }
 }
 
 TEST(Text, CharacterCountsGraphemeClusters) {

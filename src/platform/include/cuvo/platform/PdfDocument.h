@@ -29,8 +29,12 @@ class PdfPage;
 class PdfDocument {
 public:
     // The document in `data` (copied); nothing when the bytes are not a PDF that can be read:
-    // damaged beyond repair, or locked by a password other than the empty one.
+    // damaged beyond repair, repaired into a document without pages, or locked by a password
+    // other than the empty one.
     static std::optional<PdfDocument> open(std::string_view data);
+    // Whether `data` is a PDF that is locked by a password other than the empty one: the reason
+    // `open` gives nothing that a user can do something about.
+    static bool needsPassword(std::string_view data);
 
     int pageCount() const;
     // The page at `index` (from 0); nothing when it cannot be loaded.

@@ -16,6 +16,8 @@ namespace Text {
 
 // Bytes as UTF-8 text: every ill-formed sequence becomes U+FFFD. Valid input comes back unchanged.
 std::string fromBytes(std::string_view bytes);
+// Whether the bytes are well-formed UTF-8 (what fromBytes gives back unchanged).
+bool isWellFormed(std::string_view bytes);
 
 // The UTF-8 encoding of one code point.
 std::string fromCodePoint(char32_t codePoint);

@@ -22,6 +22,8 @@ public:
     static const UTType webP;
     static const UTType bmp;
     static const UTType propertyList;
+    // Text in UTF-8. Never told from bytes alone: whether a file is text is for its reader to say.
+    static const UTType plainText;
     static const UTType url;
 
     // The known type with this identifier ("com.adobe.pdf", "public.jpeg", …).
