@@ -2,7 +2,10 @@
 
 #include "cuvo/document/CorruptFileError.h"
 #include "cuvo/document/ImageProcessing.h"
+#include "cuvo/document/PasswordProtectedError.h"
+#include "cuvo/document/PlainTextLines.h"
 #include "cuvo/document/ReadingOrder.h"
+#include "cuvo/document/TextEncodingError.h"
 #include "cuvo/platform/PdfDocument.h"
 #include "cuvo/platform/Text.h"
 #include "cuvo/platform/TextRecognizer.h"
@@ -157,10 +160,18 @@ int readPages(const platform::PdfDocument& document, int first, int total, Recog
     return first + std::max(pageCount, 0);
 }
 
+// Why a PDF does not open, named after `fileName` when one is given: a password the user can
+// remove, or damage.
+[[noreturn]] void throwUnopenedPDF(std::string_view data, std::optional<std::string> fileName) {
+    if (platform::PdfDocument::needsPassword(data))
+        throw fileName ? PasswordProtectedError(*fileName) : PasswordProtectedError();
+    throw fileName ? CorruptFileError(*fileName) : CorruptFileError();
+}
+
 Result readPDF(std::string_view data, Recognition& recognition, const ProgressHandler& progress) {
     std::optional<platform::PdfDocument> document = platform::PdfDocument::open(data);
     if (!document)
-        throw CorruptFileError();
+        throwUnopenedPDF(data, std::nullopt);
     Result result;
     readPages(*document, 0, std::min(document->pageCount(), maximumPages), recognition, progress,
               result);
@@ -172,6 +183,14 @@ Result readFile(std::string_view data, const platform::UTType& type, Recognition
                 const ProgressHandler& progress) {
     if (type.conforms(platform::UTType::pdf))
         return readPDF(data, recognition, progress);
+    if (type.conforms(platform::UTType::plainText)) {
+        // NULs are no text either: UTF-16 and binary files hold them.
+        if (!platform::Text::isWellFormed(data) || data.find('\0') != std::string_view::npos)
+            throw TextEncodingError();
+        if (progress)
+            progress(Progress{1, 1, false});
+        return Result{PlainTextLines::lines(data), {}};
+    }
 
     std::optional<platform::Bitmap> image = ImageProcessing::image(data, maximumImagePixelSize);
     if (!image)
@@ -193,8 +212,8 @@ Result read(std::string_view data, const platform::UTType& type, const ProgressH
 }
 
 Result read(std::span<const File> files, const ProgressHandler& progress) {
-    const auto corrupt = [&](const File& file) {
-        return files.size() > 1 ? CorruptFileError(file.name) : CorruptFileError();
+    const auto named = [&](const File& file) {
+        return files.size() > 1 ? std::optional<std::string>(file.name) : std::nullopt;
     };
     // The PDFs are opened first, so that the read's page count is known from its first page.
     std::vector<std::optional<platform::PdfDocument>> documents;
@@ -207,7 +226,7 @@ Result read(std::span<const File> files, const ProgressHandler& progress) {
         }
         documents.push_back(platform::PdfDocument::open(file.data));
         if (!documents.back())
-            throw corrupt(file);
+            throwUnopenedPDF(file.data, named(file));
         total = std::min(total + documents.back()->pageCount(), maximumPages);
     }
 
@@ -228,7 +247,13 @@ Result read(std::span<const File> files, const ProgressHandler& progress) {
         try {
             page = readFile(files[i].data, files[i].type, recognition, asPageOfAll);
         } catch (const CorruptFileError&) {
-            throw corrupt(files[i]);
+            if (files.size() > 1)
+                throw CorruptFileError(files[i].name);
+            throw;
+        } catch (const TextEncodingError&) {
+            if (files.size() > 1)
+                throw TextEncodingError(files[i].name);
+            throw;
         }
         append(result.lines, std::move(page.lines));
         if (next <= lastPageWithImage)

@@ -2,6 +2,8 @@
 
 #include "cuvo/document/CorruptFileError.h"
 #include "cuvo/document/ImageProcessing.h"
+#include "cuvo/document/PasswordProtectedError.h"
+#include "cuvo/document/TextEncodingError.h"
 #include "cuvo/platform/Cancellation.h"
 #include "cuvo/platform/PdfDocument.h"
 #include "cuvo/platform/TextRecognizer.h"
@@ -217,7 +219,9 @@ TEST(DocumentTextReader, UnreadableFilesThrowTheCorruptFileError) {
     for (const Case& c :
          {Case{"not a pdf", "Hello, world", platform::UTType::pdf},
           Case{"empty", "", platform::UTType::pdf},
-          Case{"locked", fileBytes("document/locked-with-password.pdf"), platform::UTType::pdf},
+          Case{"repaired, without pages",
+               "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n",
+               platform::UTType::pdf},
           Case{"not an image", "Hello, world", platform::UTType::png},
           Case{"neither, as data", std::string(300, '\x7f'), platform::UTType::data}}) {
         try {
@@ -228,6 +232,63 @@ TEST(DocumentTextReader, UnreadableFilesThrowTheCorruptFileError) {
                          "The file couldn’t be opened because it isn’t in the correct format.");
         }
     }
+}
+
+// What the user can do something about is said as such: a password to remove, text to save as
+// UTF-8.
+TEST(DocumentTextReader, LockedPdfsAndTextNotInUtf8SayWhy) {
+    const std::string locked = fileBytes("document/locked-with-password.pdf");
+    const std::string picture = pngFile(solidBitmap(320, 240, 255, 255, 255));
+    struct Case {
+        const char* name;
+        std::vector<document::DocumentTextReader::File> files;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a locked PDF",
+         {{locked, platform::UTType::pdf, "locked.pdf"}},
+         "This PDF is protected by a password."},
+        {"a locked PDF of several",
+         {{picture, platform::UTType::png, "first.png"},
+          {locked, platform::UTType::pdf, "locked.pdf"}},
+         "The PDF “locked.pdf” is protected by a password."},
+        {"text in Latin-1",
+         {{"Cr\xE8me br\xFBl\xE9"
+           "e",
+           platform::UTType::plainText, "dessert.txt"}},
+         "The file couldn’t be read because its text isn’t in UTF-8."},
+        {"text with NULs, as UTF-16 has them",
+         {{std::string("S\0o\0u\0p\0", 8), platform::UTType::plainText, "soup.txt"}},
+         "The file couldn’t be read because its text isn’t in UTF-8."},
+        {"text of several not in UTF-8",
+         {{picture, platform::UTType::png, "first.png"},
+          {"Cr\xE8me", platform::UTType::plainText, "dessert.txt"}},
+         "The file “dessert.txt” couldn’t be read because its text isn’t in UTF-8."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            document::DocumentTextReader::read(c.files);
+            ADD_FAILURE() << "no error";
+        } catch (const document::PasswordProtectedError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        } catch (const document::TextEncodingError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
+// A text file is a page of its own among pictures and PDFs, without a page image.
+TEST(DocumentTextReader, TextFilesGiveTheirLinesInTheirPlace) {
+    const std::string pdf = pdfWith({textPage({"Lemon Drizzle Loaf, from the first page"})});
+    const std::vector<document::DocumentTextReader::File> files{
+        {pdf, platform::UTType::pdf, "first.pdf"},
+        {"# Method\n\n1. Bake for 40 minutes.\n", platform::UTType::plainText, "method.md"}};
+    const document::DocumentTextReader::Result read = document::DocumentTextReader::read(files);
+    EXPECT_EQ(textsOf(read.lines),
+              (std::vector<std::string>{"Lemon Drizzle Loaf, from the first page", "Method",
+                                        "1. Bake for 40 minutes."}));
+    EXPECT_EQ(read.pages.size(), 1u);
 }
 
 TEST(DocumentTextReader, TruncatedPdfsEndInAnErrorOrAResult) {
