@@ -8,24 +8,34 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <unistd.h>
 
 namespace cuvo::apps::InputFile {
 
-std::string read(const std::string& path) {
-    const bool isStandardInput = path == standardInput;
-    auto failure = [&](int error) {
-        std::string name = isStandardInput ? "standard input" : path;
-        return std::runtime_error("cannot read " + name + ": " +
-                                  platform::SystemError::message(error));
-    };
+namespace {
+
+std::runtime_error failure(const std::string& path, int error) {
+    const std::string name = path == standardInput ? "standard input" : path;
+    return std::runtime_error("cannot read " + name + ": " + platform::SystemError::message(error));
+}
+
+// The file at `path` opened for reading; nothing for standard input, which is read where it is.
+platform::UniqueFd opened(const std::string& path) {
     platform::UniqueFd file;
-    if (!isStandardInput) {
+    if (path != standardInput) {
         file.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
         if (!file)
-            throw failure(errno);
+            throw failure(path, errno);
     }
-    const int descriptor = isStandardInput ? STDIN_FILENO : file.get();
+    return file;
+}
+
+} // namespace
+
+std::string read(const std::string& path) {
+    platform::UniqueFd file = opened(path);
+    const int descriptor = file ? file.get() : STDIN_FILENO;
     std::string bytes;
     char buffer[1 << 16];
     while (true) {
@@ -33,7 +43,7 @@ std::string read(const std::string& path) {
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            throw failure(errno);
+            throw failure(path, errno);
         }
         if (count == 0)
             break;
@@ -42,14 +52,20 @@ std::string read(const std::string& path) {
     return bytes;
 }
 
-std::string text(const std::string& path) {
-    return platform::Text::fromBytes(read(path));
+structuring::ImportFile::Contents document(const std::string& path) {
+    platform::UniqueFd file = opened(path);
+    const int descriptor = file ? file.get() : STDIN_FILENO;
+    // Standard input has no name to give a hint.
+    const std::string name = file ? std::filesystem::path(path).filename().string() : std::string();
+    try {
+        return structuring::ImportFile::read(descriptor, name);
+    } catch (const std::system_error& error) {
+        throw failure(path, error.code().value());
+    }
 }
 
-platform::UTType type(std::string_view bytes, const std::string& path) {
-    if (path == standardInput)
-        return platform::UTType::ofFile(bytes);
-    return platform::UTType::ofFile(bytes, std::filesystem::path(path).filename().string());
+std::string text(const std::string& path) {
+    return platform::Text::fromBytes(read(path));
 }
 
 } // namespace cuvo::apps::InputFile

@@ -1,8 +1,9 @@
 #pragma once
 
-// A file named on a command line: its bytes (standard input for "-") and its type.
+// A file named on a command line: its bytes (standard input for "-"), or what the document
+// importer reads of it.
 
-#include "cuvo/platform/UTType.h"
+#include "cuvo/structuring/ImportFile.h"
 
 #include <string>
 #include <string_view>
@@ -18,8 +19,10 @@ std::string read(const std::string& path);
 // The bytes as text: ill-formed UTF-8 becomes U+FFFD.
 std::string text(const std::string& path);
 
-// The file's type, told from its bytes (or the first of them), with the file name's extension as
-// the hint; standard input gives no hint.
-platform::UTType type(std::string_view bytes, const std::string& path);
+// The file as the document importer reads it (structuring::ImportFile::read): its type, told from
+// its first bytes with its name as the hint, and its bytes when the importer can use them. Throws
+// model::RecipeImportError::fileTooLarge, before reading, for a file too large to import, and
+// std::runtime_error as `read` does when it cannot be read.
+structuring::ImportFile::Contents document(const std::string& path);
 
 } // namespace cuvo::apps::InputFile

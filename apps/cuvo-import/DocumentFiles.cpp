@@ -7,10 +7,9 @@ namespace cuvo::apps::DocumentFiles {
 std::vector<NamedFile> read(const std::vector<std::string>& paths) {
     std::vector<NamedFile> files;
     for (const std::string& path : paths) {
-        std::string data = InputFile::read(path);
-        platform::UTType type = InputFile::type(data, path);
+        structuring::ImportFile::Contents read = InputFile::document(path);
         files.push_back(NamedFile{path == InputFile::standardInput ? "standard input" : path,
-                                  std::move(data), std::move(type)});
+                                  std::move(read.data), std::move(read.type)});
     }
     return files;
 }

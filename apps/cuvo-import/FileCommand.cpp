@@ -19,11 +19,13 @@
 #include "cuvo/platform/LanguageModel.h"
 #include "cuvo/platform/UTType.h"
 #include "cuvo/structuring/DocumentRecipeImporter.h"
+#include "cuvo/structuring/ImportFile.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 namespace cuvo::apps {
 
@@ -62,7 +64,7 @@ std::string importLine(const CommandLine::Arguments& arguments,
             continue;
         if (files.size() == 1)
             throw model::RecipeImportError::unsupportedFile();
-        throw std::runtime_error(file.name + " is neither a PDF nor an image.");
+        throw std::runtime_error(file.name + " is neither a PDF, an image nor a text file.");
     }
 
     structuring::DocumentRecipeImporter::Options options;
@@ -97,8 +99,13 @@ bool holdsOneFile(LineReader& standardInput) {
 }
 
 DocumentFiles::NamedFile standardInputFile(LineReader& standardInput) {
+    // A file on standard input is refused unread when it is too large; a pipe, once read.
+    structuring::ImportFile::checkSize(STDIN_FILENO);
     std::string data = standardInput.rest();
-    platform::UTType type = InputFile::type(data, std::string(InputFile::standardInput));
+    if (data.size() > structuring::ImportFile::sizeLimit)
+        throw model::RecipeImportError::fileTooLarge(data.size(),
+                                                     structuring::ImportFile::sizeLimit);
+    platform::UTType type = structuring::ImportFile::type(data, {});
     return {"standard input", std::move(data), std::move(type)};
 }
 
@@ -144,12 +151,12 @@ extern const Command fileCommand;
 const Command fileCommand{
     .name = "file",
     .synopsis = "PATH... [--together] [--link] [--language-model URL] [--model NAME]",
-    .summary = "Read the recipes in PDFs, screenshots or photos.",
+    .summary = "Read the recipes in PDFs, screenshots, photos or text files.",
     .details =
-        "PATH is a PDF or an image. Each PATH is a recipe of its own; several are read on\n"
-        "every core and printed in the order given, one line each, and one that fails gives\n"
-        "the line {\"input\": PATH, \"error\": MESSAGE}. \"-\" is standard input: the PDF or\n"
-        "image itself, or else a list of PATHs, one a line.\n"
+        "PATH is a PDF, an image or a text file (.txt, .md), 200 MB at most. Each PATH is a\n"
+        "recipe of its own; several are read on every core and printed in the order given, one\n"
+        "line each, and one that fails gives the line {\"input\": PATH, \"error\": MESSAGE}.\n"
+        "\"-\" is standard input: the PDF or image itself, or else a list of PATHs, one a line.\n"
         "With --together, the PATHs are the pages of one recipe, in the order given (\"-\":\n"
         "the one file on standard input): an image is one page, a PDF gives all its pages\n"
         "there, up to twelve pages in all.\n"

@@ -1,6 +1,28 @@
 #include "cuvo/model/RecipeImportError.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace cuvo::model {
+
+namespace {
+
+constexpr double bytesPerMegabyte = 1e6;
+constexpr double bytesPerGigabyte = 1e9;
+
+// A file size as a file manager shows it, in decimal units: "300 MB", "2.1 GB". Megabytes are
+// rounded up, so that a size just over a limit never reads as the limit itself.
+std::string sizeText(std::uint64_t bytes) {
+    char text[32];
+    const auto value = static_cast<double>(bytes);
+    if (value < bytesPerGigabyte)
+        std::snprintf(text, sizeof text, "%.0f MB", std::ceil(value / bytesPerMegabyte));
+    else
+        std::snprintf(text, sizeof text, "%.1f GB", value / bytesPerGigabyte);
+    return text;
+}
+
+} // namespace
 
 RecipeImportError RecipeImportError::badResponse(std::int64_t statusCode) {
     return {Kind::badResponse, statusCode,
@@ -16,7 +38,16 @@ RecipeImportError RecipeImportError::noTextFound() {
 }
 
 RecipeImportError RecipeImportError::unsupportedFile() {
-    return {Kind::unsupportedFile, 0, "Cuvo can import recipes from web pages, PDFs and images."};
+    return {Kind::unsupportedFile, 0,
+            "Cuvo can import recipes from web pages, PDFs, images and text files."};
+}
+
+RecipeImportError RecipeImportError::fileTooLarge(std::optional<std::uint64_t> size,
+                                                  std::uint64_t limit) {
+    const std::string known = size ? sizeText(*size) + "; " : "";
+    return {Kind::fileTooLarge, 0,
+            "This file is too large to import (" + known + "the limit is " + sizeText(limit) +
+                ")."};
 }
 
 } // namespace cuvo::model

@@ -146,7 +146,15 @@ void ShareImportModel::runImport(const std::vector<SharedItem>& items) {
         });
     };
 
-    if (auto shared = sharedFiles(items); !shared.files.empty()) {
+    SharedDocument shared;
+    try {
+        shared = sharedFiles(items);
+    } catch (...) {
+        // A file the user shared is too large to import: they learn that, not of another item.
+        end(Failed{messageOf(std::current_exception())});
+        return;
+    }
+    if (!shared.files.empty()) {
         try {
             DocumentDraft read = importers_.documentDraft(shared.files);
             end(Ready{std::move(read.draft), std::nullopt,

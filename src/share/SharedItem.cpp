@@ -1,47 +1,53 @@
 #include "cuvo/share/SharedItem.h"
 
+#include "cuvo/platform/UniqueFd.h"
+#include "cuvo/structuring/ImportFile.h"
+
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <system_error>
 
 namespace cuvo::share {
 
 namespace {
 
-// Enough of a file's start to tell its type from its bytes.
-constexpr std::size_t typeSniffBytes = 64 * 1024;
+platform::UniqueFd openForReading(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return {};
+    return platform::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+std::string fileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
 
 } // namespace
 
 bool SharedFile::isReadable() const {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error) &&
-           std::ifstream(path, std::ios::binary).is_open();
+    return static_cast<bool>(openForReading(path));
 }
 
 std::optional<platform::UTType> SharedFile::type() const {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    platform::UniqueFd file = openForReading(path);
+    if (!file)
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    try {
+        return structuring::ImportFile::type(file.get(), fileName(path));
+    } catch (const std::system_error&) {
         return std::nullopt;
-    std::string start(typeSniffBytes, '\0');
-    in.read(start.data(), static_cast<std::streamsize>(start.size()));
-    if (in.bad())
-        return std::nullopt;
-    start.resize(static_cast<std::size_t>(in.gcount()));
-    return platform::UTType::ofFile(start, std::filesystem::path(path).filename().string());
+    }
 }
 
 std::optional<std::string> SharedFile::contents() const {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    platform::UniqueFd file = openForReading(path);
+    if (!file)
         return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    try {
+        return structuring::ImportFile::read(file.get(), fileName(path)).data;
+    } catch (const std::system_error&) {
         return std::nullopt;
-    return bytes;
+    }
 }
 
 } // namespace cuvo::share

@@ -13,8 +13,8 @@ namespace cuvo::structuring {
 namespace DocumentRecipeImporter {
 
 const std::vector<platform::UTType>& supportedTypes() {
-    static const std::vector<platform::UTType> types{platform::UTType::pdf,
-                                                     platform::UTType::image};
+    static const std::vector<platform::UTType> types{platform::UTType::pdf, platform::UTType::image,
+                                                     platform::UTType::plainText};
     return types;
 }
 

@@ -195,7 +195,7 @@ TEST_F(CuvoImportFiles, AFileOfSeveralReadTogetherThatCannotBeReadIsNamed) {
         write("blank.png",
               testing_support::pngFile(testing_support::solidBitmap(320, 240, 255, 255, 255)));
     const std::string broken = write("broken.png", "not a picture at all");
-    const std::string notes = write("notes.txt", "Just a note.");
+    const std::string notes = write("notes.html", "<p>Just a note.</p>");
     const std::string missing = (folder_ / "missing.png").string();
     struct Case {
         const char* name;
@@ -210,7 +210,7 @@ TEST_F(CuvoImportFiles, AFileOfSeveralReadTogetherThatCannotBeReadIsNamed) {
          "The file “" + broken + "” couldn’t be opened because it isn’t in the correct format."},
         {"a file that is neither a PDF nor an image",
          {"file", "--together", blank, notes},
-         notes + " is neither a PDF nor an image."},
+         notes + " is neither a PDF, an image nor a text file."},
         {"the lines of a picture that does not decode",
          {"lines", blank, broken},
          "The file “" + broken + "” couldn’t be opened because it isn’t in the correct format."},
@@ -221,5 +221,45 @@ TEST_F(CuvoImportFiles, AFileOfSeveralReadTogetherThatCannotBeReadIsNamed) {
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, "cuvo-import: " + c.message + "\n");
+    }
+}
+
+// Large files are sparse: they take no room on disk, and cuvo-import must not read them.
+TEST_F(CuvoImportFiles, FilesTooLargeOrNotWhatTheirNameSaysAreRefusedUnread) {
+    const auto sparse = [&](const std::string& name, const std::string& start,
+                            std::uintmax_t size) {
+        const std::string path = write(name, start);
+        fs::resize_file(path, size);
+        return path;
+    };
+    const std::string big = sparse("big.pdf", "%PDF-1.7\n", 2'000'000'000);
+    const std::string zeros = sparse("zeros.pdf", "", 150'000'000);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"file", big}, "This file is too large to import (2.0 GB; the limit is 200 MB)."},
+        {{"lines", big}, "This file is too large to import (2.0 GB; the limit is 200 MB)."},
+        {{"file", zeros}, "The file couldn’t be opened because it isn’t in the correct format."},
+        {{"file", testing_support::fixturePath("document/locked-with-password.pdf").string()},
+         "This PDF is protected by a password."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const Outcome result = cuvoImport(c.arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "cuvo-import: " + c.message + "\n");
+    }
+}
+
+TEST(CuvoImportFile, TextFilesGiveDrafts) {
+    for (const char* name : {"document/pancakes.md", "document/tomato-soup.txt"}) {
+        SCOPED_TRACE(name);
+        const Outcome result = cuvoImport({"file", testing_support::fixturePath(name).string()});
+        ASSERT_EQ(result.status, 0) << result.err;
+        std::optional<model::RecipeDraft> draft = model::RecipeJSON::read(result.out);
+        ASSERT_TRUE(draft) << result.out;
+        EXPECT_TRUE(draft->isComplete());
     }
 }

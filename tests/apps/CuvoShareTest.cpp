@@ -238,6 +238,14 @@ TEST_F(CuvoShare, FailedSheetsExitOne) {
         // Taken as https://recipe.invalid/soup, whose host is unknown: a failed import, no usage
         // error.
         {"an address without a scheme", {"recipe.invalid/soup"}, ""},
+        // Sparse: it takes no room on disk, and the sheet must not read it.
+        {"a file too large to import",
+         {[&] {
+             const fs::path big = write("big.pdf", "%PDF-1.7\n");
+             fs::resize_file(big, 2'000'000'000);
+             return big.string();
+         }()},
+         "This file is too large to import (2.0 GB; the limit is 200 MB)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

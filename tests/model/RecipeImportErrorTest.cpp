@@ -17,7 +17,17 @@ TEST(RecipeImportError, MessagesAreTheUsersText) {
         {model::RecipeImportError::noRecipeFound(), "No recipe was found on this page."},
         {model::RecipeImportError::noTextFound(), "No text could be read from this file."},
         {model::RecipeImportError::unsupportedFile(),
-         "Cuvo can import recipes from web pages, PDFs and images."},
+         "Cuvo can import recipes from web pages, PDFs, images and text files."},
+        // Decimal units as file managers show them; a size just over the limit never reads as
+        // the limit.
+        {model::RecipeImportError::fileTooLarge(2'000'000'000, 200'000'000),
+         "This file is too large to import (2.0 GB; the limit is 200 MB)."},
+        {model::RecipeImportError::fileTooLarge(300'000'000, 200'000'000),
+         "This file is too large to import (300 MB; the limit is 200 MB)."},
+        {model::RecipeImportError::fileTooLarge(200'000'001, 200'000'000),
+         "This file is too large to import (201 MB; the limit is 200 MB)."},
+        {model::RecipeImportError::fileTooLarge(std::nullopt, 200'000'000),
+         "This file is too large to import (the limit is 200 MB)."},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(c.error.what(), c.message);

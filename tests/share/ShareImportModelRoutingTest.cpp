@@ -8,10 +8,12 @@
 #include "support/ImageFixtures.h"
 #include "support/LoopbackServer.h"
 #include "support/PdfWriter.h"
+#include "support/TestSupport.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -299,21 +301,65 @@ TEST(ShareImportModelRouting, PicksTheSharedItemAndEndsInOnePhase) {
     }
 }
 
-TEST(ShareImportModelRouting, TheSystemImportersNameThePictureThatCannotBeRead) {
+// Large files are sparse: they take no room on disk, and the import must not read them.
+TEST(ShareImportModelRouting, TheSystemImportersSayWhyASharedFileCannotBeRead) {
     share_testing::application();
     share::QtMainThread mainThread;
     share_testing::SharedFiles files;
+    const auto sparse = [&](const std::string& name, const std::string& start,
+                            std::uintmax_t size) {
+        const std::string path = files.write(name, start);
+        std::filesystem::resize_file(path, size);
+        return path;
+    };
     // Pictures go to the reader together: the first, blank, is read; the second is no picture.
     const auto blank = files.write(
         "first.png",
         testing_support::pngFile(testing_support::solidBitmap(320, 240, 255, 255, 255)));
     const auto broken = files.write("second.png", "not a picture at all");
+    struct Case {
+        const char* name;
+        std::vector<share::SharedItem> items;
+        std::string message;
+    } cases[] = {
+        {"a picture of several that does not decode",
+         {file(blank), file(broken)},
+         "The file “second.png” couldn’t be opened because it isn’t in the correct format."},
+        {"a PDF too large to import",
+         {file(sparse("big.pdf", "%PDF-1.7\n", 2'000'000'000)), file(blank)},
+         "This file is too large to import (2.0 GB; the limit is 200 MB)."},
+        {"zeros that their name calls a PDF",
+         {file(sparse("zeros.pdf", "", 150'000'000))},
+         "The file couldn’t be opened because it isn’t in the correct format."},
+        {"a locked PDF",
+         {file(testing_support::fixturePath("document/locked-with-password.pdf").string())},
+         "This PDF is protected by a password."},
+        {"text that is not UTF-8",
+         {file(files.write("soup.txt", "Cr\xE8me de tomates"))},
+         "The file couldn’t be read because its text isn’t in UTF-8."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        share::ShareImportModel model(mainThread, share::ShareImportModel::Importers::standard());
+        model.load(c.items);
+        ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
+        ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Failed>(model.phase()));
+        EXPECT_EQ(std::get<share::ShareImportModel::Failed>(model.phase()).message, c.message);
+    }
+}
+
+TEST(ShareImportModelRouting, TheSystemImportersReadASharedTextFile) {
+    share_testing::application();
+    share::QtMainThread mainThread;
     share::ShareImportModel model(mainThread, share::ShareImportModel::Importers::standard());
-    model.load({file(blank), file(broken)});
+    model.load({file(testing_support::fixturePath("document/pancakes.md").string()),
+                page("https://example.com/r", "complete")});
     ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
-    ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Failed>(model.phase()));
-    EXPECT_EQ(std::get<share::ShareImportModel::Failed>(model.phase()).message,
-              "The file “second.png” couldn’t be opened because it isn’t in the correct format.");
+    ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Ready>(model.phase()));
+    const auto& ready = std::get<share::ShareImportModel::Ready>(model.phase());
+    EXPECT_EQ(ready.draft.title, "Buttermilk Pancakes");
+    EXPECT_EQ(ready.draft.ingredients.size(), 5u);
+    EXPECT_EQ(ready.draft.steps.size(), 3u);
 }
 
 // The user named a language model that is not there: the rules' draft is ready, with a notice

@@ -66,12 +66,51 @@ std::vector<std::string> paragraphsOf(const model::RecipeDraft& draft) {
 
 } // namespace
 
-TEST(DocumentRecipeImporter, SupportsPDFThenImages) {
-    const std::vector<platform::UTType>& types =
-        structuring::DocumentRecipeImporter::supportedTypes();
-    ASSERT_EQ(types.size(), 2u);
-    EXPECT_EQ(types[0], platform::UTType::pdf);
-    EXPECT_EQ(types[1], platform::UTType::image);
+TEST(DocumentRecipeImporter, SupportsPDFThenImagesThenText) {
+    EXPECT_EQ(structuring::DocumentRecipeImporter::supportedTypes(),
+              (std::vector<platform::UTType>{platform::UTType::pdf, platform::UTType::image,
+                                             platform::UTType::plainText}));
+}
+
+// Text files carry no layout: their headings and list marks take its place.
+TEST(DocumentRecipeImporter, TextFilesBecomeDraftsFromTheirLines) {
+    struct Case {
+        const char* file;
+        std::string title;
+        std::string summary;
+        std::vector<std::string> ingredients;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"document/pancakes.md",
+         "Buttermilk Pancakes",
+         "Light, fluffy pancakes for a slow weekend breakfast, ready in under half an hour.",
+         {"2 cups plain flour", "2 tablespoons sugar", "2 cups buttermilk", "2 eggs",
+          "pinch of salt"},
+         {"Whisk the flour, sugar and salt in a large bowl.",
+          "Beat the buttermilk and eggs together, then stir them into the flour until just "
+          "combined.",
+          "Fry ladlefuls on a hot buttered pan until golden on both sides."}},
+        {"document/tomato-soup.txt",
+         "Tomato Soup",
+         "",
+         {"1 kg ripe tomatoes", "1 onion, chopped", "500 ml vegetable stock", "salt and pepper"},
+         {"Soften the onion in a little oil.",
+          "Add the tomatoes and the stock and simmer for 20 minutes.",
+          "Blend until smooth and season to taste."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string text = testing_support::readFile(testing_support::fixturePath(c.file));
+        const model::RecipeDraft draft = structuring::DocumentRecipeImporter::draft(
+                                             text, platform::UTType::plainText, withoutModel())
+                                             .draft;
+        EXPECT_EQ(draft.title, c.title);
+        EXPECT_EQ(draft.summary, c.summary);
+        EXPECT_EQ(draft.ingredients, c.ingredients);
+        EXPECT_EQ(paragraphsOf(draft), c.steps);
+        EXPECT_EQ(draft.steps.size(), c.steps.size());
+        EXPECT_FALSE(draft.imageData);
+    }
 }
 
 TEST(DocumentRecipeImporter, ExampleDocumentsBecomeCompleteDraftsWithPhotos) {

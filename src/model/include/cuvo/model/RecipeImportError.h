@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -9,12 +10,15 @@ namespace cuvo::model {
 // The system's own import failures. what() is the message the user is shown.
 class RecipeImportError : public std::runtime_error {
 public:
-    enum class Kind { badResponse, noRecipeFound, noTextFound, unsupportedFile };
+    enum class Kind { badResponse, noRecipeFound, noTextFound, unsupportedFile, fileTooLarge };
 
     static RecipeImportError badResponse(std::int64_t statusCode);
     static RecipeImportError noRecipeFound();
     static RecipeImportError noTextFound();
     static RecipeImportError unsupportedFile();
+    // A file of `size` bytes (nothing when unknown: it came through a pipe) over `limit` bytes,
+    // refused before it was read.
+    static RecipeImportError fileTooLarge(std::optional<std::uint64_t> size, std::uint64_t limit);
 
     Kind kind() const { return kind_; }
     // The HTTP status of a badResponse; 0 for the other kinds.

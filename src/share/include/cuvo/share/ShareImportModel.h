@@ -162,6 +162,7 @@ private:
         std::vector<DocumentFile> files;
         std::optional<std::string> notice;
     };
+    // Throws when the file to import is too large to import.
     SharedDocument sharedFiles(const std::vector<SharedItem>& items) const;
     std::pair<std::optional<platform::Url>, std::optional<std::string>>
     sharedPage(const std::vector<SharedItem>& items) const;

@@ -19,9 +19,13 @@ struct SharedFile {
 
     // A regular file that can be opened for reading.
     bool isReadable() const;
-    // The type the file's first bytes show; nothing when it is not a readable regular file.
+    // The type the file's first bytes show, with its name as the hint (structuring::ImportFile);
+    // nothing when it is not a readable regular file.
     std::optional<platform::UTType> type() const;
-    // The whole file; nothing when it cannot be read.
+    // What the document importer reads of the file: the whole file, or no bytes at all when its
+    // bytes are not of a kind the importer reads (structuring::ImportFile::read). Nothing when it
+    // cannot be read; throws model::RecipeImportError::fileTooLarge, before reading, for a file
+    // too large to import.
     std::optional<std::string> contents() const;
 };
 

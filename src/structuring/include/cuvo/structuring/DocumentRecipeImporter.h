@@ -1,6 +1,7 @@
 #pragma once
 
-// The importer of shared files: a PDF, a screenshot or a photo of a recipe becomes a recipe draft.
+// The importer of shared files: a PDF, a screenshot, a photo or a text file of a recipe becomes a
+// recipe draft.
 // The text is read (OCR where needed), structured by rules and, when the rules leave the
 // ingredients or the method empty and a language model is named, by the model as well (a model
 // that cannot be used is reported beside the draft, which the rules alone then read); the dish
@@ -28,7 +29,7 @@ namespace DocumentRecipeImporter {
 
 inline constexpr std::string_view defaultTitle = "Imported Recipe";
 
-// The file types this importer takes, in order: PDF, then image.
+// The file types this importer takes, in order: PDF, image, then plain text.
 const std::vector<platform::UTType>& supportedTypes();
 
 // What the import is doing, told before each long step: reading the document (`reading` says

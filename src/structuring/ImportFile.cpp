@@ -1,0 +1,114 @@
+#include "cuvo/structuring/ImportFile.h"
+
+#include "cuvo/model/RecipeImportError.h"
+#include "cuvo/platform/Text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace cuvo::structuring::ImportFile {
+
+namespace {
+
+// File name extensions, lower case, of text files: plain text and Markdown.
+constexpr std::string_view textExtensions[] = {"txt", "text", "md", "markdown"};
+static_assert(platform::Text::hasNoEmptyWord(textExtensions));
+
+// Reading goes on in pieces of this size.
+constexpr std::size_t chunkSize = 1 << 20;
+
+bool namesText(std::string_view fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos || fileName.find('/', dot) != std::string_view::npos)
+        return false;
+    const std::string extension = platform::Text::asciiLowercased(fileName.substr(dot + 1));
+    return std::ranges::find(textExtensions, extension) != std::ranges::end(textExtensions);
+}
+
+// Appends up to `count` bytes from `descriptor` to `bytes`; false at the end of the file.
+bool readMore(int descriptor, std::string& bytes, std::size_t count) {
+    const std::size_t start = bytes.size();
+    bytes.resize(start + count);
+    ssize_t got;
+    do
+        got = ::read(descriptor, bytes.data() + start, count);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        const int error = errno;
+        bytes.resize(start);
+        throw std::system_error(error, std::generic_category());
+    }
+    bytes.resize(start + static_cast<std::size_t>(got));
+    return got > 0;
+}
+
+// The file's size when it is a regular file; pipes and devices do not tell.
+std::optional<std::uint64_t> sizeOf(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+// Whether the importer takes the file and its bytes show it.
+bool isWorthReading(const platform::UTType& type, std::string_view head) {
+    if (type == platform::UTType::plainText)
+        return true;
+    return (type.conforms(platform::UTType::pdf) || type.conforms(platform::UTType::image)) &&
+           platform::UTType::ofFile(head) == type;
+}
+
+// The file's first headSize bytes, or all of it when it is shorter.
+std::string headOf(int descriptor) {
+    std::string head;
+    while (head.size() < headSize && readMore(descriptor, head, headSize - head.size())) {
+    }
+    return head;
+}
+
+} // namespace
+
+platform::UTType type(std::string_view head, std::string_view fileName) {
+    if (platform::UTType shown = platform::UTType::ofFile(head); shown != platform::UTType::data)
+        return shown;
+    if (namesText(fileName))
+        return platform::UTType::plainText;
+    return platform::UTType::ofFile(head, fileName);
+}
+
+platform::UTType type(int descriptor, std::string_view fileName) {
+    return type(headOf(descriptor), fileName);
+}
+
+void checkSize(int descriptor) {
+    const std::optional<std::uint64_t> size = sizeOf(descriptor);
+    if (size && *size > sizeLimit)
+        throw model::RecipeImportError::fileTooLarge(size, sizeLimit);
+}
+
+Contents read(int descriptor, std::string_view fileName) {
+    checkSize(descriptor);
+    const std::optional<std::uint64_t> size = sizeOf(descriptor);
+
+    std::string bytes = headOf(descriptor);
+    Contents contents{type(bytes, fileName), {}};
+    if (!isWorthReading(contents.type, bytes))
+        return contents;
+
+    // Room for the whole file and the last read, which finds its end: the bytes are never moved.
+    if (size)
+        bytes.reserve(static_cast<std::size_t>(*size) + chunkSize);
+    while (readMore(descriptor, bytes, chunkSize)) {
+        // A file that grows while it is read, or a pipe, is held to the same limit.
+        if (bytes.size() > sizeLimit)
+            throw model::RecipeImportError::fileTooLarge(std::nullopt, sizeLimit);
+    }
+    contents.data = std::move(bytes);
+    return contents;
+}
+
+} // namespace cuvo::structuring::ImportFile
