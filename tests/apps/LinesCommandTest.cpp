@@ -94,7 +94,7 @@ TEST_F(LinesCommand, ADocumentWithoutTextGivesAnEmptyArray) {
 }
 
 TEST_F(LinesCommand, AFileThatIsNoDocumentFailsWithTheMessage) {
-    const CommandRun result = run("notes.txt", "Just a note, neither a PDF nor an image.");
+    const CommandRun result = run("notes.html", "<p>Just a note, neither a PDF nor an image.</p>");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
