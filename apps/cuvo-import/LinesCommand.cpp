@@ -1,5 +1,5 @@
-// cuvo-import lines FILE...: the text lines that a PDF or an image gives, as the importer sees
-// them; several files as the pages of one document, one array over all their pages.
+// cuvo-import lines FILE...: the text lines that a PDF, an image or a text file gives, as the
+// importer sees them; several files as the pages of one document, one array over all their pages.
 
 #include "Command.h"
 #include "DocumentFiles.h"
@@ -40,16 +40,17 @@ extern const Command linesCommand;
 const Command linesCommand{
     .name = "lines",
     .synopsis = "FILE...",
-    .summary = "Print the text lines of a PDF or images in reading order.",
+    .summary = "Print the text lines of a PDF, images or text files in reading order.",
     .details =
-        "FILE is a PDF or an image (\"-\" reads standard input); several are read as the pages\n"
-        "of one document, in the order given, up to twelve pages in all. Prints one JSON array\n"
-        "with one object per line: its text, whether it starts a block, and its height relative\n"
-        "to the page's usual line height. Pages with (almost) no text, and images, are read by\n"
-        "text recognition; when standard error is a terminal, progress is shown there.\n"
+        "FILE is a PDF, an image or a text file (.txt, .md; \"-\" reads standard input), 200 MB\n"
+        "at most; several are read as the pages of one document, in the order given, up to\n"
+        "twelve pages in all. Prints one JSON array with one object per line: its text, whether\n"
+        "it starts a block, and its height relative to the page's usual line height. Pages with\n"
+        "(almost) no text, and images, are read by text recognition; when standard error is a\n"
+        "terminal, progress is shown there.\n"
         "Exit status: 0 on success (also when no text is found), 1 when a FILE cannot be read\n"
-        "or is neither a PDF nor an image (the message names it when there are several), 2 for\n"
-        "a wrong command line.\n",
+        "or is none of these (the message names it when there are several), 2 for a wrong\n"
+        "command line.\n",
     .options = {},
     .run = runLines,
 };

@@ -33,7 +33,7 @@ inline constexpr const char* usageText =
     "\n"
     "Shows the share sheet for the shared items and, on Save, hands the recipe to Cuvo.\n"
     "Each ITEM is one shared item:\n"
-    "  FILE                             a PDF or an image file\n"
+    "  FILE                             a PDF, an image or a text file (.txt, .md)\n"
     "  https://… or www.example.com/…   a web page address (https unless http:// is given)\n"
     "  --page-url URL --page-html FILE  a page's address and its HTML, as the browser sends them\n"
     "A file wins over a page, and a PDF over images; several images are read as the pages of\n"
