@@ -152,8 +152,8 @@ int showWindow(std::vector<share::SharedItem> items, share::ShareImportModel::Im
 
 // What the file chooser offers first: the kinds of file the sheet imports.
 constexpr const char* chooserFilter =
-    "PDFs and pictures (*.pdf *.png *.jpg *.jpeg *.heic *.heif *.gif *.tif *.tiff *.webp *.bmp);;"
-    "All files (*)";
+    "PDFs, pictures and text (*.pdf *.png *.jpg *.jpeg *.heic *.heif *.gif *.tif *.tiff *.webp "
+    "*.bmp *.txt *.text *.md *.markdown);;All files (*)";
 
 // The files to share, asked for when the sheet was started with none (from the applications
 // menu); empty when the user cancels.
