@@ -54,6 +54,15 @@ std::optional<std::uint64_t> sizeOf(int descriptor) {
     return static_cast<std::uint64_t>(status.st_size);
 }
 
+// The file's size as sizeOf gives it; throws RecipeImportError::fileTooLarge when it is over the
+// limit.
+std::optional<std::uint64_t> checkedSize(int descriptor) {
+    const std::optional<std::uint64_t> size = sizeOf(descriptor);
+    if (size && *size > sizeLimit)
+        throw model::RecipeImportError::fileTooLarge(size, sizeLimit);
+    return size;
+}
+
 // Whether the importer takes the file and its bytes show it.
 bool isWorthReading(const platform::UTType& type, std::string_view head) {
     if (type == platform::UTType::plainText)
@@ -85,14 +94,11 @@ platform::UTType type(int descriptor, std::string_view fileName) {
 }
 
 void checkSize(int descriptor) {
-    const std::optional<std::uint64_t> size = sizeOf(descriptor);
-    if (size && *size > sizeLimit)
-        throw model::RecipeImportError::fileTooLarge(size, sizeLimit);
+    checkedSize(descriptor);
 }
 
 Contents read(int descriptor, std::string_view fileName) {
-    checkSize(descriptor);
-    const std::optional<std::uint64_t> size = sizeOf(descriptor);
+    const std::optional<std::uint64_t> size = checkedSize(descriptor);
 
     std::string bytes = headOf(descriptor);
     Contents contents{type(bytes, fileName), {}};

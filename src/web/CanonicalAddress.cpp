@@ -1,6 +1,7 @@
 #include "cuvo/web/CanonicalAddress.h"
 
 #include "HTMLText.h"
+#include "HTMLTree.h"
 #include "TagAttributes.h"
 #include "cuvo/platform/Text.h"
 #include "cuvo/web/RecipeImporter.h"
@@ -17,7 +18,6 @@ using namespace std::string_view_literals;
 
 constexpr auto linkOpening = "<link"sv;
 constexpr auto canonicalRelation = "canonical"sv;
-constexpr auto relationSeparators = " \t\r\n\f"sv;
 
 bool isTagNameEnd(char c) {
     return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
@@ -42,19 +42,8 @@ template <typename Visit> void forEachLinkTag(std::string_view html, Visit visit
 }
 
 bool namesCanonical(std::string_view relation) {
-    const std::string lowered = platform::Text::asciiLowercased(relation);
-    std::string_view tokens = lowered;
-    while (!tokens.empty()) {
-        const std::size_t start = tokens.find_first_not_of(relationSeparators);
-        if (start == std::string_view::npos)
-            return false;
-        tokens.remove_prefix(start);
-        const std::size_t end = std::min(tokens.find_first_of(relationSeparators), tokens.size());
-        if (tokens.substr(0, end) == canonicalRelation)
-            return true;
-        tokens.remove_prefix(end);
-    }
-    return false;
+    const auto relations = HTMLTree::tokens(platform::Text::asciiLowercased(relation));
+    return std::ranges::find(relations, canonicalRelation) != relations.end();
 }
 
 std::optional<platform::Url> webAddress(std::string_view text) {

@@ -255,6 +255,20 @@ const std::string* Node::attribute(std::string_view key) const {
     return nullptr;
 }
 
+std::vector<std::string> tokens(std::string_view value) {
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    while (start < value.size()) {
+        std::size_t end = value.find_first_of(" \t\n\r\f", start);
+        if (end == std::string_view::npos)
+            end = value.size();
+        if (end > start)
+            result.emplace_back(value.substr(start, end - start));
+        start = end + 1;
+    }
+    return result;
+}
+
 Node parse(std::string_view html) {
     Node root;
     root.name = "#document";

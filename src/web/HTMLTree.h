@@ -37,4 +37,8 @@ struct Node {
 // The document: a root node (named "#document") holding the page's top-level nodes.
 Node parse(std::string_view html);
 
+// The space-separated tokens of an attribute's value ("class", "rel", "itemprop"), split at HTML's
+// blanks as browsers split them.
+std::vector<std::string> tokens(std::string_view value);
+
 } // namespace cuvo::web::HTMLTree

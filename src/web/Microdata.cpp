@@ -28,20 +28,9 @@ constexpr ValueAttribute valueAttributes[] = {
     {"data", "value"},   {"meter", "value"}, {"time", "datetime"},
 };
 
+// The tokens of an attribute that may be absent.
 std::vector<std::string> tokens(const std::string* value) {
-    std::vector<std::string> result;
-    if (!value)
-        return result;
-    std::size_t start = 0;
-    while (start < value->size()) {
-        std::size_t end = value->find_first_of(" \t\n\r\f", start);
-        if (end == std::string::npos)
-            end = value->size();
-        if (end > start)
-            result.push_back(value->substr(start, end - start));
-        start = end + 1;
-    }
-    return result;
+    return value ? HTMLTree::tokens(*value) : std::vector<std::string>();
 }
 
 // "https://schema.org/HowToStep" is "HowToStep", as JSON-LD writes it.

@@ -4,6 +4,7 @@
 #include "cuvo/structuring/RecipeTextParser.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 
 namespace cuvo::web::PageText {
@@ -62,21 +63,10 @@ bool isOneOf(std::string_view name, std::span<const std::string_view> names) {
 
 std::vector<std::string> words(const HTMLTree::Node& element) {
     std::vector<std::string> result;
-    for (const char* key : {"class", "id"}) {
-        const std::string* value = element.attribute(key);
-        if (!value)
-            continue;
-        std::size_t start = 0;
-        const std::string lowered = platform::Text::asciiLowercased(*value);
-        while (start < lowered.size()) {
-            std::size_t end = lowered.find_first_of(" \t\n\r\f", start);
-            if (end == std::string::npos)
-                end = lowered.size();
-            if (end > start)
-                result.push_back(lowered.substr(start, end - start));
-            start = end + 1;
-        }
-    }
+    for (const char* key : {"class", "id"})
+        if (const std::string* value = element.attribute(key))
+            std::ranges::move(HTMLTree::tokens(platform::Text::asciiLowercased(*value)),
+                              std::back_inserter(result));
     return result;
 }
 
@@ -96,10 +86,11 @@ bool isHidden(const HTMLTree::Node& element) {
     return false;
 }
 
-bool isRecipeCard(const HTMLTree::Node& element) {
+// `classWords` are the element's words().
+bool isRecipeCard(const HTMLTree::Node& element, const std::vector<std::string>& classWords) {
     if (!isOneOf(element.name, containerElements))
         return false;
-    return std::ranges::any_of(words(element), [](const std::string& word) {
+    return std::ranges::any_of(classWords, [](const std::string& word) {
         if (isOneOf(word, recipeCardWords))
             return true;
         return word.find("recipe") != std::string::npos &&
@@ -117,7 +108,8 @@ bool carriesMark(std::string_view word, std::string_view mark) {
     return word.find(mark) != std::string_view::npos;
 }
 
-bool isSkipped(const HTMLTree::Node& element) {
+// `classWords` are the element's words(), read once for both tests that look at them.
+bool isSkipped(const HTMLTree::Node& element, const std::vector<std::string>& classWords) {
     if (isOneOf(element.name, skippedElements) || isHidden(element))
         return true;
     if (const std::string* role = element.attribute("role");
@@ -125,9 +117,9 @@ bool isSkipped(const HTMLTree::Node& element) {
                  *role == "complementary"))
         return true;
     // The page's outer elements carry the state of the whole page in their classes.
-    if (isOneOf(element.name, pageElements) || isRecipeCard(element))
+    if (isOneOf(element.name, pageElements) || isRecipeCard(element, classWords))
         return false;
-    return std::ranges::any_of(words(element), [](const std::string& word) {
+    return std::ranges::any_of(classWords, [](const std::string& word) {
         return std::ranges::any_of(clutterMarks,
                                    [&](std::string_view mark) { return carriesMark(word, mark); });
     });
@@ -147,7 +139,7 @@ public:
             append(node.text);
             return;
         }
-        if (isSkipped(node))
+        if (isSkipped(node, words(node)))
             return;
         if (node.name == "br") {
             endLine();
@@ -228,9 +220,12 @@ private:
 
 void findRoots(const HTMLTree::Node& node, std::vector<const HTMLTree::Node*>& cards,
                const HTMLTree::Node*& main, const HTMLTree::Node*& article) {
-    if (node.isText() || isSkipped(node))
+    if (node.isText())
         return;
-    if (cards.size() < maximumRecipeCards && isRecipeCard(node)) {
+    const std::vector<std::string> classWords = words(node);
+    if (isSkipped(node, classWords))
+        return;
+    if (cards.size() < maximumRecipeCards && isRecipeCard(node, classWords)) {
         cards.push_back(&node);
         return; // a card inside a card is the same recipe
     }
