@@ -2,9 +2,9 @@
 // only its name calls a PDF is passed to the reader, without reading either. The files are
 // sparse, so the bench writes no gigabytes; the process's peak RSS shows that none was read.
 
+#include "cuvo/import/ImportFile.h"
 #include "cuvo/model/RecipeImportError.h"
 #include "cuvo/platform/UniqueFd.h"
-#include "cuvo/structuring/ImportFile.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -54,7 +54,7 @@ void readShared(benchmark::State& state, const std::string& name, const std::str
     for (auto _ : state) {
         platform::UniqueFd descriptor(::open(file.path().c_str(), O_RDONLY | O_CLOEXEC));
         try {
-            benchmark::DoNotOptimize(structuring::ImportFile::read(descriptor.get(), name));
+            benchmark::DoNotOptimize(import::ImportFile::read(descriptor.get(), name));
         } catch (const model::RecipeImportError&) {
             // too large: the expected outcome for the files over the bound
         }

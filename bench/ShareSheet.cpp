@@ -47,8 +47,7 @@ void BM_SheetFirstPaint(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        share::ShareViewController controller(share::ExtensionContext{{}, [] {}},
-                                              share::ShareImportModel::Importers{});
+        share::ShareViewController controller(share::ExtensionContext{{}, [] {}}, nullptr);
         controller.loadView();
         FirstPaint watcher;
         controller.view()->installEventFilter(&watcher);

@@ -1,5 +1,6 @@
 #include "InputFile.h"
 
+#include "cuvo/import/ImportFile.h"
 #include "cuvo/platform/SystemError.h"
 #include "cuvo/platform/Text.h"
 #include "cuvo/platform/UniqueFd.h"
@@ -52,16 +53,25 @@ std::string read(const std::string& path) {
     return bytes;
 }
 
-structuring::ImportFile::Contents document(const std::string& path) {
+document::DocumentFile document(const std::string& path) {
     platform::UniqueFd file = opened(path);
     const int descriptor = file ? file.get() : STDIN_FILENO;
     // Standard input has no name to give a hint.
     const std::string name = file ? std::filesystem::path(path).filename().string() : std::string();
     try {
-        return structuring::ImportFile::read(descriptor, name);
+        document::DocumentFile read = import::ImportFile::read(descriptor, name);
+        read.name = file ? path : "standard input";
+        return read;
     } catch (const std::system_error& error) {
         throw failure(path, error.code().value());
     }
+}
+
+std::vector<document::DocumentFile> documents(const std::vector<std::string>& paths) {
+    std::vector<document::DocumentFile> files;
+    for (const std::string& path : paths)
+        files.push_back(document(path));
+    return files;
 }
 
 std::string text(const std::string& path) {

@@ -3,10 +3,11 @@
 // A file named on a command line: its bytes (standard input for "-"), or what the document
 // importer reads of it.
 
-#include "cuvo/structuring/ImportFile.h"
+#include "cuvo/document/DocumentFile.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cuvo::apps::InputFile {
 
@@ -19,10 +20,13 @@ std::string read(const std::string& path);
 // The bytes as text: ill-formed UTF-8 becomes U+FFFD.
 std::string text(const std::string& path);
 
-// The file as the document importer reads it (structuring::ImportFile::read): its type, told from
-// its first bytes with its name as the hint, and its bytes when the importer can use them. Throws
-// model::RecipeImportError::fileTooLarge, before reading, for a file too large to import, and
-// std::runtime_error as `read` does when it cannot be read.
-structuring::ImportFile::Contents document(const std::string& path);
+// The file as the importer reads it (import::ImportFile::read): its type, told from its first
+// bytes with its name as the hint, its bytes when the importer can use them, and as its name the
+// path as given ("standard input" for "-"). Throws model::RecipeImportError::fileTooLarge, before
+// reading, for a file too large to import, and std::runtime_error as `read` does when it cannot
+// be read.
+document::DocumentFile document(const std::string& path);
+// Each of `paths` as `document` reads it, in the order given; throws for the first that fails.
+std::vector<document::DocumentFile> documents(const std::vector<std::string>& paths);
 
 } // namespace cuvo::apps::InputFile

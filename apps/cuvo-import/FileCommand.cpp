@@ -7,21 +7,18 @@
 #include "Batch.h"
 #include "Command.h"
 #include "Diagnostics.h"
-#include "DocumentFiles.h"
 #include "ImportProgress.h"
 #include "InputFile.h"
 #include "InputList.h"
 #include "LineReader.h"
 #include "Output.h"
-#include "cuvo/document/ImageProcessing.h"
-#include "cuvo/model/ImportLink.h"
+#include "cuvo/import/ImportFile.h"
+#include "cuvo/import/ImportRun.h"
+#include "cuvo/import/StandardImporter.h"
 #include "cuvo/model/RecipeImportError.h"
 #include "cuvo/platform/LanguageModel.h"
 #include "cuvo/platform/UTType.h"
-#include "cuvo/structuring/DocumentRecipeImporter.h"
-#include "cuvo/structuring/ImportFile.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,12 +31,6 @@ namespace {
 // Enough of standard input to tell a PDF or a picture from a list of files: a PDF's header may
 // stand anywhere in its first kilobyte.
 constexpr std::size_t sniffedBytes = 1024;
-
-bool isSupported(const platform::UTType& type) {
-    const auto& supported = structuring::DocumentRecipeImporter::supportedTypes();
-    return std::any_of(supported.begin(), supported.end(),
-                       [&](const platform::UTType& candidate) { return type.conforms(candidate); });
-}
 
 // Said whether or not standard error is a terminal: the user named the model and learns that
 // it was left out.
@@ -57,32 +48,18 @@ void reportUnusedModel(const platform::LanguageModel& model,
 
 // What a run prints for `files`, read as the pages of one document.
 std::string importLine(const CommandLine::Arguments& arguments,
-                       const std::vector<DocumentFiles::NamedFile>& files,
-                       std::string progressLabel) {
-    for (const DocumentFiles::NamedFile& file : files) {
-        if (isSupported(file.type))
-            continue;
-        if (files.size() == 1)
-            throw model::RecipeImportError::unsupportedFile();
-        throw std::runtime_error(file.name + " is neither a PDF, an image nor a text file.");
-    }
-
-    structuring::DocumentRecipeImporter::Options options;
-    options.languageModel = platform::namedLanguageModel(arguments.value("--language-model"),
-                                                         arguments.value("--model"));
-    options.progress = ImportProgress::ofDocumentImport(std::move(progressLabel));
-
-    structuring::DocumentRecipeImporter::Result read =
-        structuring::DocumentRecipeImporter::draft(DocumentFiles::forReader(files), options);
-    if (read.languageModelFailure)
-        reportUnusedModel(*options.languageModel, *read.languageModelFailure);
-    // A file has no address to hand over: the link carries the whole draft.
-    return Output::draftLine(
-        arguments, read.draft,
-        [](const model::RecipeDraft& draft) {
-            return model::ImportLink::url(draft, document::ImageProcessing::reencodedJpeg);
-        },
-        "The draft could not be put into a link.");
+                       std::vector<document::DocumentFile> files, std::string progressLabel) {
+    import::StandardImporter::Options options = import::StandardImporter::optionsNaming(
+        arguments.value("--language-model"), arguments.value("--model"));
+    options.documentProgress = ImportProgress::ofDocumentImport(std::move(progressLabel));
+    options.languageModelFailure =
+        [model = options.languageModel](const structuring::RecipeStructurer::Failure& failure) {
+            reportUnusedModel(*model, failure);
+        };
+    import::StandardImporter importer(std::move(options));
+    const import::ImportedDraft read =
+        import::ImportRun::run(import::ImportSource::Document{std::move(files), {}}, importer);
+    return Output::draftLine(arguments, read.draft);
 }
 
 // Whether standard input holds the document itself rather than a list of files: a PDF or a
@@ -98,21 +75,20 @@ bool holdsOneFile(LineReader& standardInput) {
     return text != std::string_view::npos && head[text] == '<';
 }
 
-DocumentFiles::NamedFile standardInputFile(LineReader& standardInput) {
+document::DocumentFile standardInputFile(LineReader& standardInput) {
     // A file on standard input is refused unread when it is too large; a pipe, once read.
-    structuring::ImportFile::checkSize(STDIN_FILENO);
+    import::ImportFile::checkSize(STDIN_FILENO);
     std::string data = standardInput.rest();
-    if (data.size() > structuring::ImportFile::sizeLimit)
-        throw model::RecipeImportError::fileTooLarge(data.size(),
-                                                     structuring::ImportFile::sizeLimit);
-    platform::UTType type = structuring::ImportFile::type(data, {});
-    return {"standard input", std::move(data), std::move(type)};
+    if (data.size() > import::ImportFile::sizeLimit)
+        throw model::RecipeImportError::fileTooLarge(data.size(), import::ImportFile::sizeLimit);
+    platform::UTType type = import::ImportFile::type(data, {});
+    return {std::move(data), std::move(type), "standard input"};
 }
 
 int runFile(const CommandLine::Arguments& arguments) {
     std::vector<std::string> operands = CommandLine::oneOrMoreOperands(arguments, "PATH");
     if (arguments.has("--together")) {
-        Output::write(importLine(arguments, DocumentFiles::read(operands), {}));
+        Output::write(importLine(arguments, InputFile::documents(operands), {}));
         return Command::success;
     }
 
@@ -122,7 +98,7 @@ int runFile(const CommandLine::Arguments& arguments) {
     auto filesOf = [&inputs](const std::string& path) {
         if (path == InputFile::standardInput)
             return std::vector{standardInputFile(inputs.standardInput())};
-        return DocumentFiles::read({path});
+        return InputFile::documents({path});
     };
     if (!inputs.isBatch()) {
         Output::write(importLine(arguments, filesOf(*inputs.next()), {}));

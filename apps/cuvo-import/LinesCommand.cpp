@@ -2,8 +2,8 @@
 // importer sees them; several files as the pages of one document, one array over all their pages.
 
 #include "Command.h"
-#include "DocumentFiles.h"
 #include "ImportProgress.h"
+#include "InputFile.h"
 #include "Output.h"
 #include "cuvo/document/DocumentTextReader.h"
 #include "cuvo/platform/Json.h"
@@ -14,10 +14,10 @@ namespace cuvo::apps {
 namespace {
 
 int runLines(const CommandLine::Arguments& arguments) {
-    const std::vector<DocumentFiles::NamedFile> files =
-        DocumentFiles::read(CommandLine::oneOrMoreOperands(arguments, "FILE"));
-    const document::DocumentTextReader::Result result = document::DocumentTextReader::read(
-        DocumentFiles::forReader(files), ImportProgress::ofReading());
+    const std::vector<document::DocumentFile> files =
+        InputFile::documents(CommandLine::oneOrMoreOperands(arguments, "FILE"));
+    const document::DocumentTextReader::Result result =
+        document::DocumentTextReader::read(files, ImportProgress::ofReading());
 
     // One line of output per text line keeps long documents readable; it is still one array.
     std::string out = "[";

@@ -1,5 +1,6 @@
 #include "Output.h"
 
+#include "cuvo/import/HandoffLink.h"
 #include "cuvo/model/RecipeDraft.h"
 #include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Http.h"
@@ -15,13 +16,12 @@ void write(std::string_view text) {
     std::fflush(stdout);
 }
 
-std::string draftLine(const CommandLine::Arguments& arguments, const model::RecipeDraft& draft,
-                      const LinkMaker& link, std::string_view noLink) {
+std::string draftLine(const CommandLine::Arguments& arguments, const model::RecipeDraft& draft) {
     if (!arguments.has("--link"))
         return model::RecipeJSON::write(draft) + "\n";
-    std::optional<platform::Url> url = link(draft);
+    std::optional<platform::Url> url = import::HandoffLink::link(draft);
     if (!url)
-        throw std::runtime_error(std::string(noLink));
+        throw std::runtime_error(import::HandoffLink::noLinkMessage);
     return url->absoluteString() + "\n";
 }
 

@@ -10,23 +10,19 @@
 #include "cuvo/platform/Url.h"
 
 #include <exception>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace cuvo::apps::Output {
 
-// The link a subcommand makes for its draft; nothing when none can be made.
-using LinkMaker = std::function<std::optional<platform::Url>(const model::RecipeDraft&)>;
-
 // `text` on standard output, flushed.
 void write(std::string_view text);
 
-// The draft's JSON on one line or, when `arguments` has --link, the link `link` makes of it;
-// with its "\n". Throws std::runtime_error with `noLink` when it makes none.
-std::string draftLine(const CommandLine::Arguments& arguments, const model::RecipeDraft& draft,
-                      const LinkMaker& link, std::string_view noLink);
+// The draft's JSON on one line or, when `arguments` has --link, the link "Save" would open for it
+// (import::HandoffLink); with its "\n". Throws std::runtime_error with the handoff's message when
+// no link can be made.
+std::string draftLine(const CommandLine::Arguments& arguments, const model::RecipeDraft& draft);
 
 // {"input": INPUT, "error": the message}, with "detail" for a transfer's own words; with "\n".
 std::string failureLine(std::string_view input, const std::exception& error);

@@ -8,10 +8,9 @@
 #include "InputList.h"
 #include "LineReader.h"
 #include "Output.h"
-#include "cuvo/document/ImageProcessing.h"
-#include "cuvo/model/ImportLink.h"
+#include "cuvo/import/ImportRun.h"
+#include "cuvo/import/StandardImporter.h"
 #include "cuvo/web/CanonicalAddress.h"
-#include "cuvo/web/RecipeImporter.h"
 
 #include <stdexcept>
 
@@ -19,19 +18,13 @@ namespace cuvo::apps {
 
 namespace {
 
-std::string pageLine(const CommandLine::Arguments& arguments, std::string_view html,
+std::string pageLine(const CommandLine::Arguments& arguments, std::string html,
                      const platform::Url& pageURL) {
-    model::RecipeDraft draft = web::RecipeImporter::parse(html, pageURL);
-    // As the sheet chooses: the page's address travels when it makes a link; the whole draft
-    // only when it does not.
-    return Output::draftLine(
-        arguments, draft,
-        [&pageURL](const model::RecipeDraft& draft) {
-            if (auto link = model::ImportLink::url(pageURL))
-                return link;
-            return model::ImportLink::url(draft, document::ImageProcessing::reencodedJpeg);
-        },
-        "No link could be made for this recipe.");
+    // The page as the browser shares it, read without going to the network.
+    import::StandardImporter importer;
+    const import::ImportedDraft read = import::ImportRun::run(
+        import::ImportSource::Page{pageURL, std::move(html)}, importer, {.network = false});
+    return Output::draftLine(arguments, read.draft);
 }
 
 // The next address of the --url-list, for the next page; throws when there is none.
@@ -49,7 +42,7 @@ platform::Url ownAddress(std::string_view html) {
     if (auto address = web::CanonicalAddress::of(html))
         return *address;
     throw std::runtime_error("The page names no address of its own (a canonical link or og:url); "
-                             "give it with --url-list.");
+                             "give it with --url URL, or with --url-list FILE for several pages.");
 }
 
 // Says that the list names more addresses than there were pages; gives whether it did.
@@ -76,8 +69,6 @@ int runPage(const CommandLine::Arguments& arguments) {
     }
 
     InputList inputs(std::move(operands));
-    if (!inputs.isBatch() && !urlList)
-        throw CommandLine::UsageError("missing --url");
     std::optional<LineReader> addresses;
     if (urlList) {
         if (*urlList == InputList::standardInputList && inputs.hasStandardInputList())
@@ -88,9 +79,10 @@ int runPage(const CommandLine::Arguments& arguments) {
 
     if (!inputs.isBatch()) {
         const std::string path = *inputs.next();
-        const platform::Url pageURL = listedAddress(*addresses);
-        Output::write(pageLine(arguments, InputFile::text(path), pageURL));
-        return hasAddressesLeft(*addresses) ? Command::failure : Command::success;
+        std::string html = InputFile::text(path);
+        const platform::Url pageURL = addresses ? listedAddress(*addresses) : ownAddress(html);
+        Output::write(pageLine(arguments, std::move(html), pageURL));
+        return addresses && hasAddressesLeft(*addresses) ? Command::failure : Command::success;
     }
 
     const bool allSucceeded = Batch::run([&]() -> std::optional<Batch::Job> {
@@ -110,9 +102,9 @@ int runPage(const CommandLine::Arguments& arguments) {
         return Batch::Job{*path, [&arguments, path = *path, address, addressError] {
                               if (addressError)
                                   std::rethrow_exception(addressError);
-                              const std::string html = InputFile::text(path);
-                              return pageLine(arguments, html,
-                                              address ? *address : ownAddress(html));
+                              std::string html = InputFile::text(path);
+                              const platform::Url pageURL = address ? *address : ownAddress(html);
+                              return pageLine(arguments, std::move(html), pageURL);
                           }};
     });
     const bool addressesLeft = addresses && hasAddressesLeft(*addresses);
@@ -134,8 +126,9 @@ const Command pageCommand{
         "list of files on standard input, one a line. Each page's address is the next line of\n"
         "the --url-list FILE, or else the page's own: its canonical link, or its og:url.\n"
         "Prints each recipe draft as JSON on one line, in the order of the FILEs; with --link,\n"
-        "the cuvo:// link that \"Save\" would open for the page instead. Of several FILEs, one\n"
-        "that fails gives the line {\"input\": FILE, \"error\": MESSAGE}.\n"
+        "the cuvo:// link that \"Save\" would open for the page's draft instead (the photo,\n"
+        "which would need the network, is left out). Of several FILEs, one that fails gives the\n"
+        "line {\"input\": FILE, \"error\": MESSAGE}.\n"
         "Exit status: 0 on success, 1 when a page holds no recipe or a FILE cannot be read,\n"
         "2 for a wrong command line.\n",
     .options = {{"--url", "URL", "the address of the one page"},

@@ -7,9 +7,9 @@
 #include "ImportProgress.h"
 #include "InputList.h"
 #include "Output.h"
-#include "cuvo/model/ImportLink.h"
+#include "cuvo/import/ImportRun.h"
+#include "cuvo/import/StandardImporter.h"
 #include "cuvo/web/PageAddress.h"
-#include "cuvo/web/RecipeImporter.h"
 
 #include <stdexcept>
 
@@ -23,14 +23,12 @@ std::string notAnAddress(const std::string& text) {
 
 std::string importLine(const CommandLine::Arguments& arguments, const platform::Url& address,
                        std::string progressLabel) {
-    web::RecipeImporter::FetchOptions options;
-    options.progress = ImportProgress::ofFetch(std::move(progressLabel));
-    const model::RecipeDraft draft = web::RecipeImporter::fetchDraft(address, options);
-    // "Save" hands over the address that was shared; the app imports the page itself.
-    return Output::draftLine(
-        arguments, draft,
-        [&address](const model::RecipeDraft&) { return model::ImportLink::url(address); },
-        "No link could be made for this address.");
+    import::StandardImporter::Options options;
+    options.fetchProgress = ImportProgress::ofFetch(std::move(progressLabel));
+    import::StandardImporter importer(std::move(options));
+    const import::ImportedDraft read =
+        import::ImportRun::run(import::ImportSource::Page{address, std::nullopt}, importer);
+    return Output::draftLine(arguments, read.draft);
 }
 
 int runUrl(const CommandLine::Arguments& arguments) {
@@ -74,7 +72,7 @@ const Command urlCommand{
         "An address that cannot be reached, or that answers with an HTTP error and no recipe,\n"
         "fails without waiting. The recipe photo is downloaded and shrunk.\n"
         "Prints the recipe draft as JSON on one line; with --link, the cuvo:// link that\n"
-        "\"Save\" would open instead (the import link of URL). Several URLs are imported on\n"
+        "\"Save\" would open instead, which carries the draft. Several URLs are imported on\n"
         "every core and printed in the order given, one line each; \"-\" stands for a list of\n"
         "addresses on standard input, one a line. Of several, one that fails gives the line\n"
         "{\"input\": URL, \"error\": MESSAGE}. When standard error is a terminal, progress is\n"

@@ -1,5 +1,6 @@
 #include "DocumentDownload.h"
 
+#include "cuvo/import/ImportFile.h"
 #include "cuvo/platform/Http.h"
 #include "cuvo/platform/UTType.h"
 #include "cuvo/platform/Url.h"
@@ -27,8 +28,8 @@ DownloadedDocument downloadDocument(const std::string& address) {
         throw DownloadError("The document couldn’t be downloaded: the site responded with an "
                             "error (HTTP " +
                             std::to_string(response.status) + ").");
-    // The bytes decide, not the server's word or the address's ending.
-    const platform::UTType type = platform::UTType::ofFile(response.body);
+    // The bytes decide, as for any shared file, not the server's word or the address's ending.
+    const platform::UTType type = import::ImportFile::type(response.body, {});
     if (!type.conforms(platform::UTType::pdf) && !type.conforms(platform::UTType::image))
         throw DownloadError("What this address gives is neither a PDF nor a picture.");
     return DownloadedDocument{std::move(response.body)};

@@ -4,11 +4,12 @@
 #include "Announcement.h"
 #include "CommandLine.h"
 #include "Version.h"
+#include "cuvo/import/ImportRun.h"
+#include "cuvo/import/StandardImporter.h"
 #include "cuvo/model/ReceivedLink.h"
 #include "cuvo/platform/Json.h"
 #include "cuvo/store/RecipeFolder.h"
 #include "cuvo/store/RecipesLocation.h"
-#include "cuvo/web/RecipeImporter.h"
 
 #include <array>
 #include <csignal>
@@ -102,12 +103,13 @@ model::RecipeDraft draftOf(const model::ReceivedLink::Content& content) {
     if (const auto* carried = std::get_if<model::ReceivedLink::Draft>(&content))
         return carried->draft;
     const auto& page = std::get<model::ReceivedLink::Import>(content).page;
-    web::RecipeImporter::FetchOptions fetchOptions;
-    fetchOptions.progress = fetchProgress();
+    import::StandardImporter::Options options;
+    options.fetchProgress = fetchProgress();
     std::optional<apps::Announcement::Importing> notice;
-    if (!fetchOptions.progress)
+    if (!options.fetchProgress)
         notice.emplace(page.absoluteString());
-    return web::RecipeImporter::fetchDraft(page, fetchOptions);
+    import::StandardImporter importer(std::move(options));
+    return import::ImportRun::run(import::ImportSource::Page{page, std::nullopt}, importer).draft;
 }
 
 int save(const std::string& operand, const std::filesystem::path& recipesDir) {

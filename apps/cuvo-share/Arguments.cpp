@@ -2,6 +2,7 @@
 
 #include "InputFile.h"
 #include "Version.h"
+#include "cuvo/import/ImportFile.h"
 #include "cuvo/platform/Url.h"
 #include "cuvo/web/PageAddress.h"
 
@@ -75,13 +76,13 @@ Arguments Arguments::parse(const std::vector<std::string>& words) {
             }
             // Passed on as the browser sends it; the sheet itself decides what the address is
             // worth.
-            result.items.push_back(share::SharedPage{url, std::move(html)});
+            result.items.push_back(import::SharedPage{url, std::move(html)});
         } else if (word.option == "--page-html") {
             throw UsageError("--page-html FILE must follow --page-url URL");
-        } else if (share::SharedFile file{word.value}; file.isReadable()) {
+        } else if (import::ImportFile::isReadable(word.value)) {
             // The sheet tells the file's type when it imports it. A file comes first: the name of
             // one in the working folder ("menu.example") would also pass for an address.
-            result.items.push_back(std::move(file));
+            result.items.push_back(import::SharedFile{word.value});
         } else if (auto address = web::PageAddress::fromUserText(word.value)) {
             result.items.push_back(std::move(*address));
         } else {

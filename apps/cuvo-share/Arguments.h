@@ -3,7 +3,7 @@
 // The command line of cuvo-share: each argument one shared item, and the language-model options.
 
 #include "CommandLine.h"
-#include "cuvo/share/SharedItem.h"
+#include "cuvo/import/SharedItem.h"
 
 #include <optional>
 #include <string>
@@ -12,7 +12,7 @@
 namespace cuvo::apps {
 
 struct Arguments {
-    std::vector<share::SharedItem> items;
+    std::vector<import::SharedItem> items;
     std::optional<std::string> languageModelURL;
     std::optional<std::string> modelName;
     // With no item, ask for files in a file chooser: the desktop entry passes no file when the

@@ -1,12 +1,11 @@
 #include "TerminalSheet.h"
 
-#include "PreviewText.h"
-#include "cuvo/platform/LineWrap.h"
+#include "cuvo/share/SheetTextView.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -24,12 +23,6 @@ std::string cursorUp(std::size_t rows) {
     return "\r\x1b[" + std::to_string(rows) + "A";
 }
 
-// The rule under the bar: as wide as the terminal, up to this.
-constexpr std::size_t widestRule = 40;
-constexpr const char* ruleCharacter = "─";
-constexpr const char* barGap = "    ";
-constexpr const char* cutMark = "…";
-
 // Standard output is not a terminal (the keys still come from one): lines as a terminal's.
 constexpr std::size_t fallbackWidth = 80;
 
@@ -37,15 +30,6 @@ constexpr std::size_t fallbackWidth = 80;
 // the terminal wraps what is wider.
 TerminalSheet::Size laidOut(TerminalSheet::Size size) {
     return {std::max(size.columns, TerminalSheet::narrowestWidth), size.rows};
-}
-
-std::string sheetText(const char* key) {
-    return QCoreApplication::translate("ShareImportView", key).toStdString();
-}
-
-void append(std::vector<std::string>& lines, const std::string& text, std::size_t width) {
-    for (auto& line : platform::LineWrap::lines(text, width))
-        lines.push_back(std::move(line));
 }
 
 } // namespace
@@ -57,43 +41,6 @@ std::optional<TerminalSheet::Size> TerminalSheet::terminalSize() {
             return Size{size.ws_col, size.ws_row};
     }
     return std::nullopt;
-}
-
-std::vector<std::string> TerminalSheet::view(const share::ShareImportModel::Phase& phase,
-                                             Size size) {
-    const std::size_t width = std::max<std::size_t>(size.columns, 1);
-    const bool ready = std::holds_alternative<share::ShareImportModel::Ready>(phase);
-    const std::string cancel = sheetText("Cancel") + " (Esc)";
-    const std::string title = sheetText("Add to Cuvo");
-    const std::string save = sheetText("Save") + " (Enter)";
-
-    // The window's title bar when it fits, Save and all, so that the title stays where it is
-    // once Save comes; else the title above the keys.
-    std::vector<std::string> lines;
-    if (platform::LineWrap::columns(cancel + barGap + title + barGap + save) <= width) {
-        lines.push_back(cancel + barGap + title + (ready ? barGap + save : ""));
-    } else {
-        append(lines, title, width);
-        append(lines, cancel + (ready ? "   " + save : ""), width);
-    }
-    std::string rule;
-    for (std::size_t i = 0; i < std::min(width, widestRule); ++i)
-        rule += ruleCharacter;
-    lines.push_back(rule);
-    const std::size_t header = lines.size();
-
-    std::string content = PreviewText::content(phase);
-    if (content.ends_with('\n'))
-        content.pop_back();
-    append(lines, content, width);
-
-    // One row stays free for the cursor, so that the view never scrolls its top away.
-    if (size.rows > 0 && lines.size() > size.rows - 1) {
-        const std::size_t kept = std::max(size.rows - 1, header + 1);
-        lines.resize(kept - 1);
-        lines.push_back(cutMark);
-    }
-    return lines;
 }
 
 TerminalSheet::TerminalSheet(share::ShareImportModel& model) : model_(model) {
@@ -132,10 +79,12 @@ void TerminalSheet::resized() {
     draw();
 }
 
-void TerminalSheet::draw() {
+void TerminalSheet::draw(bool force) {
     const auto& phase = model_.phase();
-    if (shown_ && *shown_ == phase)
+    if (shown_ && *shown_ == phase && !force)
         return;
+    if (!shown_ || !(*shown_ == phase))
+        scroll_ = 0; // a new phase is read from its top
     shown_ = phase;
     std::string out;
     if (clearScreen_)
@@ -143,7 +92,7 @@ void TerminalSheet::draw() {
     else if (drawnRows_ > 0)
         out += cursorUp(drawnRows_) + eraseBelow;
     clearScreen_ = false;
-    const auto lines = view(phase, size_);
+    const auto lines = share::SheetTextView::lines(phase, size_, scroll_);
     for (const auto& line : lines)
         out += line + "\n";
     drawnRows_ = lines.size();
@@ -162,8 +111,26 @@ void TerminalSheet::readKeys() {
     }
     // A lone Escape is the key; Escape followed by more bytes is a cursor or function key.
     if (buffer[0] == escape) {
-        if (count == 1)
+        if (count == 1) {
             model_.finish();
+            return;
+        }
+        const std::string_view key(buffer + 1, static_cast<std::size_t>(count - 1));
+        const long page = std::max<long>(static_cast<long>(size_.rows) - 5, 1);
+        if (key == "[A" || key == "OA")
+            scrollBy(-1);
+        else if (key == "[B" || key == "OB")
+            scrollBy(1);
+        else if (key == "[5~")
+            scrollBy(-page);
+        else if (key == "[6~")
+            scrollBy(page);
+        else if (key == "[H" || key == "OH" || key == "[1~")
+            scrollBy(-static_cast<long>(scroll_));
+        return;
+    }
+    if (count == 1 && buffer[0] == ' ') {
+        scrollBy(std::max<long>(static_cast<long>(size_.rows) - 5, 1));
         return;
     }
     for (ssize_t i = 0; i < count; ++i) {
@@ -180,4 +147,14 @@ void TerminalSheet::readKeys() {
             return;
         }
     }
+}
+
+void TerminalSheet::scrollBy(long lines) {
+    const std::size_t next = lines < 0
+                                 ? scroll_ - std::min(scroll_, static_cast<std::size_t>(-lines))
+                                 : scroll_ + static_cast<std::size_t>(lines);
+    if (next == scroll_)
+        return;
+    scroll_ = next; // the view brings it back within the content
+    draw(true);
 }

@@ -2,11 +2,12 @@
 // shows it, and on "Save" hands it to Cuvo.
 
 #include "Arguments.h"
-#include "PreviewText.h"
 #include "TerminalSheet.h"
 #include "Version.h"
 #include "WindowPlatform.h"
+#include "cuvo/import/StandardImporter.h"
 #include "cuvo/share/ShareViewController.h"
+#include "cuvo/share/SheetContent.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,22 +81,22 @@ int statusOf(const share::ShareImportModel& model) {
 
 // Without a display or a terminal: run the import, print the preview and the link that "Save"
 // would open, and open nothing.
-int printPreview(std::vector<share::SharedItem> items,
-                 share::ShareImportModel::Importers importers) {
+int printPreview(std::vector<import::SharedItem> items,
+                 std::unique_ptr<import::Importer> importer) {
     // Declared before the controller: its destructor notifies the observer below once more.
     int status = succeeded;
     bool printed = false;
     share::ShareViewController controller(
         share::ExtensionContext{std::move(items), [] { QCoreApplication::quit(); }},
-        std::move(importers));
+        std::move(importer));
     auto& model = controller.model();
     model.observe([&] {
         if (printed || std::holds_alternative<share::ShareImportModel::Loading>(model.phase()))
             return;
         printed = true;
-        std::string out = PreviewText::content(model.phase());
+        std::string out = share::SheetContent::text(share::SheetContent::of(model.phase()));
         if (const auto* ready = std::get_if<share::ShareImportModel::Ready>(&model.phase())) {
-            if (auto link = controller.handoffLink(ready->draft)) {
+            if (auto link = share::ShareViewController::handoffLink(ready->draft)) {
                 out += "\n" + link->absoluteString() + "\n";
             } else {
                 std::cerr << "cuvo-share: " << share::ShareImportModel::handoffMessage << "\n";
@@ -114,11 +115,11 @@ int printPreview(std::vector<share::SharedItem> items,
     return caughtSignal ? 128 + caughtSignal : status;
 }
 
-int showInTerminal(std::vector<share::SharedItem> items,
-                   share::ShareImportModel::Importers importers) {
+int showInTerminal(std::vector<import::SharedItem> items,
+                   std::unique_ptr<import::Importer> importer) {
     share::ShareViewController controller(
         share::ExtensionContext{std::move(items), [] { QCoreApplication::quit(); }},
-        std::move(importers));
+        std::move(importer));
     std::optional<TerminalSheet> sheet;
     auto signalWatch = endOnSignals([&] { controller.model().finish(); },
                                     [&] {
@@ -136,11 +137,11 @@ int showInTerminal(std::vector<share::SharedItem> items,
     return status;
 }
 
-int showWindow(std::vector<share::SharedItem> items, share::ShareImportModel::Importers importers) {
+int showWindow(std::vector<import::SharedItem> items, std::unique_ptr<import::Importer> importer) {
     // The sheet closes and the request ends once the event loop has returned here.
     auto endRequest = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
     share::ShareViewController controller(share::ExtensionContext{std::move(items), endRequest},
-                                          std::move(importers));
+                                          std::move(importer));
     auto signalWatch = endOnSignals([&] { controller.model().finish(); });
     controller.loadView();
     controller.view()->show();
@@ -157,12 +158,12 @@ constexpr const char* chooserFilter =
 
 // The files to share, asked for when the sheet was started with none (from the applications
 // menu); empty when the user cancels.
-std::vector<share::SharedItem> chosenFiles() {
+std::vector<import::SharedItem> chosenFiles() {
     const QStringList paths = QFileDialog::getOpenFileNames(
         nullptr, QStringLiteral("Add to Cuvo"), QDir::homePath(), QString::fromUtf8(chooserFilter));
-    std::vector<share::SharedItem> items;
+    std::vector<import::SharedItem> items;
     for (const QString& path : paths)
-        items.push_back(share::SharedFile{path.toStdString()});
+        items.push_back(import::SharedFile{path.toStdString()});
     return items;
 }
 
@@ -184,8 +185,8 @@ int main(int argc, char** argv) {
         std::cout << apps::Version::line("cuvo-share");
         return succeeded;
     }
-    auto importers = share::ShareImportModel::Importers::standard(arguments.languageModelURL,
-                                                                  arguments.modelName);
+    auto importer = std::make_unique<import::StandardImporter>(
+        import::StandardImporter::optionsNaming(arguments.languageModelURL, arguments.modelName));
     std::signal(SIGPIPE, SIG_IGN);
 
     const auto window = WindowPlatform::find();
@@ -200,7 +201,7 @@ int main(int argc, char** argv) {
             if (arguments.items.empty())
                 return succeeded;
         }
-        return showWindow(std::move(arguments.items), std::move(importers));
+        return showWindow(std::move(arguments.items), std::move(importer));
     }
     if (arguments.items.empty()) {
         std::cerr << "cuvo-share: --choose needs a display to ask for the files: name them "
@@ -223,6 +224,6 @@ int main(int argc, char** argv) {
         std::cerr << "cuvo-share: the terminal is narrower than " << TerminalSheet::narrowestWidth
                   << " columns; printing the sheet instead.\n";
     if (inTerminal)
-        return showInTerminal(std::move(arguments.items), std::move(importers));
-    return printPreview(std::move(arguments.items), std::move(importers));
+        return showInTerminal(std::move(arguments.items), std::move(importer));
+    return printPreview(std::move(arguments.items), std::move(importer));
 }

@@ -211,14 +211,14 @@ Result read(std::string_view data, const platform::UTType& type, const ProgressH
     return readFile(data, type, recognition, progress);
 }
 
-Result read(std::span<const File> files, const ProgressHandler& progress) {
-    const auto named = [&](const File& file) {
+Result read(std::span<const DocumentFile> files, const ProgressHandler& progress) {
+    const auto named = [&](const DocumentFile& file) {
         return files.size() > 1 ? std::optional<std::string>(file.name) : std::nullopt;
     };
     // The PDFs are opened first, so that the read's page count is known from its first page.
     std::vector<std::optional<platform::PdfDocument>> documents;
     int total = 0;
-    for (const File& file : files) {
+    for (const DocumentFile& file : files) {
         if (!file.type.conforms(platform::UTType::pdf)) {
             documents.emplace_back();
             total = std::min(total + 1, maximumPages);

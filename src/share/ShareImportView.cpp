@@ -1,6 +1,7 @@
 #include "cuvo/share/ShareImportView.h"
 
 #include "cuvo/document/ImageProcessing.h"
+#include "cuvo/share/SheetContent.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -16,6 +17,9 @@
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
 
 // The resource initialiser that Qt generates is a global name: call it from outside any namespace.
 static void initShareIcons() {
@@ -209,8 +213,23 @@ std::optional<QImage> previewImage(const std::optional<std::string>& data, int m
     return image.copy(); // owns its pixels once the bitmap is gone
 }
 
-QString qstring(const std::string& utf8) {
-    return QString::fromUtf8(utf8.data(), utf8.size());
+QString qstring(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// The lines of a list (the ingredients, the method), as the text forms of the sheet write them.
+QString listText(const std::vector<SheetContent::Block>& blocks, std::size_t& at,
+                 std::initializer_list<SheetContent::Role> roles) {
+    std::string text;
+    for (; at < blocks.size() &&
+           std::find(roles.begin(), roles.end(), blocks[at].role) != roles.end();
+         ++at) {
+        if (!text.empty())
+            text += "\n";
+        text += (blocks[at].role == SheetContent::Role::ingredient ? "• " : "") + blocks[at].text;
+    }
+    --at; // the caller's loop steps past the last line
+    return qstring(text);
 }
 
 } // namespace
@@ -239,7 +258,7 @@ ShareImportView::ShareImportView(ShareImportModel& model, QWidget* parent)
         " padding: 2px 4px; color: palette(highlight); }"
         " QPushButton:focus { border-color: palette(highlight); }"
         " QPushButton:pressed { color: palette(dark); }");
-    auto* cancel = new QPushButton(tr("Cancel"));
+    auto* cancel = new QPushButton(qstring(SheetContent::cancelLabel));
     cancel->setObjectName("cancelButton");
     cancel->setFlat(true);
     cancel->setStyleSheet(plainButton);
@@ -249,10 +268,10 @@ ShareImportView::ShareImportView(ShareImportModel& model, QWidget* parent)
     cancel->setAutoDefault(true);
     connect(cancel, &QPushButton::clicked, this, [this] { model_.finish(); });
 
-    auto* title = text(tr("Add to Cuvo"), TextStyle::headline,
+    auto* title = text(qstring(SheetContent::sheetTitle), TextStyle::headline,
                        palette().color(QPalette::WindowText), "titleLabel");
 
-    save_ = new QPushButton(tr("Save"));
+    save_ = new QPushButton(qstring(SheetContent::saveLabel));
     save_->setObjectName("saveButton");
     save_->setFlat(true);
     save_->setStyleSheet(plainButton);
@@ -303,7 +322,7 @@ void ShareImportView::showPhase() {
         return; // another property changed; the content follows the phase only
     shownPhase_ = phase;
 
-    const bool ready = std::holds_alternative<ShareImportModel::Ready>(phase);
+    const bool ready = SheetContent::isSaveable(phase);
     save_->setVisible(ready);
     save_->setEnabled(ready);
     // Hiding a focused Save would pass the focus on to Cancel.
@@ -345,23 +364,27 @@ void ShareImportView::keyPressEvent(QKeyEvent* event) {
 }
 
 QWidget* ShareImportView::makeContent(const ShareImportModel::Phase& phase) {
-    if (std::holds_alternative<ShareImportModel::Loading>(phase))
-        return makeWaiting(tr("Finding the recipe…"));
-    if (std::holds_alternative<ShareImportModel::Saving>(phase))
-        return makeWaiting(tr("Saving to Cuvo…"));
-    if (const auto* ready = std::get_if<ShareImportModel::Ready>(&phase)) {
-        auto* scroll = new QScrollArea;
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        scroll->setWidgetResizable(true);
-        scroll->setWidget(makePreview(*ready));
-        return scroll;
+    const std::vector<SheetContent::Block> blocks = SheetContent::of(phase);
+    const SheetContent::Block& first = blocks.front();
+    switch (first.role) {
+    case SheetContent::Role::waiting:
+        return makeWaiting(qstring(first.text));
+    case SheetContent::Role::failureTitle:
+        return makeEmptyState("exclamationmark.triangle", qstring(first.text),
+                              blocks.size() > 1 ? std::optional(qstring(blocks[1].text))
+                                                : std::nullopt);
+    case SheetContent::Role::savedTitle:
+        return makeEmptyState("checkmark.circle.fill", qstring(first.text), std::nullopt);
+    default:
+        break;
     }
-    if (const auto* failed = std::get_if<ShareImportModel::Failed>(&phase))
-        return makeEmptyState("exclamationmark.triangle", tr("Couldn’t Import"),
-                              qstring(failed->message));
-    return makeEmptyState("checkmark.circle.fill", tr("Saved to Cuvo"), std::nullopt);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(makePreview(blocks, std::get<ShareImportModel::Ready>(phase).draft));
+    return scroll;
 }
 
 QWidget* ShareImportView::makeWaiting(const QString& message) {
@@ -376,77 +399,103 @@ QWidget* ShareImportView::makeWaiting(const QString& message) {
     return widget;
 }
 
-QWidget* ShareImportView::makePreview(const ShareImportModel::Ready& ready) {
-    const model::RecipeDraft& draft = ready.draft;
+QWidget* ShareImportView::makePreview(const std::vector<SheetContent::Block>& blocks,
+                                      const model::RecipeDraft& draft) {
+    using Role = SheetContent::Role;
     auto* preview = new QWidget;
     preview->setObjectName("preview");
     auto* column = new QVBoxLayout(preview);
     column->setSpacing(previewSpacing);
     const QColor secondary = secondaryColor(this);
-
-    // First, where the eye starts: the draft is still here and Save can be pressed again.
-    if (ready.handoffError)
-        column->addWidget(label("exclamationmark.triangle", qstring(*ready.handoffError),
-                                TextStyle::footnote, red, "handoffError", true));
-
-    // Decoded at a capped size each time the preview is built; the full picture never is.
-    if (auto image = previewImage(draft.imageData, previewPixelSize))
-        column->addWidget(new Picture(std::move(*image)));
-
-    auto* heading = new QWidget;
-    heading->setObjectName("heading");
-    auto* headingColumn = new QVBoxLayout(heading);
-    headingColumn->setContentsMargins(0, 0, 0, 0);
-    headingColumn->setSpacing(headingSpacing);
-    auto* title = text(qstring(draft.title), TextStyle::title2,
-                       palette().color(QPalette::WindowText), "draftTitle");
-    title->setWordWrap(true);
-    headingColumn->addWidget(title);
-    if (!draft.publisher.empty()) {
-        std::string byline = draft.publisher;
-        if (!draft.author.empty())
-            byline += " • " + draft.author;
-        auto* line = text(qstring(byline), TextStyle::body, secondary, "byline");
-        line->setWordWrap(true);
-        headingColumn->addWidget(line);
-    }
-    column->addWidget(heading);
-
-    auto* counts = new QWidget;
-    counts->setObjectName("counts");
-    auto* countsRow = new QHBoxLayout(counts);
-    countsRow->setContentsMargins(0, 0, 0, 0);
-    countsRow->setSpacing(countsSpacing);
-    // The number goes in place of the placeholder of the (possibly translated) text.
-    auto counted = [](QString format, std::size_t count) {
-        return format.replace(QStringLiteral("%lld"), QString::number(qulonglong(count)));
+    const QColor primary = palette().color(QPalette::WindowText);
+    QVBoxLayout* headingColumn = nullptr;
+    QHBoxLayout* countsRow = nullptr;
+    auto wrapped = [](QLabel* label) {
+        label->setWordWrap(true);
+        return label;
     };
-    countsRow->addWidget(label("carrot", counted(tr("%lld ingredients"), draft.ingredients.size()),
-                               TextStyle::subheadline, secondary, "ingredientCount", false));
-    countsRow->addWidget(label("list.number", counted(tr("%lld steps"), draft.steps.size()),
-                               TextStyle::subheadline, secondary, "stepCount", false));
-    countsRow->addStretch(1);
-    column->addWidget(counts);
 
-    if (!draft.sourceURL) {
-        column->addWidget(label("doc.text.viewfinder",
-                                tr("Read from your file. You can check it in Cuvo before saving."),
-                                TextStyle::footnote, secondary, "notice", true));
-    } else if (!draft.isComplete()) {
-        column->addWidget(label(
-            "info.circle",
-            tr("This page doesn’t include a complete recipe. You can fill in the rest in Cuvo."),
-            TextStyle::footnote, orange, "notice", true));
-    }
-    if (ready.notice)
-        column->addWidget(label("info.circle", qstring(*ready.notice), TextStyle::footnote, orange,
-                                "readingNotice", true));
-
-    if (!draft.summary.empty()) {
-        auto* summary = text(qstring(draft.summary), TextStyle::callout,
-                             palette().color(QPalette::WindowText), "summary");
-        summary->setWordWrap(true);
-        column->addWidget(summary);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const SheetContent::Block& block = blocks[i];
+        const QString words = qstring(block.text);
+        switch (block.role) {
+        case Role::handoffError:
+            column->addWidget(label("exclamationmark.triangle", words, TextStyle::footnote, red,
+                                    "handoffError", true));
+            break;
+        case Role::photo:
+            // Decoded at a capped size each time the preview is built; the full picture never is.
+            if (auto image = previewImage(draft.imageData, previewPixelSize))
+                column->addWidget(new Picture(std::move(*image)));
+            break;
+        case Role::title:
+        case Role::byline: {
+            if (!headingColumn) {
+                auto* heading = new QWidget;
+                heading->setObjectName("heading");
+                headingColumn = new QVBoxLayout(heading);
+                headingColumn->setContentsMargins(0, 0, 0, 0);
+                headingColumn->setSpacing(headingSpacing);
+                column->addWidget(heading);
+            }
+            const bool isTitle = block.role == Role::title;
+            headingColumn->addWidget(
+                wrapped(text(words, isTitle ? TextStyle::title2 : TextStyle::body,
+                             isTitle ? primary : secondary, isTitle ? "draftTitle" : "byline")));
+            break;
+        }
+        case Role::ingredientCount:
+        case Role::stepCount: {
+            if (!countsRow) {
+                auto* counts = new QWidget;
+                counts->setObjectName("counts");
+                countsRow = new QHBoxLayout(counts);
+                countsRow->setContentsMargins(0, 0, 0, 0);
+                countsRow->setSpacing(countsSpacing);
+                countsRow->addStretch(1);
+                column->addWidget(counts);
+            }
+            const bool ingredients = block.role == Role::ingredientCount;
+            // Before the stretch that keeps the counts together on the left.
+            countsRow->insertWidget(countsRow->count() - 1,
+                                    label(ingredients ? "carrot" : "list.number", words,
+                                          TextStyle::subheadline, secondary,
+                                          ingredients ? "ingredientCount" : "stepCount", false));
+            break;
+        }
+        case Role::fileNotice:
+            column->addWidget(label("doc.text.viewfinder", words, TextStyle::footnote, secondary,
+                                    "notice", true));
+            break;
+        case Role::incompleteNotice:
+            column->addWidget(
+                label("info.circle", words, TextStyle::footnote, orange, "notice", true));
+            break;
+        case Role::readingNotice:
+            column->addWidget(
+                label("info.circle", words, TextStyle::footnote, orange, "readingNotice", true));
+            break;
+        case Role::summary:
+            column->addWidget(wrapped(text(words, TextStyle::callout, primary, "summary")));
+            break;
+        case Role::sectionHeading:
+            column->addWidget(text(words, TextStyle::headline, primary, "sectionHeading"));
+            break;
+        case Role::ingredient:
+            column->addWidget(wrapped(text(listText(blocks, i, {Role::ingredient}), TextStyle::body,
+                                           primary, "ingredients")));
+            break;
+        case Role::stepTitle:
+        case Role::step:
+            column->addWidget(wrapped(text(listText(blocks, i, {Role::stepTitle, Role::step}),
+                                           TextStyle::body, primary, "steps")));
+            break;
+        case Role::waiting:
+        case Role::failureTitle:
+        case Role::failureMessage:
+        case Role::savedTitle:
+            break; // not blocks of a preview
+        }
     }
     column->addStretch(1);
     return preview;

@@ -1,9 +1,10 @@
 #include "cuvo/share/ShareViewController.h"
 
+#include "cuvo/import/HandoffLink.h"
 #include "cuvo/platform/Cancellation.h"
 #include "cuvo/platform/DesktopLink.h"
-#include "cuvo/share/HandoffLink.h"
 #include "cuvo/share/ShareImportView.h"
+#include "cuvo/share/SheetContent.h"
 
 #include <QCloseEvent>
 #include <stdexcept>
@@ -18,7 +19,7 @@ constexpr const char* linkReceiver = "cuvo-save";
 
 // No link could be made of the draft.
 struct NoLink : std::runtime_error {
-    NoLink() : std::runtime_error("The recipe couldn’t be put into a link for Cuvo.") {}
+    NoLink() : std::runtime_error(import::HandoffLink::noLinkMessage) {}
 };
 
 // The window around the sheet. Closing it from the desktop is the same as "Cancel".
@@ -41,9 +42,10 @@ protected:
 } // namespace
 
 ShareViewController::ShareViewController(std::optional<ExtensionContext> context,
-                                         ShareImportModel::Importers importers, LinkOpener openLink)
+                                         std::unique_ptr<import::Importer> importer,
+                                         LinkOpener openLink)
     : context_(std::move(context)), openLink_(std::move(openLink)),
-      model_(std::make_unique<ShareImportModel>(mainThread_, std::move(importers))) {}
+      model_(std::make_unique<ShareImportModel>(mainThread_, std::move(importer))) {}
 
 ShareViewController::~ShareViewController() {
     delete view_.data();
@@ -70,15 +72,15 @@ ShareViewController::LinkOpener ShareViewController::defaultLinkOpener() {
     };
 }
 
-std::optional<platform::Url>
-ShareViewController::handoffLink(const model::RecipeDraft& draft) const {
-    return HandoffLink::link(model_->pageURL(), draft);
+std::optional<platform::Url> ShareViewController::handoffLink(const model::RecipeDraft& draft) {
+    return import::HandoffLink::link(draft);
 }
 
 void ShareViewController::loadView() {
     wireActions();
     auto* window = new SheetWindow(*model_);
-    window->setWindowTitle(tr("Add to Cuvo"));
+    window->setWindowTitle(QString::fromUtf8(SheetContent::sheetTitle.data(),
+                                             qsizetype(SheetContent::sheetTitle.size())));
     window->setFixedSize(ShareImportView::width, ShareImportView::height);
     QPointer<ShareViewController> self(this);
     window->onClose = [self] {
@@ -102,7 +104,7 @@ void ShareViewController::wireActions() {
             self->completeRequest();
     });
     model_->setSave([self](const model::RecipeDraft& draft) -> ShareImportModel::Handoff {
-        auto link = self ? self->handoffLink(draft) : HandoffLink::link(std::nullopt, draft);
+        auto link = handoffLink(draft);
         if (!link)
             throw NoLink();
         // The handoff runs on its own thread, which must not reach back here.
@@ -112,7 +114,7 @@ void ShareViewController::wireActions() {
 }
 
 void ShareViewController::startImport() {
-    std::vector<SharedItem> items;
+    std::vector<import::SharedItem> items;
     if (context_)
         items = context_->inputItems;
     model_->load(std::move(items));

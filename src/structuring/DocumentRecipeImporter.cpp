@@ -73,7 +73,7 @@ Result draft(std::string_view data, const platform::UTType& type, const Options&
                    options);
 }
 
-Result draft(std::span<const document::DocumentTextReader::File> files, const Options& options) {
+Result draft(std::span<const document::DocumentFile> files, const Options& options) {
     return draftOf(document::DocumentTextReader::read(files, readerProgress(options)), options);
 }
 

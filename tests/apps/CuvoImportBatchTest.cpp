@@ -3,6 +3,7 @@
 // addresses from a list or from the pages themselves, and files read together as one recipe.
 
 #include "CuvoImportRun.h"
+#include "cuvo/model/ReceivedLink.h"
 #include "cuvo/model/RecipeDraft.h"
 #include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Json.h"
@@ -122,9 +123,11 @@ TEST_F(CuvoImportBatch, PagesPrintOneLineEachInTheirOrderAndAFailureFailsOnlyIts
     expected.insert(expected.begin() + 10,
                     failed(missing, "cannot read " + missing + ": No such file or directory"));
     paths.insert(paths.begin() + 20, noRecipe);
-    expected.insert(expected.begin() + 20,
-                    failed(noRecipe, "The page names no address of its own (a canonical link or "
-                                     "og:url); give it with --url-list."));
+    expected.insert(
+        expected.begin() + 20,
+        failed(noRecipe,
+               "The page names no address of its own (a canonical link or "
+               "og:url); give it with --url URL, or with --url-list FILE for several pages."));
 
     std::vector<std::string> arguments{"page"};
     arguments.insert(arguments.end(), paths.begin(), paths.end());
@@ -297,9 +300,11 @@ TEST_F(CuvoImportBatch, AddressesPrintInOrderWithTheFailedOneInItsPlace) {
     const CuvoImportOutcome named =
         runCuvoImport({"url", server.url("/soup"), server.url("/stew"), "--link"});
     EXPECT_EQ(named.status, 0) << named.err;
-    EXPECT_EQ(linesOf(named.out),
-              (std::vector<std::string>{"cuvo://import?url=" + server.url("/soup"),
-                                        "cuvo://import?url=" + server.url("/stew")}));
+    std::vector<std::string> titles;
+    for (const std::string& line : linesOf(named.out))
+        titles.push_back(
+            std::get<model::ReceivedLink::Draft>(model::ReceivedLink::read(line)).draft.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"soup", "stew"})) << named.out;
 }
 
 TEST_F(CuvoImportBatch, WrongCommandLinesAreUsageErrors) {
@@ -313,7 +318,6 @@ TEST_F(CuvoImportBatch, WrongCommandLinesAreUsageErrors) {
         {{"page", page, "--url", "https://example.org/", "--url-list", addresses},
          "--url and --url-list cannot be given together"},
         {{"page", "-", "--url-list", "-"}, "cannot both be read from standard input"},
-        {{"page", page}, "missing --url"},
         {{"url", "https://example.org/", "not a url"},
          "'not a url' is not an http or https address"},
         {{"file", "--together"}, "missing PATH"},

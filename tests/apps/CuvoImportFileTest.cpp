@@ -2,6 +2,7 @@
 // back to the same draft; several files read together become one draft.
 
 #include "CuvoImportRun.h"
+#include "cuvo/document/ImageProcessing.h"
 #include "cuvo/model/RecipeDraft.h"
 #include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Base64.h"
@@ -99,6 +100,11 @@ TEST(CuvoImportFile, ExamplesGiveDraftsAndLinksThatReadBack) {
         ASSERT_TRUE(carried) << name;
         std::optional<model::RecipeDraft> readBack = model::RecipeJSON::read(*carried);
         ASSERT_TRUE(readBack) << name;
+        // The photo is shrunk to fit the link into one program argument.
+        EXPECT_LT(link.out.size(), 128u * 1024) << name;
+        ASSERT_TRUE(readBack->imageData) << name;
+        EXPECT_TRUE(document::ImageProcessing::image(*readBack->imageData, 10000)) << name;
+        readBack->imageData = draft->imageData;
         expectSameRecipe(*readBack, *draft);
     }
 }

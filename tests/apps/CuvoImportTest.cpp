@@ -1,4 +1,5 @@
 #include "CuvoImportRun.h"
+#include "cuvo/model/ReceivedLink.h"
 #include "cuvo/model/RecipeDraft.h"
 #include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Url.h"
@@ -69,7 +70,8 @@ TEST_F(CuvoImport, PrintsTheDraftAsOneLineOfJSON) {
     EXPECT_TRUE(draft->isComplete());
 }
 
-TEST_F(CuvoImport, LinkPrintsTheImportLinkOfThePageAddress) {
+// The link Save would open: the draft the page gives, its address as its source.
+TEST_F(CuvoImport, LinkCarriesThePagesDraftWithItsAddress) {
     for (const std::string address : {
              "https://www.example.org/toast",
              "https://example.org/recipe?id=12&lang=en&q=a=b+c#method",
@@ -77,14 +79,11 @@ TEST_F(CuvoImport, LinkPrintsTheImportLinkOfThePageAddress) {
         Outcome result = run({"page", "-", "--url", address, "--link"}, recipePage);
         EXPECT_EQ(result.status, 0) << result.err;
         ASSERT_TRUE(result.out.ends_with("\n")) << result.out;
-        auto link = platform::Url::parse(result.out.substr(0, result.out.size() - 1));
-        ASSERT_TRUE(link) << result.out;
-        EXPECT_EQ(link->scheme(), "cuvo");
-        EXPECT_EQ(link->host(), "import");
-        auto items = link->queryItems();
-        ASSERT_EQ(items.size(), 1u);
-        EXPECT_EQ(items[0].first, "url");
-        EXPECT_EQ(items[0].second, platform::Url::parse(address)->absoluteString());
+        const auto content = model::ReceivedLink::read(result.out.substr(0, result.out.size() - 1));
+        ASSERT_TRUE(std::holds_alternative<model::ReceivedLink::Draft>(content)) << result.out;
+        const auto& draft = std::get<model::ReceivedLink::Draft>(content).draft;
+        EXPECT_EQ(draft.title, "Toast");
+        EXPECT_EQ(draft.sourceURL, platform::Url::parse(address));
     }
 
     // No recipe, nothing to save.
@@ -160,7 +159,6 @@ TEST_F(CuvoImport, UsageErrorsExitWithTwo) {
     const std::vector<std::vector<std::string>> cases{
         {},
         {"page"},
-        {"page", page},
         {"page", "--url", "https://example.org/"},
         {"page", page, "--url"},
         {"page", page, "--url", "not a url"},
@@ -176,6 +174,38 @@ TEST_F(CuvoImport, UsageErrorsExitWithTwo) {
         EXPECT_EQ(result.status, 2) << shown;
         EXPECT_EQ(result.out, "") << shown;
         EXPECT_NE(result.err.find("usage: cuvo-import"), std::string::npos) << shown << result.err;
+    }
+}
+
+// A saved page alone names its own address, as it does in a batch; one that names none is told
+// how to give it.
+TEST_F(CuvoImport, APageAloneTakesItsOwnAddress) {
+    const struct Case {
+        const char* name;
+        std::string head;
+        std::optional<std::string> source;
+    } cases[] = {
+        {"a canonical link", R"(<link rel="canonical" href="https://example.org/toast">)",
+         "https://example.org/toast"},
+        {"og:url", R"(<meta property="og:url" content="https://example.org/toast-og">)",
+         "https://example.org/toast-og"},
+        {"neither", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string html = recipePage;
+        html.insert(html.find("<head>") + 6, c.head);
+        const Outcome result = run({"page", write("toast.html", html).string()});
+        if (!c.source) {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.out, "");
+            EXPECT_NE(result.err.find("give it with --url URL"), std::string::npos) << result.err;
+            continue;
+        }
+        EXPECT_EQ(result.status, 0) << result.err;
+        const auto draft = model::RecipeJSON::read(result.out);
+        ASSERT_TRUE(draft) << result.out;
+        EXPECT_EQ(draft->sourceURL, platform::Url::parse(*c.source));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "CuvoImportRun.h"
+#include "cuvo/model/ReceivedLink.h"
 #include "cuvo/platform/Json.h"
 #include "cuvo/platform/Url.h"
 #include "support/ImageFixtures.h"
@@ -81,18 +82,19 @@ TEST_F(CuvoImportUrl, PrintsTheDraftOfStaticAndScriptBuiltPagesWithTheirPhotos) 
     }
 }
 
-TEST_F(CuvoImportUrl, LinkPrintsTheImportLinkOfTheSharedAddress) {
+// The link Save would open: the downloaded draft, with its photo, the address as its source.
+TEST_F(CuvoImportUrl, LinkCarriesTheDownloadedDraft) {
     const std::string address = server_.url("/static?x=1&y=a+b");
     const CuvoImportOutcome result = runCuvoImport({"url", address, "--link"});
     ASSERT_EQ(result.status, 0) << result.err;
     ASSERT_FALSE(result.out.empty());
     EXPECT_EQ(result.out.back(), '\n');
-    const auto link = platform::Url::parse(result.out.substr(0, result.out.size() - 1));
-    ASSERT_TRUE(link) << result.out;
-    EXPECT_EQ(link->scheme(), "cuvo");
-    EXPECT_EQ(link->host(), "import");
-    EXPECT_EQ(link->queryItems(),
-              (std::vector<std::pair<std::string, std::string>>{{"url", address}}));
+    const auto content = model::ReceivedLink::read(result.out.substr(0, result.out.size() - 1));
+    ASSERT_TRUE(std::holds_alternative<model::ReceivedLink::Draft>(content)) << result.out;
+    const auto& draft = std::get<model::ReceivedLink::Draft>(content).draft;
+    EXPECT_EQ(draft.title, "Toast");
+    EXPECT_EQ(draft.sourceURL, platform::Url::parse(address));
+    EXPECT_TRUE(draft.imageData) << "the photo travels with it";
 }
 
 TEST_F(CuvoImportUrl, ShowsProgressWhenStandardErrorIsATerminal) {

@@ -101,7 +101,7 @@ TEST_F(CuvoShareText, TheSheetFollowsTheTerminalsWidthAndRedrawsInPlace) {
         unsigned short columns;
         unsigned short rows;
         std::vector<std::string> bar; // the rows above the rule
-        bool cut;                     // too few rows: the preview ends in "…"
+        bool cut;                     // too few rows: the preview ends in the mark to scroll
     } cases[] = {
         {34, 24, {"Add to Cuvo", "Cancel (Esc)   Save (Enter)"}, false},
         {80, 24, {"Cancel (Esc)    Add to Cuvo    Save (Enter)"}, false},
@@ -131,7 +131,8 @@ TEST_F(CuvoShareText, TheSheetFollowsTheTerminalsWidthAndRedrawsInPlace) {
         EXPECT_TRUE(hasRow(content, "Lemon Tart"));
         if (c.cut) {
             EXPECT_EQ(screen.rows().size(), rows);
-            EXPECT_EQ(screen.rows()[rows - 2], "…") << "the view leaves the cursor's row free";
+            EXPECT_EQ(screen.rows()[rows - 2], "… ↑↓ to scroll")
+                << "the view leaves the cursor's row free";
             EXPECT_TRUE(screen.scrollback().empty()) << "nothing scrolled away";
         } else {
             EXPECT_NE(joined(content).find(summary), std::string::npos)
@@ -140,6 +141,30 @@ TEST_F(CuvoShareText, TheSheetFollowsTheTerminalsWidthAndRedrawsInPlace) {
         }
         for (const auto& row : content)
             EXPECT_FALSE(row.starts_with(" ")) << "no space carried to the start of a row";
+    }
+}
+
+// A preview taller than the terminal is read by scrolling: the arrows, Page Down and Space bring
+// the method into sight, and the keys stay at the top.
+TEST_F(CuvoShareText, ThePreviewScrollsToItsLastStep) {
+    for (const std::string key : {"\x1b[B", "\x1b[6~", " "}) {
+        SCOPED_TRACE(key == " " ? "Space" : key.substr(1));
+        TerminalSession sheet(arguments(), environment(), {34, 8});
+        ASSERT_TRUE(sheet.waitFor("Save (Enter)", 60s)) << sheet.transcript;
+        EXPECT_EQ(sheet.transcript.find("2. Fill and chill."), std::string::npos);
+        bool shown = false;
+        for (int i = 0; i < 30 && !shown; ++i) {
+            sheet.type(key);
+            shown = sheet.waitFor("2. Fill and chill.", 1s);
+        }
+        EXPECT_TRUE(shown) << sheet.transcript;
+        sheet.type("q");
+        EXPECT_EQ(sheet.exitStatus(30s), 0) << sheet.transcript;
+        TerminalScreen screen(34, 8);
+        screen.write(sheet.transcript);
+        EXPECT_EQ(screen.unknownSequences(), std::vector<std::string>{});
+        ASSERT_FALSE(screen.filledRows().empty());
+        EXPECT_EQ(screen.filledRows()[0], "Add to Cuvo") << "the keys stay at the top";
     }
 }
 
@@ -171,7 +196,7 @@ TEST_F(CuvoShareText, ATerminalTooNarrowForTheSheetGetsItPrinted) {
               std::string::npos)
         << sheet.transcript;
     EXPECT_NE(sheet.transcript.find("Lemon Tart\r\n"), std::string::npos) << sheet.transcript;
-    EXPECT_NE(sheet.transcript.find("cuvo://import?url="), std::string::npos) << sheet.transcript;
+    EXPECT_NE(sheet.transcript.find("cuvo://draft?json="), std::string::npos) << sheet.transcript;
     EXPECT_EQ(sheet.transcript.find("\x1b"), std::string::npos) << "no sheet was drawn";
 }
 
@@ -214,7 +239,7 @@ TEST_F(CuvoShareText, ADisplayThatCannotBeOpenedGivesTheSheetAsText) {
             EXPECT_EQ(run.status, 0) << run.errors;
             EXPECT_EQ(run.errors, "cuvo-share: " + c.why + "; printing the sheet instead.\n");
             EXPECT_EQ(run.output.rfind("Lemon Tart\n", 0), 0u) << run.output;
-            EXPECT_NE(run.output.find("cuvo://import?url="), std::string::npos) << run.output;
+            EXPECT_NE(run.output.find("cuvo://draft?json="), std::string::npos) << run.output;
         }
     }
 }

@@ -1,10 +1,14 @@
 // cuvo-share as a user runs it: usage errors, the printed preview and link without a display or
 // a terminal, and a window that ends cleanly when the process is told to stop mid-import.
 
+#include "CuvoImportRun.h"
+#include "cuvo/model/ReceivedLink.h"
 #include "cuvo/platform/Url.h"
+#include "support/ImageFixtures.h"
 #include "support/LoopbackServer.h"
 #include "support/PdfWriter.h"
 #include "support/ProcessTable.h"
+#include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 #include "support/WaylandCompositor.h"
 
@@ -190,18 +194,87 @@ TEST_F(CuvoShare, PrintsThePreviewAndTheLinkWithoutOpeningIt) {
                                 "3 ingredients   2 steps\n"
                                 "\n"
                                 "A sharp, silky lemon curd in a crisp shell.\n"
+                                "\n"
+                                "Ingredients\n"
+                                "• 3 lemons\n"
+                                "• 150 g sugar\n"
+                                "• 3 eggs\n"
+                                "\n"
+                                "Method\n"
+                                "1. Bake the shell.\n"
+                                "2. Fill and chill.\n"
                                 "\n";
     ASSERT_EQ(outcome.output.substr(0, preview.size()), preview) << outcome.output;
     std::string linkLine = outcome.output.substr(preview.size());
     ASSERT_TRUE(linkLine.ends_with("\n"));
     auto link = platform::Url::parse(linkLine.substr(0, linkLine.size() - 1));
     ASSERT_TRUE(link) << linkLine;
-    EXPECT_EQ(link->scheme(), "cuvo");
-    EXPECT_EQ(link->host(), "import");
-    EXPECT_EQ(link->queryItems(),
-              (std::vector<std::pair<std::string, std::string>>{{"url", page}}));
+    // What was shown is what is handed over: the draft, the page's address its source.
+    const auto content = model::ReceivedLink::read(link->absoluteString());
+    ASSERT_TRUE(std::holds_alternative<model::ReceivedLink::Draft>(content));
+    const auto& draft = std::get<model::ReceivedLink::Draft>(content).draft;
+    EXPECT_EQ(draft.title, "Lemon Tart");
+    EXPECT_EQ(draft.ingredients, (std::vector<std::string>{"3 lemons", "150 g sugar", "3 eggs"}));
+    EXPECT_EQ(draft.sourceURL, platform::Url::parse(page));
     EXPECT_TRUE(server.requests("/lemon-tart").empty())
         << "the page came with the share and was not downloaded";
+}
+
+// "Save" opens one link, whichever program makes it: cuvo-import --link prints the link the sheet
+// opens for the same share, and the real handler takes it as one program argument.
+TEST_F(CuvoShare, CuvoImportPrintsTheLinkTheSheetOpens) {
+    LoopbackServer server;
+    const std::string photo = testing_support::jpegFile(testing_support::photoBitmap(1200, 800));
+    server.on("/photo.jpg", HttpReply::bytes(photo, "image/jpeg"));
+    std::string withPhoto = completePage;
+    withPhoto.insert(withPhoto.find("\"author\""),
+                     "\"image\":\"" + server.url("/photo.jpg") + "\",");
+    server.on("/lemon-tart", HttpReply::html(withPhoto));
+    const std::string html = write("page.html", completePage).string();
+    const std::string pdf = (testing_support::sourceDir() / "examples" / "recipe.pdf").string();
+    const std::string shared = server.url("/shared-tart");
+    const struct Case {
+        const char* name;
+        std::vector<std::string> import;
+        std::vector<std::string> share;
+    } cases[] = {
+        {"a PDF with a photo", {"file", pdf, "--link"}, {pdf}},
+        {"a page with its HTML",
+         {"page", html, "--url", shared, "--link"},
+         {"--page-url", shared, "--page-html", html}},
+        {"an address, with a photo",
+         {"url", server.url("/lemon-tart"), "--link"},
+         {server.url("/lemon-tart")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto imported = testing_support::runCuvoImport(c.import);
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        const std::string importLink = imported.out.substr(0, imported.out.find('\n'));
+        const auto sheet = run(c.share);
+        ASSERT_EQ(sheet.status, 0) << sheet.errors;
+        std::string sheetLink = sheet.output.substr(sheet.output.rfind("cuvo://"));
+        sheetLink.pop_back(); // its "\n"
+
+        // Step identities are made afresh by every reading; all else is the same.
+        auto fromImport =
+            std::get<model::ReceivedLink::Draft>(model::ReceivedLink::read(importLink));
+        const auto fromSheet =
+            std::get<model::ReceivedLink::Draft>(model::ReceivedLink::read(sheetLink));
+        ASSERT_EQ(fromImport.draft.steps.size(), fromSheet.draft.steps.size());
+        for (std::size_t i = 0; i < fromImport.draft.steps.size(); ++i)
+            fromImport.draft.steps[i].id = fromSheet.draft.steps[i].id;
+        EXPECT_EQ(fromImport.draft, fromSheet.draft);
+        EXPECT_LT(importLink.size(), 128u * 1024) << "one program argument holds it";
+
+        const fs::path recipes = folder_ / ("recipes-" + std::to_string(&c - cases));
+        const auto saved = testing_support::runProgram(
+            {(testing_support::binaryDir() / "apps" / "cuvo-save").string(), "--recipes-dir",
+             recipes.string(), importLink},
+            testing_support::environmentWith({{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}}), 60s);
+        EXPECT_EQ(saved.status, 0) << saved.errors;
+        EXPECT_TRUE(fs::exists(recipes / fromSheet.draft.title / "recipe.json")) << saved.output;
+    }
 }
 
 // The sheet says in a sentence why the named model was left out; libcurl's words stay out of it.

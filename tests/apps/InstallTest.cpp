@@ -6,6 +6,7 @@
 
 #include "cuvo/model/ImportLink.h"
 #include "cuvo/platform/Json.h"
+#include "support/LoopbackServer.h"
 #include "support/ProgramRun.h"
 #include "support/TemporaryDesktop.h"
 #include "support/TemporaryFolder.h"
@@ -358,6 +359,44 @@ TEST_F(InstalledHome, SaveInTheTerminalSheetPutsTheRecipeInTheFolder) {
         platform::Json::parse(readFile(folder / "recipe.json")).value_or(platform::JsonValue{});
     ASSERT_NE(recipe.member("name"), nullptr);
     EXPECT_EQ(*recipe.member("name"), platform::JsonValue("Tomato Basil Pasta"));
+}
+
+// The browser shares a page it could open only signed in; a downloader gets the sign-in page. What
+// the sheet showed is what is saved, and nothing is downloaded again.
+TEST_F(InstalledHome, APageSharedFromBehindASignInIsSavedAsItWasShown) {
+    testing_support::LoopbackServer server;
+    server.on("/pie-crust",
+              testing_support::HttpReply::html(
+                  "<html><head><title>Sign in – The Pastry Page</title></head>"
+                  "<body><form><input name=user><input name=password></form></body></html>"));
+    const fs::path html = home_ / "pie-crust.html";
+    std::ofstream(html, std::ios::binary) << R"(<!doctype html><html><head>
+<title>Pie Crust | The Pastry Page</title>
+<script type="application/ld+json">{"@context":"https://schema.org","@type":"Recipe",
+"name":"Pie Crust","recipeIngredient":["250 g plain flour","½ tsp salt",
+"180 g cold butter, diced","1 tbsp sugar","4–6 tbsp ice water"],
+"recipeInstructions":["Whisk the flour, salt and sugar.","Rub in the butter.",
+"Add the water a spoon at a time.","Wrap and chill for an hour.","Roll out and line the tin."]}
+</script></head><body></body></html>)";
+    TerminalSession sheet({installed(*prefix_ / "bin/cuvo-share").string(), "--page-url",
+                           server.url("/pie-crust"), "--page-html", html.string()},
+                          testing_support::environmentWith(changes()));
+    ASSERT_TRUE(sheet.waitFor("Save (Enter)", 120s)) << sheet.transcript;
+    EXPECT_NE(sheet.transcript.find("5 ingredients   5 steps"), std::string::npos)
+        << sheet.transcript;
+    sheet.type("\r");
+    EXPECT_EQ(sheet.exitStatus(60s), 0) << sheet.transcript;
+    EXPECT_NE(sheet.transcript.find("Saved to Cuvo"), std::string::npos) << sheet.transcript;
+
+    const auto recipe = platform::Json::parse(readFile(recipes() / "Pie Crust" / "recipe.json"))
+                            .value_or(platform::JsonValue{});
+    ASSERT_NE(recipe.member("name"), nullptr) << "saved as the page the sheet showed";
+    EXPECT_EQ(*recipe.member("name"), platform::JsonValue("Pie Crust"));
+    ASSERT_NE(recipe.member("recipeIngredient"), nullptr);
+    EXPECT_EQ(recipe.member("recipeIngredient")->asArray()->size(), 5u);
+    ASSERT_NE(recipe.member("recipeInstructions"), nullptr);
+    EXPECT_EQ(recipe.member("recipeInstructions")->asArray()->size(), 5u);
+    EXPECT_TRUE(server.requests("/pie-crust").empty()) << "nothing downloaded the page again";
 }
 
 TEST_F(InstalledHome, WithoutAHandlerTheSheetKeepsTheDraftAndSaysWhy) {

@@ -241,7 +241,7 @@ TEST(DocumentTextReader, LockedPdfsAndTextNotInUtf8SayWhy) {
     const std::string picture = pngFile(solidBitmap(320, 240, 255, 255, 255));
     struct Case {
         const char* name;
-        std::vector<document::DocumentTextReader::File> files;
+        std::vector<document::DocumentFile> files;
         std::string message;
     };
     const Case cases[] = {
@@ -281,7 +281,7 @@ TEST(DocumentTextReader, LockedPdfsAndTextNotInUtf8SayWhy) {
 // A text file is a page of its own among pictures and PDFs, without a page image.
 TEST(DocumentTextReader, TextFilesGiveTheirLinesInTheirPlace) {
     const std::string pdf = pdfWith({textPage({"Lemon Drizzle Loaf, from the first page"})});
-    const std::vector<document::DocumentTextReader::File> files{
+    const std::vector<document::DocumentFile> files{
         {pdf, platform::UTType::pdf, "first.pdf"},
         {"# Method\n\n1. Bake for 40 minutes.\n", platform::UTType::plainText, "method.md"}};
     const document::DocumentTextReader::Result read = document::DocumentTextReader::read(files);
@@ -436,7 +436,7 @@ TEST(DocumentTextReader, PrintedPagesGiveTheirTextInReadingOrder) {
 
 namespace {
 
-using File = document::DocumentTextReader::File;
+using File = document::DocumentFile;
 
 // A phone screenshot of `lines`: the top of a page with them, drawn at two pixels per point.
 std::string pictureOf(const std::vector<std::string>& lines) {

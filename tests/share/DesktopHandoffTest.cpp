@@ -7,10 +7,11 @@
 
 #include "ShareTestSupport.h"
 #include "cuvo/document/ImageProcessing.h"
+#include "cuvo/import/HandoffLink.h"
+#include "cuvo/import/ImportRun.h"
 #include "cuvo/model/ImportLink.h"
 #include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Base64.h"
-#include "cuvo/share/HandoffLink.h"
 #include "cuvo/share/ShareViewController.h"
 #include "support/ImageFixtures.h"
 #include "support/TemporaryDesktop.h"
@@ -131,17 +132,15 @@ TEST(DesktopHandoff, ControllerSavesThroughTheDesktopAndFailsWithoutAHandler) {
     struct Case {
         const char* name;
         bool handler;
-        std::optional<std::string> pageURL;
         std::optional<std::string> sourceURL;
-        std::string host; // of the link received; empty when nothing is received
+        bool received; // whether the handler receives the link
     };
+    // What was shown is what is handed over: a page's draft travels whole, with its address as
+    // its source, as a file's does.
     std::vector<Case> cases = {
-        {"web import opens the page's import link", true, "https://example.com/pie?x=1&y=2",
-         std::nullopt, "import"},
-        {"draft with a source address opens its import link", true, std::nullopt,
-         "https://example.com/cake", "import"},
-        {"file import carries the draft", true, std::nullopt, std::nullopt, "draft"},
-        {"no handler: the handoff fails", false, std::nullopt, std::nullopt, ""},
+        {"a page's draft carries its address", true, "https://example.com/pie?x=1&y=2", true},
+        {"a file's draft carries itself", true, std::nullopt, true},
+        {"no handler: the handoff fails", false, std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,23 +149,21 @@ TEST(DesktopHandoff, ControllerSavesThroughTheDesktopAndFailsWithoutAHandler) {
             Desktop desktop(c.handler);
             int completed = 0;
             share::ShareViewController controller(share::ExtensionContext{{}, [&] { ++completed; }},
-                                                  share::ShareImportModel::Importers{});
+                                                  nullptr);
             controller.loadView();
             EXPECT_EQ(controller.preferredContentSize(), QSize(420, 480));
             auto& model = controller.model();
             ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
             EXPECT_EQ(std::get<share::ShareImportModel::Failed>(model.phase()).message,
-                      share::ShareImportModel::noPageMessage)
+                      import::ImportRun::noPageMessage)
                 << "no items: nothing to import";
-            if (c.pageURL)
-                model.setPageURL(platform::Url::parse(*c.pageURL));
             auto draft = fileDraft();
             if (c.sourceURL)
                 draft.sourceURL = platform::Url::parse(*c.sourceURL);
             model.setPhase(share::ShareImportModel::Ready{draft});
             model.commit(draft);
             ASSERT_TRUE(runUntil([&] { return !model.isSaving(); }, 10s));
-            if (c.host.empty()) {
+            if (!c.received) {
                 ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Ready>(model.phase()));
                 const auto& ready = std::get<share::ShareImportModel::Ready>(model.phase());
                 EXPECT_EQ(ready.draft, draft) << "the draft stays";
@@ -180,12 +177,8 @@ TEST(DesktopHandoff, ControllerSavesThroughTheDesktopAndFailsWithoutAHandler) {
             ASSERT_TRUE(received);
             auto link = platform::Url::parse(*received);
             ASSERT_TRUE(link);
-            EXPECT_EQ(link->host(), c.host);
-            if (c.host == "import") {
-                EXPECT_EQ(link->queryItems().at(0).second, c.pageURL ? *c.pageURL : *c.sourceURL);
-            } else {
-                EXPECT_EQ(draftIn(*link), draft);
-            }
+            EXPECT_EQ(link->host(), "draft");
+            EXPECT_EQ(draftIn(*link), draft);
             ASSERT_TRUE(runUntil([&] { return completed > 0; }, 5s));
             EXPECT_EQ(completed, 1);
         });
@@ -203,10 +196,9 @@ TEST(DesktopHandoff, DraftWithALargePhotoReachesTheHandlerWhole) {
         // The link as the picture rule alone would make it is too long to pass to any program.
         auto unshrunk = model::ImportLink::url(draft, document::ImageProcessing::reencodedJpeg);
         ASSERT_TRUE(unshrunk);
-        ASSERT_GE(unshrunk->absoluteString().size(), share::HandoffLink::argumentLimit);
+        ASSERT_GE(unshrunk->absoluteString().size(), import::HandoffLink::argumentLimit);
 
-        share::ShareViewController controller(share::ExtensionContext{{}, [] {}},
-                                              share::ShareImportModel::Importers{});
+        share::ShareViewController controller(share::ExtensionContext{{}, [] {}}, nullptr);
         controller.loadView();
         auto& model = controller.model();
         ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
@@ -217,7 +209,7 @@ TEST(DesktopHandoff, DraftWithALargePhotoReachesTheHandlerWhole) {
 
         auto received = desktop.receivedLink();
         ASSERT_TRUE(received);
-        EXPECT_LT(received->size(), share::HandoffLink::argumentLimit);
+        EXPECT_LT(received->size(), import::HandoffLink::argumentLimit);
         EXPECT_EQ(*received, controller.handoffLink(draft)->absoluteString());
         auto link = platform::Url::parse(*received);
         ASSERT_TRUE(link);
@@ -263,7 +255,7 @@ TEST(DesktopHandoff, SaveInTheWindowOnADisplayKeepsTheRecipe) {
 
         int completed = 0;
         share::ShareViewController controller(share::ExtensionContext{{}, [&] { ++completed; }},
-                                              share::ShareImportModel::Importers{});
+                                              nullptr);
         controller.loadView();
         controller.view()->show();
         auto& model = controller.model();

@@ -34,7 +34,7 @@ std::string photo() {
 
 struct Row {
     const char* name;
-    std::function<std::vector<share::SharedItem>(LoopbackServer&)> items;
+    std::function<std::vector<import::SharedItem>(LoopbackServer&)> items;
     // What the phase must be: ready with this title, or failed with a message containing this.
     std::optional<std::string> readyTitle;
     std::optional<std::string> failedWith;
@@ -59,35 +59,35 @@ TEST(ShareImportModelStates, EveryRowOfTheStateTable) {
     std::vector<Row> rows = {
         {"a PDF: read into a draft, no page address",
          [examplePDF](LoopbackServer&) {
-             return std::vector<share::SharedItem>{share::SharedFile{examplePDF.string()},
-                                                   *platform::Url::parse("https://example.com/r")};
+             return std::vector<import::SharedItem>{import::SharedFile{examplePDF.string()},
+                                                    *platform::Url::parse("https://example.com/r")};
          },
          "", std::nullopt, true, 0},
         {"a file that is not what its type says fails with the reader's message",
          [brokenPDF](LoopbackServer&) {
-             return std::vector<share::SharedItem>{share::SharedFile{brokenPDF}};
+             return std::vector<import::SharedItem>{import::SharedFile{brokenPDF}};
          },
          std::nullopt, "", false, 0},
         {"no file and no page address",
-         [](LoopbackServer&) { return std::vector<share::SharedItem>{}; }, std::nullopt,
+         [](LoopbackServer&) { return std::vector<import::SharedItem>{}; }, std::nullopt,
          "Couldn’t find a web page to import.", false, 0},
         {"page with HTML whose draft is complete: ready with its photo, nothing downloaded",
          [](LoopbackServer& s) {
-             return std::vector<share::SharedItem>{
-                 share::SharedPage{s.url("/complete"), recipePage(s.url("/photo.jpg"), true)}};
+             return std::vector<import::SharedItem>{
+                 import::SharedPage{s.url("/complete"), recipePage(s.url("/photo.jpg"), true)}};
          },
          "Plum Cake", std::nullopt, true, 0},
         {"page with HTML whose draft has no steps: downloaded, ready",
          [](LoopbackServer& s) {
-             return std::vector<share::SharedItem>{
-                 share::SharedPage{s.url("/complete"), recipePage(s.url("/photo.jpg"), false)}};
+             return std::vector<import::SharedItem>{
+                 import::SharedPage{s.url("/complete"), recipePage(s.url("/photo.jpg"), false)}};
          },
          "Plum Cake", std::nullopt, true, 1},
         {"page address only: downloaded, ready",
-         [](LoopbackServer& s) { return std::vector<share::SharedItem>{s.address("/complete")}; },
+         [](LoopbackServer& s) { return std::vector<import::SharedItem>{s.address("/complete")}; },
          "Plum Cake", std::nullopt, true, 1},
         {"page whose download fails with 404",
-         [](LoopbackServer& s) { return std::vector<share::SharedItem>{s.address("/gone")}; },
+         [](LoopbackServer& s) { return std::vector<import::SharedItem>{s.address("/gone")}; },
          std::nullopt, "404", false, 0},
     };
 
@@ -106,10 +106,9 @@ TEST(ShareImportModelStates, EveryRowOfTheStateTable) {
             if (row.readyTitle->empty()) { // a file: whatever its title, read from the file
                 EXPECT_FALSE(ready->draft.title.empty());
                 EXPECT_FALSE(ready->draft.sourceURL.has_value());
-                EXPECT_FALSE(model.pageURL().has_value()) << "a file import looks for no page";
             } else {
                 EXPECT_EQ(ready->draft.title, *row.readyTitle);
-                EXPECT_TRUE(model.pageURL().has_value());
+                EXPECT_TRUE(ready->draft.sourceURL.has_value()) << "a page's draft names it";
             }
             if (!row.readyTitle->empty()) {
                 EXPECT_EQ(ready->draft.imageData.has_value(), row.withPhoto);

@@ -58,7 +58,7 @@ model::RecipeDraft webDraft() {
 
 struct Sheet {
     share::QtMainThread mainThread;
-    share::ShareImportModel model{mainThread, share::ShareImportModel::Importers{}};
+    share::ShareImportModel model{mainThread};
     std::unique_ptr<share::ShareImportView> view;
 
     Sheet() {
@@ -145,14 +145,15 @@ TEST(ShareImportView, LoadingShowsSpinnerAndKeepsTheTitleWhereSaveWouldBe) {
     EXPECT_GT(save->width(), 0);
 }
 
-TEST(ShareImportView, ReadyPreviewShowsPictureHeadingCountsAndSummaryInOrder) {
+TEST(ShareImportView, ReadyPreviewShowsPictureHeadingCountsSummaryAndTheLinesInOrder) {
     Sheet sheet;
     auto draft = webDraft();
     draft.imageData = photo(1600, 900);
     sheet.show(share::ShareImportModel::Ready{draft});
     EXPECT_NE(qobject_cast<QScrollArea*>(sheet.view->findChild<QWidget*>("phaseContent")), nullptr);
     EXPECT_EQ(sheet.previewOrder(),
-              (std::vector<std::string>{"picture", "heading", "counts", "summary"}));
+              (std::vector<std::string>{"picture", "heading", "counts", "summary", "sectionHeading",
+                                        "ingredients", "sectionHeading", "steps"}));
     auto* picture = sheet.find("picture");
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->height(), 180);
@@ -162,6 +163,8 @@ TEST(ShareImportView, ReadyPreviewShowsPictureHeadingCountsAndSummaryInOrder) {
     EXPECT_EQ(sheet.textOf("ingredientCount"), "3 ingredients");
     EXPECT_EQ(sheet.textOf("stepCount"), "2 steps");
     EXPECT_EQ(sheet.textOf("summary"), "A sharp, silky lemon curd in a crisp shortbread shell.");
+    EXPECT_EQ(sheet.textOf("ingredients"), "• 3 lemons\n• 150 g sugar\n• 3 eggs");
+    EXPECT_EQ(sheet.textOf("steps"), "1. Bake the shell.\n2. Fill and chill.");
     EXPECT_EQ(sheet.find("counts")->layout()->spacing(), 16);
     EXPECT_EQ(sheet.find("preview")->layout()->spacing(), 14);
     EXPECT_EQ(sheet.find("heading")->layout()->spacing(), 4);
@@ -234,8 +237,10 @@ TEST(ShareImportView, HowTheDraftWasReadIsNotedBelowTheFileNotice) {
     const std::string notice = "The language model couldn’t be used (Couldn’t connect to the "
                                "server), so the recipe was read by the rules alone.";
     sheet.show(share::ShareImportModel::Ready{draft, std::nullopt, notice});
-    EXPECT_EQ(sheet.previewOrder(), (std::vector<std::string>{"heading", "counts", "notice",
-                                                              "readingNotice", "summary"}));
+    EXPECT_EQ(
+        sheet.previewOrder(),
+        (std::vector<std::string>{"heading", "counts", "notice", "readingNotice", "summary",
+                                  "sectionHeading", "ingredients", "sectionHeading", "steps"}));
     EXPECT_EQ(sheet.textOf("readingNotice").toStdString(), notice);
     auto* words = sheet.find("readingNotice")->findChild<QLabel*>("text");
     EXPECT_TRUE(words->wordWrap());
@@ -256,7 +261,8 @@ TEST(ShareImportView, CountsReadAsWrittenAndUndecodablePictureTakesNoSpace) {
     EXPECT_EQ(sheet.textOf("ingredientCount"), "1 ingredients");
     EXPECT_EQ(sheet.textOf("stepCount"), "0 steps");
     EXPECT_EQ(sheet.find("picture"), nullptr);
-    EXPECT_EQ(sheet.previewOrder(), (std::vector<std::string>{"heading", "counts", "notice"}));
+    EXPECT_EQ(sheet.previewOrder(), (std::vector<std::string>{"heading", "counts", "notice",
+                                                              "sectionHeading", "ingredients"}));
 }
 
 TEST(ShareImportView, FailedAndSavedShowTheirEmptyStates) {

@@ -312,8 +312,8 @@ TEST(DocumentRecipeImporter, PicturesOfFacingPagesMakeOneDraft) {
         simple_pdf::document(
             {Page{{"Method", "Whisk everything together until smooth."}, 20, Photo{60, 170, 60}}}),
         1.5);
-    const std::vector<document::DocumentTextReader::File> files{
-        {left, platform::UTType::png, "left.png"}, {right, platform::UTType::png, "right.png"}};
+    const std::vector<document::DocumentFile> files{{left, platform::UTType::png, "left.png"},
+                                                    {right, platform::UTType::png, "right.png"}};
     RecordingClassifier classifier;
     structuring::DocumentRecipeImporter::Options options = withoutModel();
     options.classifier = &classifier;

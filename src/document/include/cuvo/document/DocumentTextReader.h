@@ -6,6 +6,7 @@
 // file gives its lines and no page image. Several files shared together (photos of facing
 // pages, a recipe in screenshots) are read as one document.
 
+#include "cuvo/document/DocumentFile.h"
 #include "cuvo/document/PageImage.h"
 #include "cuvo/document/TextLine.h"
 #include "cuvo/platform/UTType.h"
@@ -44,21 +45,13 @@ using ProgressHandler = std::function<void(const Progress&)>;
 Result read(std::string_view data, const platform::UTType& type,
             const ProgressHandler& progress = {});
 
-// One file of a read of several: its bytes (kept by the caller while the read runs), its type
-// as for `read`, and its name as the user knows it, for messages.
-struct File {
-    std::string_view data;
-    platform::UTType type;
-    std::string name;
-};
-
-// Reads `files` as the pages of one document, in the order given: an image is one page, a PDF
-// gives all its pages at its place. The bounds of one PDF hold for the whole read: pages after
-// the twelfth are not read and only the first three pages get a page image; progress counts the
-// pages over all files. One file reads as `read` reads it. Throws as `read` does; when several
-// files are read, the error names the file that cannot be read, and every PDF is opened
-// before any page is read, so a damaged one fails at once.
-Result read(std::span<const File> files, const ProgressHandler& progress = {});
+// Reads `files` (each typed as for `read`) as the pages of one document, in the order given: an
+// image is one page, a PDF gives all its pages at its place. The bounds of one PDF hold for the
+// whole read: pages after the twelfth are not read and only the first three pages get a page image;
+// progress counts the pages over all files. One file reads as `read` reads it. Throws as `read`
+// does; when several files are read, the error names the file that cannot be read, and every PDF is
+// opened before any page is read, so a damaged one fails at once.
+Result read(std::span<const DocumentFile> files, const ProgressHandler& progress = {});
 
 } // namespace DocumentTextReader
 

@@ -1,16 +1,14 @@
 #pragma once
 
-// The state of one share sheet and the import that fills it. It picks the recipe source out of
-// the shared items (a file first, a web page second; several pictures together as the pages of
-// one document), runs the matching importer on one worker thread, and holds the outcome as a
-// phase that the sheet shows. State is read and written on the main thread only; the worker
-// hands its results back through the main-thread dispatcher.
+// The state of one share sheet and the import that fills it. It runs the import of the shared
+// items on one worker thread, and holds the outcome as a phase that the sheet shows. State is read
+// and written on the main thread only; the worker hands its results back through the main-thread
+// dispatcher.
 
+#include "cuvo/import/Importer.h"
+#include "cuvo/import/SharedItem.h"
 #include "cuvo/model/RecipeDraft.h"
-#include "cuvo/platform/UTType.h"
-#include "cuvo/platform/Url.h"
 #include "cuvo/share/MainThread.h"
-#include "cuvo/share/SharedItem.h"
 
 #include <atomic>
 #include <chrono>
@@ -59,62 +57,23 @@ public:
     };
     using Phase = std::variant<Loading, Ready, Failed, Saving, Saved>;
 
-    // A shared file as the document importer gets it: its bytes, the supported type it is
-    // imported as, and its name (without folders) for messages.
-    struct DocumentFile {
-        std::string data;
-        platform::UTType type;
-        std::string name;
-    };
-
-    // What the document importer gives: the draft, and the notice shown with it, if any.
-    struct DocumentDraft {
-        model::RecipeDraft draft;
-        std::optional<std::string> notice;
-    };
-
-    // What the import calls. Every function runs on the worker thread and blocks until it is done;
-    // the importers that can fail throw. `cancel` runs on the main thread while an import may be
-    // under way and makes whatever it waits for give up soon.
-    struct Importers {
-        std::function<std::vector<platform::UTType>()> supportedTypes;
-        // One PDF or picture, or several pictures as the pages of one document in the order
-        // shared.
-        std::function<DocumentDraft(const std::vector<DocumentFile>& files)> documentDraft;
-        std::function<model::RecipeDraft(const std::string& html, const platform::Url& pageURL)>
-            parse;
-        std::function<void(model::RecipeDraft& draft)> loadImage;
-        std::function<model::RecipeDraft(const platform::Url& address)> fetchDraft;
-        std::function<void()> cancel;
-
-        // The system's own importers. The language-model server and model name, when given, take
-        // the place of those the environment names.
-        static Importers standard(std::optional<std::string> languageModelURL = std::nullopt,
-                                  std::optional<std::string> modelName = std::nullopt);
-    };
-
-    static constexpr const char* noPageMessage = "Couldn’t find a web page to import.";
     // Shown for a handoff that failed without saying why.
     static constexpr const char* handoffMessage =
         "Couldn’t hand the recipe to Cuvo. Open Cuvo once, then try again.";
-    // Shown with a draft that the rules alone read because the language model the user named
-    // could not be used; `reason` says why, in one sentence.
-    static std::string languageModelNotice(const std::string& reason);
     // Shown for a failure that carries no text of its own.
     static constexpr const char* unknownErrorMessage = "The operation couldn’t be completed.";
     // How long the saved phase shows before the sheet closes.
     static constexpr std::chrono::milliseconds finishPause{700};
 
-    explicit ShareImportModel(MainThread& mainThread, Importers importers = Importers::standard());
+    // The import runs with `importer`, the system's own unless one is given.
+    explicit ShareImportModel(MainThread& mainThread,
+                              std::unique_ptr<import::Importer> importer = nullptr);
     ~ShareImportModel();
     ShareImportModel(const ShareImportModel&) = delete;
     ShareImportModel& operator=(const ShareImportModel&) = delete;
 
     const Phase& phase() const { return phase_; }
     void setPhase(Phase phase);
-
-    const std::optional<platform::Url>& pageURL() const { return pageURL_; }
-    void setPageURL(std::optional<platform::Url> pageURL);
 
     // Closes the sheet; supplied by the controller.
     void finish() const;
@@ -134,10 +93,10 @@ public:
     ObserverToken observe(std::function<void()> observer);
     void removeObserver(ObserverToken token);
 
-    // Starts the import of the shared items on the worker thread, which also reads the shared
-    // files, and returns at once. Never fails: failures end in the failed phase. Called once per
-    // sheet.
-    void load(std::vector<SharedItem> items);
+    // Starts the import of the shared items (import::ImportRun) on the worker thread, which also
+    // reads the shared files, and returns at once. Never fails: failures end in the failed phase.
+    // Called once per sheet.
+    void load(std::vector<import::SharedItem> items);
     // Whether an import is under way (started and its phase not yet set).
     bool isImporting() const { return importing_; }
 
@@ -155,22 +114,12 @@ public:
 private:
     void notify();
     void postToMain(std::function<void()> work);
-    void runImport(const std::vector<SharedItem>& items);
+    void runImport(const std::vector<import::SharedItem>& items);
     void showSaved();
-    // The shared files that make the document, and what the sheet says about those left out.
-    struct SharedDocument {
-        std::vector<DocumentFile> files;
-        std::optional<std::string> notice;
-    };
-    // Throws when the file to import is too large to import.
-    SharedDocument sharedFiles(const std::vector<SharedItem>& items) const;
-    std::pair<std::optional<platform::Url>, std::optional<std::string>>
-    sharedPage(const std::vector<SharedItem>& items) const;
 
     MainThread& mainThread_;
-    Importers importers_;
+    std::unique_ptr<import::Importer> importer_;
     Phase phase_ = Loading{};
-    std::optional<platform::Url> pageURL_;
     std::function<void()> finish_;
     std::function<Handoff(const model::RecipeDraft&)> save_;
     std::vector<std::pair<ObserverToken, std::function<void()>>> observers_;

@@ -4,10 +4,11 @@
 // its two actions (close the sheet; hand a draft to Cuvo) and starts the import of the shared
 // items.
 
+#include "cuvo/import/Importer.h"
+#include "cuvo/import/SharedItem.h"
 #include "cuvo/platform/Url.h"
 #include "cuvo/share/MainThread.h"
 #include "cuvo/share/ShareImportModel.h"
-#include "cuvo/share/SharedItem.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,7 +23,7 @@ namespace cuvo::share {
 
 // One share request: what was shared, and how to end the request (the front end closes the sheet).
 struct ExtensionContext {
-    std::vector<SharedItem> inputItems;
+    std::vector<import::SharedItem> inputItems;
     std::function<void()> completeRequest;
 };
 
@@ -33,10 +34,10 @@ public:
     // the application has taken it and throws when it could not, with the reason as what().
     using LinkOpener = std::function<void(const platform::Url&)>;
 
-    explicit ShareViewController(
-        std::optional<ExtensionContext> context,
-        ShareImportModel::Importers importers = ShareImportModel::Importers::standard(),
-        LinkOpener openLink = defaultLinkOpener());
+    // The import runs with `importer`, the system's own unless one is given.
+    explicit ShareViewController(std::optional<ExtensionContext> context,
+                                 std::unique_ptr<import::Importer> importer = nullptr,
+                                 LinkOpener openLink = defaultLinkOpener());
     ~ShareViewController() override;
 
     static LinkOpener defaultLinkOpener();
@@ -51,8 +52,8 @@ public:
     // The same without a window, for front ends that show the sheet in other ways (a terminal).
     void loadWithoutView();
 
-    // The link "Save" would open for the draft: the page's address, else the whole draft.
-    std::optional<platform::Url> handoffLink(const model::RecipeDraft& draft) const;
+    // The link "Save" would open for the draft (import::HandoffLink).
+    static std::optional<platform::Url> handoffLink(const model::RecipeDraft& draft);
 
 private:
     void wireActions();

@@ -64,8 +64,7 @@ Result draft(std::string_view data, const platform::UTType& type, const Options&
 // The draft read from several files as the pages of one document, in the order given
 // (DocumentTextReader::read of files); the photo comes from the first page that has one. Throws
 // as the form for one file does; an unreadable file is named in the reader's error.
-Result draft(std::span<const document::DocumentTextReader::File> files,
-             const Options& options = {});
+Result draft(std::span<const document::DocumentFile> files, const Options& options = {});
 
 } // namespace DocumentRecipeImporter
 

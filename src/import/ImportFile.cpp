@@ -1,16 +1,19 @@
-#include "cuvo/structuring/ImportFile.h"
+#include "cuvo/import/ImportFile.h"
 
 #include "cuvo/model/RecipeImportError.h"
 #include "cuvo/platform/Text.h"
+#include "cuvo/platform/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
-namespace cuvo::structuring::ImportFile {
+namespace cuvo::import::ImportFile {
 
 namespace {
 
@@ -71,6 +74,19 @@ bool isWorthReading(const platform::UTType& type, std::string_view head) {
            platform::UTType::ofFile(head) == type;
 }
 
+// The file at `path`, opened for reading; throws std::system_error when it cannot be opened. A
+// folder opens but cannot be read: it fails on its first read.
+platform::UniqueFd opened(const std::string& path) {
+    platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file)
+        throw std::system_error(errno, std::generic_category());
+    return file;
+}
+
+std::string fileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
 // The file's first headSize bytes, or all of it when it is shorter.
 std::string headOf(int descriptor) {
     std::string head;
@@ -93,17 +109,27 @@ platform::UTType type(int descriptor, std::string_view fileName) {
     return type(headOf(descriptor), fileName);
 }
 
+bool isReadable(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           static_cast<bool>(platform::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)));
+}
+
+platform::UTType type(const std::string& path) {
+    return type(opened(path).get(), fileNameOf(path));
+}
+
 void checkSize(int descriptor) {
     checkedSize(descriptor);
 }
 
-Contents read(int descriptor, std::string_view fileName) {
+document::DocumentFile read(int descriptor, std::string_view fileName) {
     const std::optional<std::uint64_t> size = checkedSize(descriptor);
 
     std::string bytes = headOf(descriptor);
-    Contents contents{type(bytes, fileName), {}};
-    if (!isWorthReading(contents.type, bytes))
-        return contents;
+    document::DocumentFile file{{}, type(bytes, fileName), std::string(fileName)};
+    if (!isWorthReading(file.type, bytes))
+        return file;
 
     // Room for the whole file and the last read, which finds its end: the bytes are never moved.
     if (size)
@@ -113,8 +139,12 @@ Contents read(int descriptor, std::string_view fileName) {
         if (bytes.size() > sizeLimit)
             throw model::RecipeImportError::fileTooLarge(std::nullopt, sizeLimit);
     }
-    contents.data = std::move(bytes);
-    return contents;
+    file.data = std::move(bytes);
+    return file;
 }
 
-} // namespace cuvo::structuring::ImportFile
+document::DocumentFile read(const std::string& path) {
+    return read(opened(path).get(), fileNameOf(path));
+}
+
+} // namespace cuvo::import::ImportFile

@@ -2,7 +2,7 @@
 // it is read, and a file whose bytes are not what its name says costs only its first bytes. The
 // large files are sparse: they take no room on disk.
 
-#include "cuvo/structuring/ImportFile.h"
+#include "cuvo/import/ImportFile.h"
 
 #include "cuvo/model/RecipeImportError.h"
 #include "cuvo/platform/UniqueFd.h"
@@ -15,7 +15,7 @@
 
 using namespace cuvo;
 namespace fs = std::filesystem;
-using structuring::ImportFile::sizeLimit;
+using import::ImportFile::sizeLimit;
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST_F(ImportFileTest, AFileOverTheLimitIsRefusedUnread) {
         SCOPED_TRACE(c.name);
         platform::UniqueFd descriptor = file(c.name, "%PDF-1.7\n", c.size);
         try {
-            structuring::ImportFile::read(descriptor.get(), c.name);
+            import::ImportFile::read(descriptor.get(), c.name);
             ADD_FAILURE() << "no error";
         } catch (const model::RecipeImportError& error) {
             EXPECT_EQ(error.kind(), model::RecipeImportError::Kind::fileTooLarge);
@@ -100,15 +100,14 @@ TEST_F(ImportFileTest, OnlyFilesWhoseBytesShowTheirKindAreReadWhole) {
         SCOPED_TRACE(c.name);
         const std::string name = *c.name ? c.name : "unnamed";
         platform::UniqueFd descriptor = file(name, c.start, c.size);
-        const structuring::ImportFile::Contents read =
-            structuring::ImportFile::read(descriptor.get(), c.name);
+        const document::DocumentFile read = import::ImportFile::read(descriptor.get(), c.name);
         EXPECT_EQ(read.type, c.type) << read.type.identifier();
         if (c.readWhole) {
             EXPECT_EQ(read.data.size(), c.size);
             EXPECT_TRUE(read.data.starts_with(c.start));
         } else {
             EXPECT_EQ(read.data, "");
-            EXPECT_LE(offsetOf(descriptor), static_cast<off_t>(structuring::ImportFile::headSize));
+            EXPECT_LE(offsetOf(descriptor), static_cast<off_t>(import::ImportFile::headSize));
         }
     }
 }
@@ -116,5 +115,5 @@ TEST_F(ImportFileTest, OnlyFilesWhoseBytesShowTheirKindAreReadWhole) {
 TEST_F(ImportFileTest, AFolderCannotBeRead) {
     platform::UniqueFd folder(::open(folder_.c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(folder);
-    EXPECT_THROW(structuring::ImportFile::read(folder.get(), "recipes"), std::system_error);
+    EXPECT_THROW(import::ImportFile::read(folder.get(), "recipes"), std::system_error);
 }

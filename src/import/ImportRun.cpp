@@ -1,0 +1,85 @@
+#include "cuvo/import/ImportRun.h"
+
+#include "cuvo/model/RecipeImportError.h"
+#include "cuvo/platform/Cancellation.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace cuvo::import::ImportRun {
+
+namespace {
+
+// Notices about one draft, in the order they arose.
+std::optional<std::string> joined(std::optional<std::string> first,
+                                  std::optional<std::string> second) {
+    if (first && second)
+        return *first + "\n" + *second;
+    return first ? first : second;
+}
+
+// A document named for import that holds a file the importer does not read is refused before
+// anything is read: the user learns which.
+void checkTypes(const ImportSource::Document& document, const Importer& importer) {
+    const std::vector<platform::UTType> supported = importer.supportedTypes();
+    for (const document::DocumentFile& file : document.files) {
+        const bool readable = std::ranges::any_of(
+            supported, [&](const platform::UTType& type) { return file.type.conforms(type); });
+        if (readable)
+            continue;
+        if (document.files.size() == 1)
+            throw model::RecipeImportError::unsupportedFile();
+        throw std::runtime_error(file.name + " is neither a PDF, an image nor a text file.");
+    }
+}
+
+ImportedDraft pageDraft(const ImportSource::Page& page, Importer& importer, Options options) {
+    if (page.html) {
+        if (!options.network)
+            return {importer.parse(*page.html, page.address), std::nullopt};
+        std::optional<model::RecipeDraft> parsed;
+        try {
+            parsed = importer.parse(*page.html, page.address);
+        } catch (const platform::Cancellation::Cancelled&) {
+            throw;
+        } catch (...) {
+            // A page whose HTML gives no recipe is downloaded instead; its error is not shown.
+        }
+        if (parsed && parsed->isComplete()) {
+            try {
+                importer.loadImage(*parsed);
+            } catch (...) {
+                // Loading the photo never fails the import; the draft keeps what it had.
+            }
+            platform::Cancellation::throwIfRequested();
+            return {std::move(*parsed), std::nullopt};
+        }
+        platform::Cancellation::throwIfRequested();
+    }
+    return {importer.fetchDraft(page.address), std::nullopt};
+}
+
+} // namespace
+
+ImportedDraft run(const ImportSource::Source& source, Importer& importer, Options options) {
+    platform::Cancellation::throwIfRequested();
+    if (const auto* document = std::get_if<ImportSource::Document>(&source)) {
+        checkTypes(*document, importer);
+        ImportedDraft read = importer.documentDraft(document->files);
+        read.notice = joined(document->notice, std::move(read.notice));
+        return read;
+    }
+    return pageDraft(std::get<ImportSource::Page>(source), importer, options);
+}
+
+ImportedDraft run(std::span<const SharedItem> items, Importer& importer, Options options) {
+    const std::vector<platform::UTType> types = importer.supportedTypes();
+    const std::optional<ImportSource::Source> source = ImportSource::choose(items, types);
+    platform::Cancellation::throwIfRequested();
+    if (!source)
+        throw std::runtime_error(noPageMessage);
+    return run(*source, importer, options);
+}
+
+} // namespace cuvo::import::ImportRun
