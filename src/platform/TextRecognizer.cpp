@@ -237,9 +237,9 @@ std::optional<std::pair<char, char>> Engine::fractionDigits(const GreyImage& ima
         digits.push_back(std::move(*scaled));
     }
     const int gap = static_cast<int>(digitGap * digitHeight);
-    GreyImage line{2 * digitBorder + digits[0].width + gap + digits[1].width,
-                   2 * digitBorder + std::max(digits[0].height, digits[1].height),
-                   {}};
+    GreyImage line{{2 * digitBorder + digits[0].width + gap + digits[1].width,
+                    2 * digitBorder + std::max(digits[0].height, digits[1].height),
+                    {}}};
     line.pixels.assign(static_cast<std::size_t>(line.width) * line.height, 255);
     int left = digitBorder;
     for (const GreyImage& digit : digits) {

@@ -96,7 +96,7 @@ TEST(TextRepair, LinesOfASignOrTwoAreNoise) {
 
 TEST(TextRepair, DashesAndBlurredMarksBeforeAListLineAreBullets) {
     // A picture of plain paper: the decision goes by the reading and the mark's size alone.
-    const platform::GreyImage paper{400, 50, std::vector<unsigned char>(400 * 50, 255)};
+    const platform::GreyImage paper{{400, 50, std::vector<std::uint8_t>(400 * 50, 255)}};
     struct Case {
         std::vector<std::string> read;
         std::string expected;
