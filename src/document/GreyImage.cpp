@@ -7,9 +7,12 @@
 #include <cmath>
 #include <numbers>
 
-namespace cuvo::platform {
+namespace cuvo::document {
 
 namespace {
+
+using platform::GreyBitmap;
+namespace GreyImaging = platform::GreyImaging;
 
 // Skew is measured on the picture scaled down to at most this many pixels across (the finder
 // works on whole lines, which stay lines when small), and corrected when larger than
@@ -126,7 +129,7 @@ std::optional<GreyBitmap> scaledBy(const GreyBitmap& image, float factor) {
 
 } // namespace
 
-GreyImage GreyImage::of(const Bitmap& image) {
+GreyImage GreyImage::of(const platform::Bitmap& image) {
     GreyImage grey{{image.width, image.height, {}}};
     grey.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
     const std::uint8_t* p = image.pixels.data();
@@ -406,4 +409,4 @@ std::vector<int> GreyImage::bandCuts(int count) const {
     return cuts;
 }
 
-} // namespace cuvo::platform
+} // namespace cuvo::document

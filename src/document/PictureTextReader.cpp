@@ -1,8 +1,9 @@
-#include "cuvo/platform/TextRecognizer.h"
+#include "PictureTextReader.h"
 
 #include "GreyImage.h"
 #include "TextRepair.h"
 #include "cuvo/platform/Cancellation.h"
+#include "cuvo/platform/TextRecognizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +19,14 @@
 #include <tuple>
 #include <utility>
 
-namespace cuvo::platform {
+namespace cuvo::document {
 
 namespace {
 
+using platform::Bitmap;
+namespace Cancellation = platform::Cancellation;
+using platform::Rect;
+using platform::TextRecognitionError;
 using TextRepair::Symbol;
 using TextRepair::Word;
 
@@ -68,7 +73,7 @@ constexpr double digitHeight = 40;
 constexpr double digitGap = 0.35;
 constexpr int digitBorder = 12;
 
-struct Line {
+struct EngineLine {
     std::vector<Word> words;
     PixelBox box;
     // From the line's ascender height to its descender depth, whatever letters it holds: the
@@ -132,7 +137,7 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // The lines of `image` with their words and marks; `confidence` gets the words' mean.
-    std::vector<Line> read(const GreyImage& image, int pixelsPerInch, int& confidence);
+    std::vector<EngineLine> read(const GreyImage& image, int pixelsPerInch, int& confidence);
     // The digits of a fraction: numerator and denominator drawn in two boxes of `image`, their
     // ink darker than `level`.
     std::optional<std::pair<char, char>> fractionDigits(const GreyImage& image,
@@ -144,7 +149,7 @@ public:
 
 private:
     void recognize();
-    std::vector<Line> lines();
+    std::vector<EngineLine> lines();
 
     tesseract::TessBaseAPI api_;
 };
@@ -163,7 +168,7 @@ void Engine::recognize() {
     }
 }
 
-std::vector<Line> Engine::read(const GreyImage& image, int pixelsPerInch, int& confidence) {
+std::vector<EngineLine> Engine::read(const GreyImage& image, int pixelsPerInch, int& confidence) {
     api_.SetPageSegMode(pageSegmentation);
     api_.SetVariable("tessedit_char_whitelist", "");
     api_.SetImage(image.pixels.data(), image.width, image.height, 1, image.width);
@@ -171,13 +176,13 @@ std::vector<Line> Engine::read(const GreyImage& image, int pixelsPerInch, int& c
         api_.SetSourceResolution(pixelsPerInch);
     recognize();
     confidence = api_.MeanTextConf();
-    std::vector<Line> result = lines();
+    std::vector<EngineLine> result = lines();
     api_.Clear();
     return result;
 }
 
-std::vector<Line> Engine::lines() {
-    std::vector<Line> lines;
+std::vector<EngineLine> Engine::lines() {
+    std::vector<EngineLine> lines;
     int paragraph = 0;
     std::unique_ptr<tesseract::ResultIterator> it(api_.GetIterator());
     if (!it)
@@ -192,7 +197,7 @@ std::vector<Line> Engine::lines() {
         if (!lines.empty() && it->IsAtBeginningOf(tesseract::RIL_PARA))
             ++paragraph;
         if (lines.empty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-            Line line;
+            EngineLine line;
             line.paragraph = paragraph;
             it->BoundingBox(tesseract::RIL_TEXTLINE, &line.box.left, &line.box.top, &line.box.right,
                             &line.box.bottom);
@@ -206,7 +211,7 @@ std::vector<Line> Engine::lines() {
             }
             lines.push_back(std::move(line));
         }
-        Line& line = lines.back();
+        EngineLine& line = lines.back();
         if (line.words.empty() || it->IsAtBeginningOf(tesseract::RIL_WORD)) {
             Word word;
             it->BoundingBox(tesseract::RIL_WORD, &word.box.left, &word.box.top, &word.box.right,
@@ -327,7 +332,7 @@ struct BandReading {
 // The engine measures each line's type on its own, a few per cent apart for lines of one size.
 // Lines of one paragraph within `sameTypeSpread` of its median height get the median, as a
 // document's text would: the lines of a wrapped title stay one title.
-void evenTypeExtents(std::vector<Line>& lines) {
+void evenTypeExtents(std::vector<EngineLine>& lines) {
     for (std::size_t start = 0; start < lines.size();) {
         std::size_t end = start;
         std::vector<int> heights;
@@ -380,7 +385,7 @@ BandReading readBand(Engine& engine, const GreyImage& band, int top, double scal
         scaledBand = band.scaled(scale);
     if (!scaledBand)
         scale = 1;
-    std::vector<Line> lines =
+    std::vector<EngineLine> lines =
         engine.read(scaledBand ? *scaledBand : band,
                     pixelsPerInch > 0 ? static_cast<int>(std::lround(pixelsPerInch * scale)) : 0,
                     reading.confidence);
@@ -390,7 +395,7 @@ BandReading readBand(Engine& engine, const GreyImage& band, int top, double scal
     const double repairScale = std::max(scale, 1.0);
     if (scale < 1) {
         scaledBand.reset();
-        for (Line& line : lines) {
+        for (EngineLine& line : lines) {
             line.box = unscaled(line.box, scale);
             if (line.typeExtent)
                 line.typeExtent = unscaledExtent(*line.typeExtent, scale);
@@ -407,7 +412,7 @@ BandReading readBand(Engine& engine, const GreyImage& band, int top, double scal
         [&](const PixelBox& numerator, const PixelBox& denominator, unsigned char level) {
             return engine.fractionDigits(repaired, numerator, denominator, level);
         };
-    for (Line& line : lines) {
+    for (EngineLine& line : lines) {
         reading.words += line.words.size();
         if (line.words.size() > 1) {
             ++reading.wordedLines;
@@ -454,7 +459,7 @@ BandReading readBand(Engine& engine, const GreyImage& band, int top, double scal
 
 } // namespace
 
-struct TextRecognizer::Impl {
+struct PictureTextReader::Impl {
     // One engine per band; the second is loaded on first use, on the thread that reads with it.
     std::unique_ptr<Engine> engines[bandCount];
     std::unique_ptr<Engine> orientation;
@@ -483,8 +488,8 @@ struct TextRecognizer::Impl {
     std::vector<BandReading> readBands(const GreyImage& image, int pixelsPerInch);
 };
 
-std::vector<BandReading> TextRecognizer::Impl::readBands(const GreyImage& image,
-                                                         int pixelsPerInch) {
+std::vector<BandReading> PictureTextReader::Impl::readBands(const GreyImage& image,
+                                                            int pixelsPerInch) {
     const double scale = readingScale(image);
     std::vector<int> cuts;
     if (image.height * scale >= bandedHeight)
@@ -513,13 +518,13 @@ std::vector<BandReading> TextRecognizer::Impl::readBands(const GreyImage& image,
     return readings;
 }
 
-TextRecognizer::TextRecognizer() : impl_(std::make_unique<Impl>()) {
+PictureTextReader::PictureTextReader() : impl_(std::make_unique<Impl>()) {
     impl_->engine(0);
 }
 
-TextRecognizer::~TextRecognizer() = default;
+PictureTextReader::~PictureTextReader() = default;
 
-RecognizedPage TextRecognizer::recognize(const Bitmap& image, int pixelsPerInch) {
+PictureTextReader::Result PictureTextReader::read(const Bitmap& image, int pixelsPerInch) {
     if (image.isEmpty() ||
         image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 4)
         return {};
@@ -527,7 +532,7 @@ RecognizedPage TextRecognizer::recognize(const Bitmap& image, int pixelsPerInch)
     int width = image.width, height = image.height;
 
     std::vector<BandReading> readings = impl_->readBands(working.grey, pixelsPerInch);
-    RecognizedPage page;
+    Result page;
     std::size_t words = 0, wordedLines = 0, verticalLines = 0;
     long confidenceSum = 0;
     for (const BandReading& reading : readings) {
@@ -557,13 +562,13 @@ RecognizedPage TextRecognizer::recognize(const Bitmap& image, int pixelsPerInch)
     for (BandReading& reading : readings)
         for (BandLine& line : reading.lines) {
             const PixelBox box = line.box.shifted(working.area.left, working.area.top);
-            page.lines.push_back(RecognizedLine{std::move(line.text),
-                                                Rect{static_cast<double>(box.left) / width,
-                                                     static_cast<double>(box.top) / height,
-                                                     static_cast<double>(box.width()) / width,
-                                                     static_cast<double>(box.height()) / height}});
+            page.lines.push_back(
+                Line{std::move(line.text), Rect{static_cast<double>(box.left) / width,
+                                                static_cast<double>(box.top) / height,
+                                                static_cast<double>(box.width()) / width,
+                                                static_cast<double>(box.height()) / height}});
         }
     return page;
 }
 
-} // namespace cuvo::platform
+} // namespace cuvo::document

@@ -1,8 +1,8 @@
 #pragma once
 
-// The text recogniser's working picture: 8-bit grey, dark ink on light paper, and the pixel work
-// done on it before and after recognition (straightening, cutting into bands, finding marks of
-// ink).
+// The working picture of text recognition: 8-bit grey, dark ink on light paper, and the pixel
+// work done on it before and after recognition (straightening, cutting into bands, finding marks
+// of ink).
 
 #include "cuvo/platform/Bitmap.h"
 #include "cuvo/platform/GreyBitmap.h"
@@ -11,14 +11,16 @@
 #include <optional>
 #include <vector>
 
-namespace cuvo::platform {
+namespace cuvo::document {
 
-struct GreyImage : GreyBitmap {
+using PixelBox = platform::PixelBox;
+
+struct GreyImage : platform::GreyBitmap {
     // Grey levels below this are ink.
     static constexpr unsigned char inkLevel = 128;
 
     // Each pixel laid over white by its alpha, so that transparent parts read as paper.
-    static GreyImage of(const Bitmap& image);
+    static GreyImage of(const platform::Bitmap& image);
 
     unsigned char at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     bool isInk(int x, int y) const { return at(x, y) < inkLevel; }
@@ -70,4 +72,4 @@ struct GreyImage : GreyBitmap {
     std::vector<int> bandCuts(int count) const;
 };
 
-} // namespace cuvo::platform
+} // namespace cuvo::document

@@ -1,7 +1,8 @@
-#include "cuvo/platform/TextRecognizer.h"
+#include "PictureTextReader.h"
 
 #include "cuvo/platform/Cancellation.h"
 #include "cuvo/platform/PdfDocument.h"
+#include "cuvo/platform/TextRecognizer.h"
 #include "support/PdfWriter.h"
 
 #include <dlfcn.h>
@@ -20,16 +21,16 @@ platform::Bitmap drawnPage(const std::vector<std::string>& lines, double size) {
     return *document->page(0)->rendered(2.5, 1530, 1980);
 }
 
-std::vector<std::string> textsOf(const platform::RecognizedPage& page) {
+std::vector<std::string> textsOf(const document::PictureTextReader::Result& page) {
     std::vector<std::string> texts;
-    for (const platform::RecognizedLine& line : page.lines)
+    for (const document::PictureTextReader::Line& line : page.lines)
         texts.push_back(line.text);
     return texts;
 }
 
 } // namespace
 
-TEST(TextRecognizer, ReadsBulletsAndFractionsAsPrintedAtCommonSizes) {
+TEST(PictureTextReader, ReadsBulletsAndFractionsAsPrintedAtCommonSizes) {
     // The engine's model knows neither "•" nor "½"; it reads them as "*", "-", "¢", "%", "Ye"
     // and the like, alone or glued to their neighbours. Small type is read enlarged.
     std::vector<std::string> lines{"Lemon Drizzle Loaf", "Home Baking • By Ada Miller"};
@@ -38,22 +39,21 @@ TEST(TextRecognizer, ReadsBulletsAndFractionsAsPrintedAtCommonSizes) {
         lines.push_back(std::string("• ") + fraction + " cup milk");
     }
     lines.push_back("1. Heat the oven to 180°C and line a loaf tin.");
-    platform::TextRecognizer recognizer;
+    document::PictureTextReader reader;
     for (double size : {9.0, 11.0, 14.0})
-        EXPECT_EQ(textsOf(recognizer.recognize(drawnPage(lines, size), 180)), lines)
-            << size << " pt";
+        EXPECT_EQ(textsOf(reader.read(drawnPage(lines, size), 180)), lines) << size << " pt";
 }
 
-TEST(TextRecognizer, PercentagesAndWordsStayAsRead) {
+TEST(PictureTextReader, PercentagesAndWordsStayAsRead) {
     const std::vector<std::string> lines{"Use 50% whole wheat flour",
                                          "You can bake it a day ahead"};
-    platform::TextRecognizer recognizer;
-    EXPECT_EQ(textsOf(recognizer.recognize(drawnPage(lines, 14), 180)), lines);
+    document::PictureTextReader reader;
+    EXPECT_EQ(textsOf(reader.read(drawnPage(lines, 14), 180)), lines);
 }
 
-TEST(TextRecognizer, LinesHaveNormalisedRectanglesWithoutTerminators) {
-    platform::TextRecognizer recognizer;
-    const auto lines = recognizer.recognize(drawnPage({"Roasted Tomato Soup"}, 20), 180).lines;
+TEST(PictureTextReader, LinesHaveNormalisedRectanglesWithoutTerminators) {
+    document::PictureTextReader reader;
+    const auto lines = reader.read(drawnPage({"Roasted Tomato Soup"}, 20), 180).lines;
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "Roasted Tomato Soup");
     const platform::Rect& r = lines[0].rect;
@@ -89,7 +89,7 @@ platform::Bitmap unevenlyLit(platform::Bitmap page) {
 
 } // namespace
 
-TEST(TextRecognizer, ReadsPicturesAsPhonesAndCamerasTakeThem) {
+TEST(PictureTextReader, ReadsPicturesAsPhonesAndCamerasTakeThem) {
     const std::vector<std::string> lines{"Lemon Drizzle Loaf", "Home Baking • By Ada Miller",
                                          "• 1½ cups caster sugar", "• ¾ cup milk",
                                          "1. Heat the oven to 180°C and line a loaf tin."};
@@ -105,22 +105,22 @@ TEST(TextRecognizer, ReadsPicturesAsPhonesAndCamerasTakeThem) {
         {"on its side", page.turned(1), 3},
         {"upside down", page.turned(2), 2},
     };
-    platform::TextRecognizer recognizer;
+    document::PictureTextReader reader;
     for (const Case& c : cases) {
-        const platform::RecognizedPage read = recognizer.recognize(c.picture, 180);
+        const document::PictureTextReader::Result read = reader.read(c.picture, 180);
         EXPECT_EQ(textsOf(read), lines) << c.name;
         EXPECT_EQ(read.quarterTurns, c.quarterTurns) << c.name;
     }
 }
 
-TEST(TextRecognizer, ATallPictureIsReadWholeAndInOrder) {
+TEST(PictureTextReader, ATallPictureIsReadWholeAndInOrder) {
     // Two pages one above the other: read as two bands at once, cut between lines.
     const platform::Bitmap top = drawnPage({"Ingredients", "• 2 large eggs"}, 14);
     const platform::Bitmap bottom = drawnPage({"Method", "1. Beat the eggs."}, 14);
     platform::Bitmap tall{top.width, top.height + bottom.height, top.pixels};
     tall.pixels.insert(tall.pixels.end(), bottom.pixels.begin(), bottom.pixels.end());
-    platform::TextRecognizer recognizer;
-    const platform::RecognizedPage read = recognizer.recognize(tall, 180);
+    document::PictureTextReader reader;
+    const document::PictureTextReader::Result read = reader.read(tall, 180);
     EXPECT_EQ(textsOf(read), (std::vector<std::string>{"Ingredients", "• 2 large eggs", "Method",
                                                        "1. Beat the eggs."}));
     ASSERT_EQ(read.lines.size(), 4u);
@@ -128,7 +128,7 @@ TEST(TextRecognizer, ATallPictureIsReadWholeAndInOrder) {
     EXPECT_GT(read.lines[2].rect.minY(), 0.5);
 }
 
-TEST(TextRecognizer, LeavesTheCallingThreadsParallelRegionsAsTheyWere) {
+TEST(PictureTextReader, LeavesTheCallingThreadsParallelRegionsAsTheyWere) {
     // The engine's thread teams are turned off while it reads, on the reading thread only.
     using Get = int (*)();
     using Set = void (*)(int);
@@ -137,26 +137,24 @@ TEST(TextRecognizer, LeavesTheCallingThreadsParallelRegionsAsTheyWere) {
     if (!get || !set)
         GTEST_SKIP() << "the engine is built without OpenMP";
     set(3);
-    platform::TextRecognizer recognizer;
-    recognizer.recognize(drawnPage({"Roasted Tomato Soup"}, 20), 180);
+    document::PictureTextReader reader;
+    reader.read(drawnPage({"Roasted Tomato Soup"}, 20), 180);
     EXPECT_EQ(get(), 3);
 }
 
-TEST(TextRecognizer, EmptyAndTinyBitmapsGiveNoLines) {
-    platform::TextRecognizer recognizer;
-    EXPECT_TRUE(recognizer.recognize(platform::Bitmap{}).lines.empty());
-    EXPECT_TRUE(recognizer.recognize(platform::Bitmap{1, 1, {0, 0, 0, 255}}).lines.empty());
+TEST(PictureTextReader, EmptyAndTinyBitmapsGiveNoLines) {
+    document::PictureTextReader reader;
+    EXPECT_TRUE(reader.read(platform::Bitmap{}).lines.empty());
+    EXPECT_TRUE(reader.read(platform::Bitmap{1, 1, {0, 0, 0, 255}}).lines.empty());
     // Fully transparent pixels are paper, not ink.
-    EXPECT_TRUE(
-        recognizer
-            .recognize(platform::Bitmap{200, 100, std::vector<std::uint8_t>(200 * 100 * 4, 0)})
-            .lines.empty());
+    EXPECT_TRUE(reader.read(platform::Bitmap{200, 100, std::vector<std::uint8_t>(200 * 100 * 4, 0)})
+                    .lines.empty());
 }
 
-TEST(TextRecognizer, ACancelledReadingThrows) {
+TEST(PictureTextReader, ACancelledReadingThrows) {
     std::atomic<bool> cancelled{true};
     platform::Cancellation::Scope scope(cancelled);
-    platform::TextRecognizer recognizer;
-    EXPECT_THROW(recognizer.recognize(drawnPage({"Roasted Tomato Soup"}, 20), 180),
+    document::PictureTextReader reader;
+    EXPECT_THROW(reader.read(drawnPage({"Roasted Tomato Soup"}, 20), 180),
                  platform::TextRecognitionError);
 }
