@@ -7,15 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <dlfcn.h>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
-#include <tesseract/baseapi.h>
-#include <tesseract/ocrclass.h>
-#include <tesseract/publictypes.h>
-#include <tesseract/resultiterator.h>
 #include <tuple>
 #include <utility>
 
@@ -27,17 +22,15 @@ using platform::Bitmap;
 namespace Cancellation = platform::Cancellation;
 using platform::Rect;
 using platform::TextRecognitionError;
+using platform::TextRecognizer;
 using TextRepair::Symbol;
 using TextRepair::Word;
-
-constexpr const char* language = "eng";
-constexpr const char* orientationModel = "osd";
 
 // Full automatic page segmentation: recipe pages mix headings, lists, columns and pictures, and
 // only this mode finds picture blocks. Measured on the project's recipe screenshots and scans,
 // the single-column and single-block modes read the same lines no better and are no faster; the
 // sparse modes split list bullets and step numbers from their lines.
-constexpr tesseract::PageSegMode pageSegmentation = tesseract::PSM_AUTO;
+constexpr auto pageSegmentation = TextRecognizer::PageSegmentation::automatic;
 
 // A gap between two words wider than this many line heights separates two observations (the
 // engine joins lines of side-by-side columns; the reading order puts them back in order).
@@ -83,153 +76,55 @@ struct EngineLine {
     int paragraph = 0; // lines of one paragraph share the number
 };
 
-// The engine's parallel loops start teams of threads sized for many cores; on a small machine,
-// and beside the other band's reading, they spin against each other and a page costs three
-// times as long. While it reads, the calling thread's parallel regions are made inactive (a
-// setting of that thread alone, restored afterwards); the cores are used by bands instead.
-class SerialParallelRegions {
-public:
-    SerialParallelRegions() {
-        if (set_ && get_) {
-            previous_ = get_();
-            set_(0);
-        }
-    }
-    ~SerialParallelRegions() {
-        if (set_ && get_)
-            set_(previous_);
-    }
-    SerialParallelRegions(const SerialParallelRegions&) = delete;
-    SerialParallelRegions& operator=(const SerialParallelRegions&) = delete;
-
-private:
-    // Looked up at run time: an engine built without OpenMP has nothing to set.
-    using Set = void (*)(int);
-    using Get = int (*)();
-    Set set_ = reinterpret_cast<Set>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
-    Get get_ = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "omp_get_max_active_levels"));
-    int previous_ = 1;
-};
-
-// Called by the engine on the recognising thread, between words.
-bool shouldCancel(void*, int) {
-    return Cancellation::isRequested();
-}
-
-std::string withoutLineTerminator(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
-// One loaded model of the engine; reads one picture at a time.
-class Engine {
-public:
-    Engine(const char* model, tesseract::OcrEngineMode mode) {
-        // The engine's diagnostics would otherwise go to stderr.
-        api_.SetVariable("debug_file", "/dev/null");
-        if (api_.Init(nullptr, model, mode) != 0)
-            throw TextRecognitionError("Text recognition is not available: the English language "
-                                       "data for Tesseract could not be loaded.");
-    }
-    ~Engine() { api_.End(); }
-    Engine(const Engine&) = delete;
-    Engine& operator=(const Engine&) = delete;
-
-    // The lines of `image` with their words and marks; `confidence` gets the words' mean.
-    std::vector<EngineLine> read(const GreyImage& image, int pixelsPerInch, int& confidence);
-    // The digits of a fraction: numerator and denominator drawn in two boxes of `image`, their
-    // ink darker than `level`.
-    std::optional<std::pair<char, char>> fractionDigits(const GreyImage& image,
-                                                        const PixelBox& numerator,
-                                                        const PixelBox& denominator,
-                                                        unsigned char level);
-    // Clockwise right angles that turn `image` upright, when the engine is sure.
-    std::optional<int> uprightTurns(const GreyImage& image);
-
-private:
-    void recognize();
-    std::vector<EngineLine> lines();
-
-    tesseract::TessBaseAPI api_;
-};
-
-void Engine::recognize() {
-    tesseract::ETEXT_DESC monitor;
-    monitor.cancel = shouldCancel;
-    const int status = api_.Recognize(&monitor);
-    if (Cancellation::isRequested()) {
-        api_.Clear();
-        throw TextRecognitionError("Text recognition was cancelled.");
-    }
-    if (status != 0) {
-        api_.Clear();
-        throw TextRecognitionError("Text recognition failed.");
-    }
-}
-
-std::vector<EngineLine> Engine::read(const GreyImage& image, int pixelsPerInch, int& confidence) {
-    api_.SetPageSegMode(pageSegmentation);
-    api_.SetVariable("tessedit_char_whitelist", "");
-    api_.SetImage(image.pixels.data(), image.width, image.height, 1, image.width);
-    if (pixelsPerInch > 0)
-        api_.SetSourceResolution(pixelsPerInch);
-    recognize();
-    confidence = api_.MeanTextConf();
-    std::vector<EngineLine> result = lines();
-    api_.Clear();
-    return result;
-}
-
-std::vector<EngineLine> Engine::lines() {
+// The lines that the engine read in text blocks, with their words and marks.
+std::vector<EngineLine> linesOf(platform::RecognizedText& text) {
     std::vector<EngineLine> lines;
     int paragraph = 0;
-    std::unique_ptr<tesseract::ResultIterator> it(api_.GetIterator());
-    if (!it)
-        return lines;
-    do {
-        if (tesseract::PTIsImageType(it->BlockType()))
+    for (platform::RecognizedBlock& block : text.blocks) {
+        if (block.isPicture)
             continue;
-        std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_SYMBOL));
-        int left = 0, top = 0, right = 0, bottom = 0;
-        if (!text || !it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom))
-            continue;
-        if (!lines.empty() && it->IsAtBeginningOf(tesseract::RIL_PARA))
-            ++paragraph;
-        if (lines.empty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+        for (platform::RecognizedLine& read : block.lines) {
+            if (!lines.empty() && read.startsParagraph)
+                ++paragraph;
             EngineLine line;
             line.paragraph = paragraph;
-            it->BoundingBox(tesseract::RIL_TEXTLINE, &line.box.left, &line.box.top, &line.box.right,
-                            &line.box.bottom);
-            float rowHeight = 0, descenders = 0, ascenders = 0;
-            it->RowAttributes(&rowHeight, &descenders, &ascenders);
-            int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            if (rowHeight > 0 && it->Baseline(tesseract::RIL_TEXTLINE, &x1, &y1, &x2, &y2)) {
-                const double baseline = (y1 + y2) / 2.0;
-                line.typeExtent = std::pair{static_cast<int>(std::lround(baseline - rowHeight)),
-                                            static_cast<int>(std::lround(baseline - descenders))};
+            line.box = read.box;
+            if (read.rowHeight > 0 && read.baseline) {
+                const double baseline = (read.baseline->y1 + read.baseline->y2) / 2.0;
+                line.typeExtent =
+                    std::pair{static_cast<int>(std::lround(baseline - read.rowHeight)),
+                              static_cast<int>(std::lround(baseline - read.descenders))};
+            }
+            for (platform::RecognizedWord& readWord : read.words) {
+                Word word;
+                word.box = readWord.box;
+                for (platform::RecognizedSymbol& symbol : readWord.symbols) {
+                    word.text += symbol.text;
+                    word.symbols.push_back(Symbol{std::move(symbol.text), symbol.box});
+                }
+                line.words.push_back(std::move(word));
             }
             lines.push_back(std::move(line));
         }
-        EngineLine& line = lines.back();
-        if (line.words.empty() || it->IsAtBeginningOf(tesseract::RIL_WORD)) {
-            Word word;
-            it->BoundingBox(tesseract::RIL_WORD, &word.box.left, &word.box.top, &word.box.right,
-                            &word.box.bottom);
-            line.words.push_back(std::move(word));
-        }
-        Word& word = line.words.back();
-        Symbol symbol{withoutLineTerminator(text.get()), {left, top, right, bottom}};
-        word.text += symbol.text;
-        word.symbols.push_back(std::move(symbol));
-    } while (it->Next(tesseract::RIL_SYMBOL));
+    }
     return lines;
 }
 
-std::optional<std::pair<char, char>> Engine::fractionDigits(const GreyImage& image,
-                                                            const PixelBox& numerator,
-                                                            const PixelBox& denominator,
-                                                            unsigned char level) {
+// The lines of `image` with their words and marks; `confidence` gets the words' mean.
+std::vector<EngineLine> read(TextRecognizer& engine, const GreyImage& image, int pixelsPerInch,
+                             int& confidence) {
+    platform::RecognizedText text =
+        engine.recognize(image, TextRecognizer::Settings{pageSegmentation, pixelsPerInch, {}});
+    confidence = text.meanConfidence;
+    return linesOf(text);
+}
+
+// The digits of a fraction: numerator and denominator drawn in two boxes of `image`, their ink
+// darker than `level`.
+std::optional<std::pair<char, char>> fractionDigits(TextRecognizer& engine, const GreyImage& image,
+                                                    const PixelBox& numerator,
+                                                    const PixelBox& denominator,
+                                                    unsigned char level) {
     // The two digits side by side on one line, each at the same height: the engine reads a short
     // line of digits far more surely than a lone digit.
     std::vector<GreyImage> digits;
@@ -254,34 +149,30 @@ std::optional<std::pair<char, char>> Engine::fractionDigits(const GreyImage& ima
                 &line.pixels[static_cast<std::size_t>(y + digitBorder) * line.width + left]);
         left += digit.width + gap;
     }
-    api_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-    api_.SetVariable("tessedit_char_whitelist", "0123456789");
-    api_.SetImage(line.pixels.data(), line.width, line.height, 1, line.width);
-    std::unique_ptr<char[]> text(api_.GetUTF8Text());
-    api_.Clear();
-    if (!text)
-        return std::nullopt;
+    const platform::RecognizedText text = engine.recognize(
+        line,
+        TextRecognizer::Settings{TextRecognizer::PageSegmentation::singleLine, 0, "0123456789"});
     std::string reading;
-    for (const char* c = text.get(); *c; ++c)
-        if (*c >= '0' && *c <= '9')
-            reading += *c;
+    for (const platform::RecognizedBlock& block : text.blocks)
+        for (const platform::RecognizedLine& readLine : block.lines)
+            for (const platform::RecognizedWord& word : readLine.words)
+                for (const platform::RecognizedSymbol& symbol : word.symbols)
+                    for (char c : symbol.text)
+                        if (c >= '0' && c <= '9')
+                            reading += c;
     if (reading.size() != 2)
         return std::nullopt;
     return std::pair{reading[0], reading[1]};
 }
 
-std::optional<int> Engine::uprightTurns(const GreyImage& image) {
-    api_.SetPageSegMode(tesseract::PSM_OSD_ONLY);
-    api_.SetImage(image.pixels.data(), image.width, image.height, 1, image.width);
-    int degrees = 0;
-    float confidence = 0;
-    const bool found = api_.DetectOrientationScript(&degrees, &confidence, nullptr, nullptr);
-    api_.Clear();
-    if (!found || confidence < orientationConfidence)
+// Clockwise right angles that turn `image` upright, when the engine is sure.
+std::optional<int> uprightTurns(TextRecognizer& finder, const GreyImage& image) {
+    const std::optional<TextRecognizer::Orientation> found = finder.orientation(image);
+    if (!found || found->confidence < orientationConfidence)
         return std::nullopt;
     // The engine gives the angle the text is turned by clockwise; turning it back is the rest of
     // the full turn.
-    return (4 - (degrees / 90) % 4) % 4;
+    return (4 - (found->degrees / 90) % 4) % 4;
 }
 
 // The picture as the engine reads it best: grey, dark type on light, lines level.
@@ -376,9 +267,8 @@ double readingScale(const GreyImage& image) {
     return scale >= unscaledFrom && scale <= unscaledTo ? 1 : scale;
 }
 
-BandReading readBand(Engine& engine, const GreyImage& band, int top, double scale,
+BandReading readBand(TextRecognizer& engine, const GreyImage& band, int top, double scale,
                      int pixelsPerInch) {
-    SerialParallelRegions serial;
     BandReading reading;
     std::optional<GreyImage> scaledBand;
     if (scale != 1)
@@ -386,9 +276,9 @@ BandReading readBand(Engine& engine, const GreyImage& band, int top, double scal
     if (!scaledBand)
         scale = 1;
     std::vector<EngineLine> lines =
-        engine.read(scaledBand ? *scaledBand : band,
-                    pixelsPerInch > 0 ? static_cast<int>(std::lround(pixelsPerInch * scale)) : 0,
-                    reading.confidence);
+        read(engine, scaledBand ? *scaledBand : band,
+             pixelsPerInch > 0 ? static_cast<int>(std::lround(pixelsPerInch * scale)) : 0,
+             reading.confidence);
     evenTypeExtents(lines);
     // The repairs look at the larger of the two pictures, where small marks are sharpest; boxes
     // are brought into its pixels, and back into the band's at the end.
@@ -410,7 +300,7 @@ BandReading readBand(Engine& engine, const GreyImage& band, int top, double scal
 
     const TextRepair::DigitReader readDigit =
         [&](const PixelBox& numerator, const PixelBox& denominator, unsigned char level) {
-            return engine.fractionDigits(repaired, numerator, denominator, level);
+            return fractionDigits(engine, repaired, numerator, denominator, level);
         };
     for (EngineLine& line : lines) {
         reading.words += line.words.size();
@@ -461,17 +351,16 @@ BandReading readBand(Engine& engine, const GreyImage& band, int top, double scal
 
 struct PictureTextReader::Impl {
     // One engine per band; the second is loaded on first use, on the thread that reads with it.
-    std::unique_ptr<Engine> engines[bandCount];
-    std::unique_ptr<Engine> orientation;
+    std::unique_ptr<TextRecognizer> engines[bandCount];
+    std::unique_ptr<TextRecognizer> orientation;
     bool orientationUnavailable = false;
 
     // The orientation finder, loaded on first use; nullptr when its model is not installed (the
     // picture is then read as it lies).
-    Engine* orientationFinder() {
+    TextRecognizer* orientationFinder() {
         if (!orientation && !orientationUnavailable) {
             try {
-                orientation =
-                    std::make_unique<Engine>(orientationModel, tesseract::OEM_TESSERACT_ONLY);
+                orientation = std::make_unique<TextRecognizer>(TextRecognizer::Model::orientation);
             } catch (const TextRecognitionError&) {
                 orientationUnavailable = true;
             }
@@ -479,9 +368,9 @@ struct PictureTextReader::Impl {
         return orientation.get();
     }
 
-    Engine& engine(int band) {
+    TextRecognizer& engine(int band) {
         if (!engines[band])
-            engines[band] = std::make_unique<Engine>(language, tesseract::OEM_LSTM_ONLY);
+            engines[band] = std::make_unique<TextRecognizer>(TextRecognizer::Model::english);
         return *engines[band];
     }
 
@@ -545,9 +434,8 @@ PictureTextReader::Result PictureTextReader::read(const Bitmap& image, int pixel
         2 * verticalLines > wordedLines) {
         // Read as it lies, the picture gives little the engine trusts, or text running down the
         // picture: it may be on its side or upside down.
-        SerialParallelRegions serial;
-        Engine* finder = impl_->orientationFinder();
-        if (const auto turns = finder ? finder->uprightTurns(working.grey) : std::nullopt;
+        TextRecognizer* finder = impl_->orientationFinder();
+        if (const auto turns = finder ? uprightTurns(*finder, working.grey) : std::nullopt;
             turns && *turns != 0) {
             const Bitmap upright = image.turned(*turns);
             working = workingImage(upright);

@@ -5,7 +5,6 @@
 #include "cuvo/platform/TextRecognizer.h"
 #include "support/PdfWriter.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 using namespace cuvo;
@@ -126,20 +125,6 @@ TEST(PictureTextReader, ATallPictureIsReadWholeAndInOrder) {
     ASSERT_EQ(read.lines.size(), 4u);
     EXPECT_LT(read.lines[1].rect.maxY(), 0.5);
     EXPECT_GT(read.lines[2].rect.minY(), 0.5);
-}
-
-TEST(PictureTextReader, LeavesTheCallingThreadsParallelRegionsAsTheyWere) {
-    // The engine's thread teams are turned off while it reads, on the reading thread only.
-    using Get = int (*)();
-    using Set = void (*)(int);
-    const auto get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "omp_get_max_active_levels"));
-    const auto set = reinterpret_cast<Set>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
-    if (!get || !set)
-        GTEST_SKIP() << "the engine is built without OpenMP";
-    set(3);
-    document::PictureTextReader reader;
-    reader.read(drawnPage({"Roasted Tomato Soup"}, 20), 180);
-    EXPECT_EQ(get(), 3);
 }
 
 TEST(PictureTextReader, EmptyAndTinyBitmapsGiveNoLines) {
