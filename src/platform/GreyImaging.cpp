@@ -1,13 +1,71 @@
 #include "cuvo/platform/GreyImaging.h"
 
+#include "TesseractLibrary.h"
+
+#include <dlfcn.h>
 #include <leptonica/allheaders.h>
 #include <memory>
+#include <mutex>
 
 namespace cuvo::platform {
 
 namespace GreyImaging {
 
 namespace {
+
+// Leptonica is loaded with the text recognition engine that stands on it (TesseractLibrary.h),
+// which also makes sure that its functions are the ones the engine uses. They are called through
+// these pointers, named as the functions are; they are set once, in loaded(), and only read after
+// it.
+#define CUVO_LEPTONICA_FUNCTIONS(X)                                                                \
+    X(boxaDestroy)                                                                                 \
+    X(boxaGetBoxGeometry)                                                                          \
+    X(boxaGetCount)                                                                                \
+    X(numaDestroy)                                                                                 \
+    X(numaSplitDistribution)                                                                       \
+    X(pixBackgroundNormSimple)                                                                     \
+    X(pixConnCompBB)                                                                               \
+    X(pixConvertTo1)                                                                               \
+    X(pixCreate)                                                                                   \
+    X(pixDestroy)                                                                                  \
+    X(pixFindSkew)                                                                                 \
+    X(pixGetData)                                                                                  \
+    X(pixGetGrayHistogram)                                                                         \
+    X(pixGetHeight)                                                                                \
+    X(pixGetWidth)                                                                                 \
+    X(pixGetWpl)                                                                                   \
+    X(pixInvert)                                                                                   \
+    X(pixRotate)                                                                                   \
+    X(pixScaleAreaMap)                                                                             \
+    X(pixScaleGrayLI)                                                                              \
+    X(pixThresholdToBinary)
+
+// The macros' argument is a name being declared or spelt out, which parentheses would break.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define CUVO_LEPTONICA_POINTER(name) decltype(&::name) name = nullptr;
+CUVO_LEPTONICA_FUNCTIONS(CUVO_LEPTONICA_POINTER)
+#undef CUVO_LEPTONICA_POINTER
+// NOLINTEND(bugprone-macro-parentheses)
+
+// Loads the library and finds its functions, once; false when it cannot.
+bool loaded() {
+    static std::once_flag once;
+    static bool found = false;
+    std::call_once(once, [] {
+        void* library = TesseractLibrary::handle();
+        if (!library)
+            return;
+        found = true;
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define CUVO_LEPTONICA_FIND(name)                                                                  \
+    name = reinterpret_cast<decltype(name)>(::dlsym(library, #name));                              \
+    found = found && name;
+        CUVO_LEPTONICA_FUNCTIONS(CUVO_LEPTONICA_FIND)
+#undef CUVO_LEPTONICA_FIND
+        // NOLINTEND(bugprone-macro-parentheses)
+    });
+    return found;
+}
 
 struct PixDeleter {
     void operator()(Pix* pix) const { pixDestroy(&pix); }
@@ -20,7 +78,7 @@ struct BoxaDeleter {
 using BoxaPointer = std::unique_ptr<Boxa, BoxaDeleter>;
 
 PixPointer toPix(const GreyBitmap& image) {
-    if (image.isEmpty() ||
+    if (!loaded() || image.isEmpty() ||
         image.pixels.size() < static_cast<std::size_t>(image.width) * image.height)
         return nullptr;
     PixPointer pix(pixCreate(image.width, image.height, 8));

@@ -1,15 +1,104 @@
 #include "cuvo/platform/TextRecognizer.h"
 
+#include "TesseractLibrary.h"
 #include "cuvo/platform/Cancellation.h"
 
 #include <dlfcn.h>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <tesseract/capi.h>
 #include <utility>
 
 namespace cuvo::platform {
 
 namespace {
+
+// The engine's functions are called through these pointers, named as the functions are so that
+// the calls read as usual; they are set once, in loadEngine(), and only read after it.
+#define CUVO_TESSERACT_FUNCTIONS(X)                                                                \
+    X(TessBaseAPIClear)                                                                            \
+    X(TessBaseAPICreate)                                                                           \
+    X(TessBaseAPIDelete)                                                                           \
+    X(TessBaseAPIDetectOrientationScript)                                                          \
+    X(TessBaseAPIGetIterator)                                                                      \
+    X(TessBaseAPIInit2)                                                                            \
+    X(TessBaseAPIMeanTextConf)                                                                     \
+    X(TessBaseAPIRecognize)                                                                        \
+    X(TessBaseAPISetImage)                                                                         \
+    X(TessBaseAPISetPageSegMode)                                                                   \
+    X(TessBaseAPISetSourceResolution)                                                              \
+    X(TessBaseAPISetVariable)                                                                      \
+    X(TessDeleteText)                                                                              \
+    X(TessMonitorCreate)                                                                           \
+    X(TessMonitorDelete)                                                                           \
+    X(TessMonitorSetCancelFunc)                                                                    \
+    X(TessPageIteratorBaseline)                                                                    \
+    X(TessPageIteratorBlockType)                                                                   \
+    X(TessPageIteratorBoundingBox)                                                                 \
+    X(TessPageIteratorIsAtBeginningOf)                                                             \
+    X(TessResultIteratorDelete)                                                                    \
+    X(TessResultIteratorGetPageIteratorConst)                                                      \
+    X(TessResultIteratorGetUTF8Text)                                                               \
+    X(TessResultIteratorNext)
+
+// The macros' argument is a name being declared or spelt out, which parentheses would break.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define CUVO_TESSERACT_POINTER(name) decltype(&::name) name = nullptr;
+CUVO_TESSERACT_FUNCTIONS(CUVO_TESSERACT_POINTER)
+#undef CUVO_TESSERACT_POINTER
+// NOLINTEND(bugprone-macro-parentheses)
+
+// The size of a line's type has no C function: the engine's own C++ method is a plain function
+// whose first argument is the iterator, as the Itanium C++ ABI of this platform passes `this`.
+using RowAttributes = void (*)(const TessPageIterator*, float* rowHeight, float* descenders,
+                               float* ascenders);
+constexpr const char* rowAttributesSymbol = "_ZNK9tesseract12PageIterator13RowAttributesEPfS1_S1_";
+RowAttributes pageIteratorRowAttributes = nullptr;
+
+// The OpenMP runtime that the engine's parallel loops use, when it is built with one.
+using SetMaxActiveLevels = void (*)(int);
+using GetMaxActiveLevels = int (*)();
+SetMaxActiveLevels setMaxActiveLevels = nullptr;
+GetMaxActiveLevels getMaxActiveLevels = nullptr;
+
+// Loads the engine and finds its functions, once; throws TextRecognitionError when it cannot.
+void loadEngine() {
+    static std::once_flag once;
+    static std::string failure;
+    std::call_once(once, [] {
+        void* library = TesseractLibrary::handle();
+        if (!library) {
+            failure = std::string("Text recognition is not available: the Tesseract library (") +
+                      TesseractLibrary::fileName() + ") could not be loaded.";
+            return;
+        }
+        const auto find = [&](const char* name) {
+            void* function = ::dlsym(library, name);
+            if (!function && failure.empty())
+                failure = std::string("Text recognition is not available: the Tesseract library "
+                                      "has no function ") +
+                          name + ".";
+            return function;
+        };
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define CUVO_TESSERACT_FIND(name) name = reinterpret_cast<decltype(name)>(find(#name));
+        CUVO_TESSERACT_FUNCTIONS(CUVO_TESSERACT_FIND)
+#undef CUVO_TESSERACT_FIND
+        // NOLINTEND(bugprone-macro-parentheses)
+        pageIteratorRowAttributes =
+            reinterpret_cast<RowAttributes>(::dlsym(library, rowAttributesSymbol));
+        if (!pageIteratorRowAttributes && failure.empty())
+            failure = "Text recognition is not available: the Tesseract library has no function "
+                      "tesseract::PageIterator::RowAttributes.";
+        setMaxActiveLevels =
+            reinterpret_cast<SetMaxActiveLevels>(::dlsym(library, "omp_set_max_active_levels"));
+        getMaxActiveLevels =
+            reinterpret_cast<GetMaxActiveLevels>(::dlsym(library, "omp_get_max_active_levels"));
+    });
+    if (!failure.empty())
+        throw TextRecognitionError(failure);
+}
 
 // The engine's parallel loops start teams of threads sized for many cores; on a small machine,
 // and beside another recogniser reading on another core, they spin against each other and a page
@@ -18,24 +107,20 @@ namespace {
 class SerialParallelRegions {
 public:
     SerialParallelRegions() {
-        if (set_ && get_) {
-            previous_ = get_();
-            set_(0);
+        // An engine built without OpenMP has nothing to set.
+        if (setMaxActiveLevels && getMaxActiveLevels) {
+            previous_ = getMaxActiveLevels();
+            setMaxActiveLevels(0);
         }
     }
     ~SerialParallelRegions() {
-        if (set_ && get_)
-            set_(previous_);
+        if (setMaxActiveLevels && getMaxActiveLevels)
+            setMaxActiveLevels(previous_);
     }
     SerialParallelRegions(const SerialParallelRegions&) = delete;
     SerialParallelRegions& operator=(const SerialParallelRegions&) = delete;
 
 private:
-    // Looked up at run time: an engine built without OpenMP has nothing to set.
-    using Set = void (*)(int);
-    using Get = int (*)();
-    Set set_ = reinterpret_cast<Set>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
-    Get get_ = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "omp_get_max_active_levels"));
     int previous_ = 1;
 };
 
@@ -112,7 +197,7 @@ std::vector<RecognizedBlock> blocksOf(TessBaseAPI* api) {
                 TessPageIteratorBaseline(page, tesseract::RIL_TEXTLINE, &baseline.x1, &baseline.y1,
                                          &baseline.x2, &baseline.y2))
                 line.baseline = baseline;
-            page->RowAttributes(&line.rowHeight, &line.descenders, &line.ascenders);
+            pageIteratorRowAttributes(page, &line.rowHeight, &line.descenders, &line.ascenders);
             block.lines.push_back(std::move(line));
         }
         RecognizedLine& line = block.lines.back();
@@ -135,6 +220,7 @@ struct TextRecognizer::Impl {
 };
 
 TextRecognizer::TextRecognizer(Model model) : impl_(std::make_unique<Impl>()) {
+    loadEngine();
     impl_->api.reset(TessBaseAPICreate());
     if (!impl_->api)
         throw TextRecognitionError("Text recognition is not available: Tesseract could not start.");

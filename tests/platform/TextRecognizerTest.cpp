@@ -5,6 +5,7 @@
 #include "support/PdfWriter.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -54,6 +55,9 @@ std::string textOf(const platform::RecognizedLine& line) {
         text += (text.empty() ? "" : " ") + textOf(word);
     return text;
 }
+
+// The engine's library, as the recogniser loads it.
+constexpr const char* engineLibrary = "libtesseract.so.5";
 
 // How the pages above are read: as pages, at the resolution they are drawn at.
 const TextRecognizer::Settings at180ppi{TextRecognizer::PageSegmentation::automatic, 180, {}};
@@ -155,16 +159,33 @@ TEST(TextRecognizer, PicturesWithoutTheirPixelsReadAsNothing) {
     }
 }
 
+TEST(TextRecognizer, TheEngineIsLoadedWithTheFirstRecognizer) {
+    // In a process of its own, which has read no picture yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool before = dlopen(engineLibrary, RTLD_NOW | RTLD_NOLOAD) != nullptr;
+            const TextRecognizer recognizer(TextRecognizer::Model::english);
+            const bool after = dlopen(engineLibrary, RTLD_NOW | RTLD_NOLOAD) != nullptr;
+            std::exit(!before && after ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(TextRecognizer, LeavesTheCallingThreadsParallelRegionsAsTheyWere) {
-    // The engine's thread teams are turned off while it reads, on the reading thread only.
+    // The engine's thread teams are turned off while it reads, on the reading thread only. Its
+    // OpenMP runtime is found through the engine, which keeps its libraries to itself.
+    TextRecognizer recognizer(TextRecognizer::Model::english);
+    void* engine = dlopen(engineLibrary, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_TRUE(engine);
     using Get = int (*)();
     using Set = void (*)(int);
-    const auto get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "omp_get_max_active_levels"));
-    const auto set = reinterpret_cast<Set>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    const auto get = reinterpret_cast<Get>(dlsym(engine, "omp_get_max_active_levels"));
+    const auto set = reinterpret_cast<Set>(dlsym(engine, "omp_set_max_active_levels"));
     if (!get || !set)
         GTEST_SKIP() << "the engine is built without OpenMP";
     set(3);
-    TextRecognizer recognizer(TextRecognizer::Model::english);
     recognizer.recognize(drawnPage({"Roasted Tomato Soup"}, 20), at180ppi);
     EXPECT_EQ(get(), 3);
+    dlclose(engine);
 }
