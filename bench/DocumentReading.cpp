@@ -2,9 +2,9 @@
 // images), and text recognition of one scanned page of 1530 × 1980 pixels (a US Letter page
 // drawn at 2.5 pixels per point).
 
+#include "PictureTextReader.h"
 #include "cuvo/document/DocumentTextReader.h"
 #include "cuvo/platform/PdfDocument.h"
-#include "cuvo/platform/TextRecognizer.h"
 #include "support/PdfWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -54,9 +54,9 @@ BENCHMARK(BM_TwelvePageTextPdf)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_RecognizeScannedPage(benchmark::State& state) {
     const platform::Bitmap page = scannedPage();
-    platform::TextRecognizer recognizer;
+    document::PictureTextReader reader;
     for (auto _ : state) {
-        auto lines = recognizer.recognize(page, 180).lines;
+        auto lines = reader.read(page, 180).lines;
         benchmark::DoNotOptimize(lines);
         if (lines.size() != recipeLines(1).size())
             state.SkipWithError("unexpected number of lines");
@@ -66,8 +66,8 @@ BENCHMARK(BM_RecognizeScannedPage)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 void BM_StartRecognizer(benchmark::State& state) {
     for (auto _ : state) {
-        platform::TextRecognizer recognizer;
-        benchmark::DoNotOptimize(recognizer);
+        document::PictureTextReader reader;
+        benchmark::DoNotOptimize(reader);
     }
 }
 BENCHMARK(BM_StartRecognizer)->Unit(benchmark::kMillisecond);

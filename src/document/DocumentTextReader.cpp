@@ -1,5 +1,6 @@
 #include "cuvo/document/DocumentTextReader.h"
 
+#include "PictureTextReader.h"
 #include "cuvo/document/CorruptFileError.h"
 #include "cuvo/document/ImageProcessing.h"
 #include "cuvo/document/PasswordProtectedError.h"
@@ -8,7 +9,6 @@
 #include "cuvo/document/TextEncodingError.h"
 #include "cuvo/platform/PdfDocument.h"
 #include "cuvo/platform/Text.h"
-#include "cuvo/platform/TextRecognizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,13 +46,13 @@ class Recognition {
 public:
     // The boxes of the lines read from `image`, which is turned upright when it lay on its side.
     std::vector<Box> recognize(platform::Bitmap& image, int pixelsPerInch) {
-        if (!recognizer_)
-            recognizer_.emplace();
-        platform::RecognizedPage page = recognizer_->recognize(image, pixelsPerInch);
+        if (!reader_)
+            reader_.emplace();
+        PictureTextReader::Result page = reader_->read(image, pixelsPerInch);
         if (page.quarterTurns != 0)
             image = image.turned(page.quarterTurns);
         std::vector<Box> boxes;
-        for (platform::RecognizedLine& line : page.lines) {
+        for (PictureTextReader::Line& line : page.lines) {
             // Spaces and tabs only: a newline inside the reading stays.
             std::string text = platform::Text::trimmed(line.text);
             if (text.empty())
@@ -63,7 +63,7 @@ public:
     }
 
 private:
-    std::optional<platform::TextRecognizer> recognizer_;
+    std::optional<PictureTextReader> reader_;
 };
 
 std::vector<platform::Rect> rectsOf(const std::vector<Box>& boxes) {

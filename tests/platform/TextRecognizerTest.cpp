@@ -4,6 +4,8 @@
 #include "cuvo/platform/PdfDocument.h"
 #include "support/PdfWriter.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -11,152 +13,179 @@ using namespace cuvo;
 
 using namespace testing_support;
 
+using platform::TextRecognizer;
+
 namespace {
 
-// A US Letter page with `lines` drawn at 2.5 pixels per point (180 pixels per inch), the way the
-// document reader draws a scanned page.
-platform::Bitmap drawnPage(const std::vector<std::string>& lines, double size) {
+// A US Letter page with `lines` drawn at 2.5 pixels per point (180 pixels per inch), grey, each
+// line's baseline 1.5 sizes under the one before, the first 72 points under the top and all from
+// 72 points in. Black type on white: one channel is the grey.
+platform::GreyBitmap drawnPage(const std::vector<std::string>& lines, double size,
+                               int quarterTurns = 0) {
     auto document = platform::PdfDocument::open(pdfWith({textPage(lines, size)}));
-    return *document->page(0)->rendered(2.5, 1530, 1980);
-}
-
-std::vector<std::string> textsOf(const platform::RecognizedPage& page) {
-    std::vector<std::string> texts;
-    for (const platform::RecognizedLine& line : page.lines)
-        texts.push_back(line.text);
-    return texts;
-}
-
-} // namespace
-
-TEST(TextRecognizer, ReadsBulletsAndFractionsAsPrintedAtCommonSizes) {
-    // The engine's model knows neither "•" nor "½"; it reads them as "*", "-", "¢", "%", "Ye"
-    // and the like, alone or glued to their neighbours. Small type is read enlarged.
-    std::vector<std::string> lines{"Lemon Drizzle Loaf", "Home Baking • By Ada Miller"};
-    for (const char* fraction : {"½", "¼", "¾"}) {
-        lines.push_back(std::string("• 1") + fraction + " cups caster sugar");
-        lines.push_back(std::string("• ") + fraction + " cup milk");
-    }
-    lines.push_back("1. Heat the oven to 180°C and line a loaf tin.");
-    platform::TextRecognizer recognizer;
-    for (double size : {9.0, 11.0, 14.0})
-        EXPECT_EQ(textsOf(recognizer.recognize(drawnPage(lines, size), 180)), lines)
-            << size << " pt";
-}
-
-TEST(TextRecognizer, PercentagesAndWordsStayAsRead) {
-    const std::vector<std::string> lines{"Use 50% whole wheat flour",
-                                         "You can bake it a day ahead"};
-    platform::TextRecognizer recognizer;
-    EXPECT_EQ(textsOf(recognizer.recognize(drawnPage(lines, 14), 180)), lines);
-}
-
-TEST(TextRecognizer, LinesHaveNormalisedRectanglesWithoutTerminators) {
-    platform::TextRecognizer recognizer;
-    const auto lines = recognizer.recognize(drawnPage({"Roasted Tomato Soup"}, 20), 180).lines;
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].text, "Roasted Tomato Soup");
-    const platform::Rect& r = lines[0].rect;
-    // Baseline 72 points below the top of a 792-point page, starting 72 points from the left.
-    EXPECT_NEAR(r.x, 72.0 / 612, 0.01);
-    EXPECT_NEAR(r.maxY(), 72.0 / 792, 0.01);
-    EXPECT_GT(r.height, 10.0 / 792);
-    EXPECT_LT(r.height, 24.0 / 792);
-}
-
-namespace {
-
-// The page with light type on a dark ground, as a phone's dark theme shows it.
-platform::Bitmap darkTheme(platform::Bitmap page) {
+    const platform::Bitmap page =
+        document->page(0)->rendered(2.5, 1530, 1980)->turned(quarterTurns);
+    platform::GreyBitmap grey{page.width, page.height, {}};
     for (std::size_t i = 0; i < page.pixels.size(); i += 4)
-        for (std::size_t c = 0; c < 3; ++c)
-            page.pixels[i + c] = static_cast<std::uint8_t>(255 - page.pixels[i + c]);
-    return page;
+        grey.pixels.push_back(page.pixels[i]);
+    return grey;
 }
 
-// The page lit from its left, its right side in shade, as a camera sees it under a lamp.
-platform::Bitmap unevenlyLit(platform::Bitmap page) {
-    for (int y = 0; y < page.height; ++y)
-        for (int x = 0; x < page.width; ++x) {
-            const double light = 1.0 - 0.45 * x / page.width;
-            for (std::size_t c = 0; c < 3; ++c) {
-                std::uint8_t& value = page.pixels[page.offset(x, y) + c];
-                value = static_cast<std::uint8_t>(value * light);
-            }
-        }
-    return page;
+// The lines of text blocks, pointing into `text`.
+std::vector<const platform::RecognizedLine*> textLines(const platform::RecognizedText&&) = delete;
+std::vector<const platform::RecognizedLine*> textLines(const platform::RecognizedText& text) {
+    std::vector<const platform::RecognizedLine*> lines;
+    for (const platform::RecognizedBlock& block : text.blocks)
+        if (!block.isPicture)
+            for (const platform::RecognizedLine& line : block.lines)
+                lines.push_back(&line);
+    return lines;
+}
+
+std::string textOf(const platform::RecognizedWord& word) {
+    std::string text;
+    for (const platform::RecognizedSymbol& symbol : word.symbols)
+        text += symbol.text;
+    return text;
+}
+
+std::string textOf(const platform::RecognizedLine& line) {
+    std::string text;
+    for (const platform::RecognizedWord& word : line.words)
+        text += (text.empty() ? "" : " ") + textOf(word);
+    return text;
+}
+
+// The engine's library, as the recogniser loads it.
+constexpr const char* engineLibrary = "libtesseract.so.5";
+
+// How the pages above are read: as pages, at the resolution they are drawn at.
+const TextRecognizer::Settings at180ppi{TextRecognizer::PageSegmentation::automatic, 180, {}};
+
+bool contains(const platform::PixelBox& outer, const platform::PixelBox& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
 }
 
 } // namespace
 
-TEST(TextRecognizer, ReadsPicturesAsPhonesAndCamerasTakeThem) {
-    const std::vector<std::string> lines{"Lemon Drizzle Loaf", "Home Baking • By Ada Miller",
-                                         "• 1½ cups caster sugar", "• ¾ cup milk",
-                                         "1. Heat the oven to 180°C and line a loaf tin."};
-    const platform::Bitmap page = drawnPage(lines, 14);
-    struct Case {
-        const char* name;
-        platform::Bitmap picture;
-        int quarterTurns; // that turn it upright
-    };
-    const Case cases[] = {
-        {"dark theme", darkTheme(page), 0},
-        {"uneven light", unevenlyLit(page), 0},
-        {"on its side", page.turned(1), 3},
-        {"upside down", page.turned(2), 2},
-    };
-    platform::TextRecognizer recognizer;
-    for (const Case& c : cases) {
-        const platform::RecognizedPage read = recognizer.recognize(c.picture, 180);
-        EXPECT_EQ(textsOf(read), lines) << c.name;
-        EXPECT_EQ(read.quarterTurns, c.quarterTurns) << c.name;
+TEST(TextRecognizer, GivesLinesWordsAndMarksWithTheirBoxes) {
+    TextRecognizer recognizer(TextRecognizer::Model::english);
+    const platform::RecognizedText text =
+        recognizer.recognize(drawnPage({"Roasted Tomato Soup", "Serves 4"}, 20), at180ppi);
+    EXPECT_GT(text.meanConfidence, 80);
+    const auto lines = textLines(text);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(textOf(*lines[0]), "Roasted Tomato Soup");
+    EXPECT_EQ(textOf(*lines[1]), "Serves 4");
+    EXPECT_TRUE(lines[0]->startsParagraph);
+
+    const platform::RecognizedLine& title = *lines[0];
+    ASSERT_EQ(title.words.size(), 3u);
+    EXPECT_EQ(title.words[0].symbols.size(), std::string("Roasted").size());
+    for (const platform::RecognizedWord& word : title.words) {
+        EXPECT_TRUE(contains(title.box, word.box)) << textOf(word);
+        for (const platform::RecognizedSymbol& symbol : word.symbols)
+            EXPECT_TRUE(contains(word.box, symbol.box)) << symbol.text;
+    }
+    // 72 points in and down, at 2.5 pixels a point: the line starts at 180 pixels and stands on
+    // a baseline at 180 pixels, its capitals reaching up about 14 points.
+    EXPECT_NEAR(title.box.left, 180, 8);
+    ASSERT_TRUE(title.baseline);
+    EXPECT_NEAR(title.baseline->y1, 180, 4);
+    EXPECT_NEAR(title.baseline->y2, 180, 4);
+    EXPECT_NEAR(title.box.top, 180 - 2.5 * 14, 8);
+    EXPECT_GT(title.rowHeight, 2.5 * 14);
+    EXPECT_LT(title.descenders, 0);
+    EXPECT_GT(title.ascenders, 0);
+}
+
+TEST(TextRecognizer, AllowedCharactersHoldForOneReadingOnly) {
+    TextRecognizer recognizer(TextRecognizer::Model::english);
+    const platform::GreyBitmap page = drawnPage({"Serves 12"}, 20);
+    const TextRecognizer::Settings digits{TextRecognizer::PageSegmentation::singleLine, 180,
+                                          "0123456789"};
+    const platform::RecognizedText asDigits = recognizer.recognize(page, digits);
+    const auto digitLines = textLines(asDigits);
+    ASSERT_FALSE(digitLines.empty());
+    for (const platform::RecognizedLine* line : digitLines)
+        for (const platform::RecognizedWord& word : line->words)
+            for (const platform::RecognizedSymbol& symbol : word.symbols)
+                EXPECT_NE(std::string("0123456789").find(symbol.text), std::string::npos)
+                    << symbol.text;
+    const platform::RecognizedText asText = recognizer.recognize(page, at180ppi);
+    const auto lines = textLines(asText);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(textOf(*lines[0]), "Serves 12");
+}
+
+TEST(TextRecognizer, TellsHowFarAPagesTextIsTurned) {
+    const std::vector<std::string> lines{
+        "Lemon Drizzle Loaf", "Home Baking by Ada Miller",
+        "Ingredients",        "2 cups caster sugar",
+        "1 cup milk",         "1. Heat the oven to 180C and line a loaf tin."};
+    TextRecognizer finder(TextRecognizer::Model::orientation);
+    for (int quarterTurns : {0, 1, 2, 3}) {
+        const auto found = finder.orientation(drawnPage(lines, 14, quarterTurns));
+        ASSERT_TRUE(found) << quarterTurns;
+        EXPECT_EQ(found->degrees, 90 * quarterTurns);
+        EXPECT_GT(found->confidence, 2);
     }
 }
 
-TEST(TextRecognizer, ATallPictureIsReadWholeAndInOrder) {
-    // Two pages one above the other: read as two bands at once, cut between lines.
-    const platform::Bitmap top = drawnPage({"Ingredients", "• 2 large eggs"}, 14);
-    const platform::Bitmap bottom = drawnPage({"Method", "1. Beat the eggs."}, 14);
-    platform::Bitmap tall{top.width, top.height + bottom.height, top.pixels};
-    tall.pixels.insert(tall.pixels.end(), bottom.pixels.begin(), bottom.pixels.end());
-    platform::TextRecognizer recognizer;
-    const platform::RecognizedPage read = recognizer.recognize(tall, 180);
-    EXPECT_EQ(textsOf(read), (std::vector<std::string>{"Ingredients", "• 2 large eggs", "Method",
-                                                       "1. Beat the eggs."}));
-    ASSERT_EQ(read.lines.size(), 4u);
-    EXPECT_LT(read.lines[1].rect.maxY(), 0.5);
-    EXPECT_GT(read.lines[2].rect.minY(), 0.5);
+TEST(TextRecognizer, ACancelledReadingThrowsAndTheNextOneReads) {
+    TextRecognizer recognizer(TextRecognizer::Model::english);
+    const platform::GreyBitmap page = drawnPage({"Roasted Tomato Soup"}, 20);
+    std::atomic<bool> cancelled{true};
+    {
+        platform::Cancellation::Scope scope(cancelled);
+        EXPECT_THROW(recognizer.recognize(page, {}), platform::TextRecognitionError);
+    }
+    const platform::RecognizedText text = recognizer.recognize(page, {});
+    const auto lines = textLines(text);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(textOf(*lines[0]), "Roasted Tomato Soup");
+}
+
+TEST(TextRecognizer, PicturesWithoutTheirPixelsReadAsNothing) {
+    TextRecognizer recognizer(TextRecognizer::Model::english);
+    TextRecognizer finder(TextRecognizer::Model::orientation);
+    const platform::GreyBitmap pictures[] = {
+        {}, {0, 10, {}}, {100, 100, std::vector<std::uint8_t>(100 * 99, 255)}, // a row short
+    };
+    for (const platform::GreyBitmap& picture : pictures) {
+        EXPECT_TRUE(recognizer.recognize(picture, {}).blocks.empty());
+        EXPECT_FALSE(finder.orientation(picture));
+    }
+}
+
+TEST(TextRecognizer, TheEngineIsLoadedWithTheFirstRecognizer) {
+    // In a process of its own, which has read no picture yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool before = dlopen(engineLibrary, RTLD_NOW | RTLD_NOLOAD) != nullptr;
+            const TextRecognizer recognizer(TextRecognizer::Model::english);
+            const bool after = dlopen(engineLibrary, RTLD_NOW | RTLD_NOLOAD) != nullptr;
+            std::exit(!before && after ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(TextRecognizer, LeavesTheCallingThreadsParallelRegionsAsTheyWere) {
-    // The engine's thread teams are turned off while it reads, on the reading thread only.
+    // The engine's thread teams are turned off while it reads, on the reading thread only. Its
+    // OpenMP runtime is found through the engine, which keeps its libraries to itself.
+    TextRecognizer recognizer(TextRecognizer::Model::english);
+    void* engine = dlopen(engineLibrary, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_TRUE(engine);
     using Get = int (*)();
     using Set = void (*)(int);
-    const auto get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "omp_get_max_active_levels"));
-    const auto set = reinterpret_cast<Set>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    const auto get = reinterpret_cast<Get>(dlsym(engine, "omp_get_max_active_levels"));
+    const auto set = reinterpret_cast<Set>(dlsym(engine, "omp_set_max_active_levels"));
     if (!get || !set)
         GTEST_SKIP() << "the engine is built without OpenMP";
     set(3);
-    platform::TextRecognizer recognizer;
-    recognizer.recognize(drawnPage({"Roasted Tomato Soup"}, 20), 180);
+    recognizer.recognize(drawnPage({"Roasted Tomato Soup"}, 20), at180ppi);
     EXPECT_EQ(get(), 3);
-}
-
-TEST(TextRecognizer, EmptyAndTinyBitmapsGiveNoLines) {
-    platform::TextRecognizer recognizer;
-    EXPECT_TRUE(recognizer.recognize(platform::Bitmap{}).lines.empty());
-    EXPECT_TRUE(recognizer.recognize(platform::Bitmap{1, 1, {0, 0, 0, 255}}).lines.empty());
-    // Fully transparent pixels are paper, not ink.
-    EXPECT_TRUE(
-        recognizer
-            .recognize(platform::Bitmap{200, 100, std::vector<std::uint8_t>(200 * 100 * 4, 0)})
-            .lines.empty());
-}
-
-TEST(TextRecognizer, ACancelledReadingThrows) {
-    std::atomic<bool> cancelled{true};
-    platform::Cancellation::Scope scope(cancelled);
-    platform::TextRecognizer recognizer;
-    EXPECT_THROW(recognizer.recognize(drawnPage({"Roasted Tomato Soup"}, 20), 180),
-                 platform::TextRecognitionError);
+    dlclose(engine);
 }

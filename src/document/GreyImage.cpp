@@ -1,14 +1,18 @@
 #include "GreyImage.h"
 
+#include "cuvo/platform/GreyImaging.h"
+
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <leptonica/allheaders.h>
-#include <memory>
 #include <numbers>
 
-namespace cuvo::platform {
+namespace cuvo::document {
 
 namespace {
+
+using platform::GreyBitmap;
+namespace GreyImaging = platform::GreyImaging;
 
 // Skew is measured on the picture scaled down to at most this many pixels across (the finder
 // works on whole lines, which stay lines when small), and corrected when larger than
@@ -68,40 +72,6 @@ constexpr int columnSampleStep = 4;
 // Cuts go through runs of at least this many blank rows.
 constexpr int blankRunRows = 4;
 
-struct PixDeleter {
-    void operator()(Pix* pix) const { pixDestroy(&pix); }
-};
-using PixPointer = std::unique_ptr<Pix, PixDeleter>;
-
-PixPointer toPix(const GreyImage& image) {
-    PixPointer pix(pixCreate(image.width, image.height, 8));
-    if (!pix)
-        return nullptr;
-    l_uint32* data = pixGetData(pix.get());
-    const int wordsPerLine = pixGetWpl(pix.get());
-    for (int y = 0; y < image.height; ++y) {
-        l_uint32* line = data + static_cast<std::ptrdiff_t>(y) * wordsPerLine;
-        const unsigned char* row = &image.pixels[static_cast<std::size_t>(y) * image.width];
-        for (int x = 0; x < image.width; ++x)
-            SET_DATA_BYTE(line, x, row[x]);
-    }
-    return pix;
-}
-
-GreyImage fromPix(Pix* pix) {
-    GreyImage image{static_cast<int>(pixGetWidth(pix)), static_cast<int>(pixGetHeight(pix)), {}};
-    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-    const l_uint32* data = pixGetData(pix);
-    const int wordsPerLine = pixGetWpl(pix);
-    for (int y = 0; y < image.height; ++y) {
-        const l_uint32* line = data + static_cast<std::ptrdiff_t>(y) * wordsPerLine;
-        unsigned char* row = &image.pixels[static_cast<std::size_t>(y) * image.width];
-        for (int x = 0; x < image.width; ++x)
-            row[x] = static_cast<unsigned char>(GET_DATA_BYTE(line, x));
-    }
-    return image;
-}
-
 // The 8-connected marks darker than `level` in `area` of `image`: each pixel's mark number
 // (from 1; 0 for paper) over the area's rows, and each mark's size and box within the area.
 struct MarkLabels {
@@ -148,19 +118,19 @@ MarkLabels labelledMarks(const GreyImage& image, const PixelBox& area, unsigned 
     return labels;
 }
 
-// `pix` scaled by `factor`: area mapping for real reductions, linear interpolation for the rest,
+// `image` scaled by `factor`: area mapping for real reductions, linear interpolation for the rest,
 // as the engine advises.
-PixPointer scaledPix(Pix* pix, float factor) {
+std::optional<GreyBitmap> scaledBy(const GreyBitmap& image, float factor) {
     if (factor == 1)
-        return PixPointer(pixClone(pix));
-    return PixPointer(factor >= areaMapBelow ? pixScaleGrayLI(pix, factor, factor)
-                                             : pixScaleAreaMap(pix, factor, factor));
+        return image;
+    return factor >= areaMapBelow ? GreyImaging::scaledByInterpolation(image, factor)
+                                  : GreyImaging::scaledByAreaMapping(image, factor);
 }
 
 } // namespace
 
-GreyImage GreyImage::of(const Bitmap& image) {
-    GreyImage grey{image.width, image.height, {}};
+GreyImage GreyImage::of(const platform::Bitmap& image) {
+    GreyImage grey{{image.width, image.height, {}}};
     grey.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
     const std::uint8_t* p = image.pixels.data();
     for (std::size_t i = 0; i < grey.pixels.size(); ++i, p += 4) {
@@ -218,52 +188,36 @@ bool GreyImage::hasUnevenLight() const {
 }
 
 void GreyImage::evenLight() {
-    PixPointer pix = toPix(*this);
-    PixPointer even(pix ? pixBackgroundNormSimple(pix.get(), nullptr, nullptr) : nullptr);
-    if (even)
-        *this = fromPix(even.get());
+    if (std::optional<GreyBitmap> even = GreyImaging::evenlyLit(*this))
+        static_cast<GreyBitmap&>(*this) = std::move(*even);
 }
 
 std::optional<PixelBox> GreyImage::paperBox() const {
     if (isEmpty())
         return std::nullopt;
-    PixPointer pix = toPix(*this);
     const auto factor = static_cast<float>(
         std::min(1.0, static_cast<double>(paperMeasureSide) / std::max(width, height)));
-    PixPointer small = pix ? scaledPix(pix.get(), factor) : nullptr;
+    const std::optional<GreyBitmap> small = scaledBy(*this, factor);
     if (!small)
         return std::nullopt;
     // Paper and ground split at the level that best parts the two (Otsu's method), with the mean
     // level of each side.
-    Numa* histogram = pixGetGrayHistogram(small.get(), 1);
-    l_int32 threshold = inkLevel;
-    l_float32 groundLevel = 0, paperLevel = 0;
-    const bool split =
-        histogram && numaSplitDistribution(histogram, 0, &threshold, &groundLevel, &paperLevel,
-                                           nullptr, nullptr, nullptr) == 0;
-    numaDestroy(&histogram);
+    const std::optional<GreyImaging::LevelSplit> split = GreyImaging::levelSplit(*small);
     if (!split)
         return std::nullopt;
-    const double contrast = paperLevel - groundLevel;
-    const int w = pixGetWidth(small.get()), h = pixGetHeight(small.get());
+    const double contrast = split->lightMean - split->darkMean;
+    const int w = small->width, h = small->height;
     const double total = static_cast<double>(w) * h;
 
     // Bright pixels as foreground: the paper is the largest such region.
-    PixPointer binary(pixThresholdToBinary(small.get(), threshold + 1));
-    if (!binary)
-        return std::nullopt;
-    pixInvert(binary.get(), binary.get());
-    Boxa* boxes = pixConnCompBB(binary.get(), 4);
-    if (!boxes)
+    const std::optional<std::vector<PixelBox>> regions =
+        GreyImaging::lightRegions(*small, split->threshold + 1, GreyImaging::Connectivity::sides);
+    if (!regions)
         return std::nullopt;
     std::optional<PixelBox> paper;
-    for (int i = 0; i < boxaGetCount(boxes); ++i) {
-        l_int32 x = 0, y = 0, bw = 0, bh = 0;
-        if (boxaGetBoxGeometry(boxes, i, &x, &y, &bw, &bh) == 0 &&
-            (!paper || bw * bh > paper->width() * paper->height()))
-            paper = PixelBox{x, y, x + bw, y + bh};
-    }
-    boxaDestroy(&boxes);
+    for (const PixelBox& region : *regions)
+        if (!paper || region.width() * region.height() > paper->width() * paper->height())
+            paper = region;
     if (!paper)
         return std::nullopt;
     // Unevenly lit paper alone parts into a brighter and a dimmer side, the brighter one reaching
@@ -289,47 +243,34 @@ std::optional<double> GreyImage::skewDegrees() const {
     const PixelBox middle{
         static_cast<int>(width * skewMargin), static_cast<int>(height * skewMargin),
         static_cast<int>(width * (1 - skewMargin)), static_cast<int>(height * (1 - skewMargin))};
-    PixPointer pix = toPix(cropped(middle));
-    if (!pix)
-        return std::nullopt;
     const double reduction = std::min(1.0, static_cast<double>(skewMeasureSide) / middle.width());
-    PixPointer small = scaledPix(pix.get(), static_cast<float>(reduction));
-    if (!small)
+    const std::optional<GreyBitmap> small =
+        scaledBy(cropped(middle), static_cast<float>(reduction));
+    const std::optional<GreyImaging::Skew> skew =
+        small ? GreyImaging::skew(*small, inkLevel) : std::nullopt;
+    if (!skew || skew->confidence < skewConfidence || std::abs(skew->degrees) < smallestSkew ||
+        std::abs(skew->degrees) > largestSkew)
         return std::nullopt;
-    PixPointer binary(pixConvertTo1(small.get(), inkLevel));
-    if (!binary)
-        return std::nullopt;
-    l_float32 angle = 0, confidence = 0;
-    const bool found = pixFindSkew(binary.get(), &angle, &confidence) == 0;
-    if (!found || confidence < skewConfidence || std::abs(angle) < smallestSkew ||
-        std::abs(angle) > largestSkew)
-        return std::nullopt;
-    return angle;
+    return skew->degrees;
 }
 
 GreyImage GreyImage::rotated(double degrees) const {
-    PixPointer pix = toPix(*this);
-    if (!pix)
-        return *this;
-    PixPointer turned(pixRotate(pix.get(), static_cast<float>(degrees * std::numbers::pi / 180),
-                                L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, width, height));
-    return turned ? fromPix(turned.get()) : *this;
+    std::optional<GreyBitmap> turned =
+        GreyImaging::rotated(*this, degrees * std::numbers::pi / 180);
+    return turned ? GreyImage{std::move(*turned)} : *this;
 }
 
 std::optional<GreyImage> GreyImage::scaled(double factor) const {
-    PixPointer pix = toPix(*this);
-    if (!pix)
-        return std::nullopt;
-    PixPointer result = scaledPix(pix.get(), static_cast<float>(factor));
+    std::optional<GreyBitmap> result = scaledBy(*this, static_cast<float>(factor));
     if (!result)
         return std::nullopt;
-    return fromPix(result.get());
+    return GreyImage{std::move(*result)};
 }
 
 GreyImage GreyImage::rows(int top, int bottom) const {
     top = std::clamp(top, 0, height);
     bottom = std::clamp(bottom, top, height);
-    GreyImage band{width, bottom - top, {}};
+    GreyImage band{{width, bottom - top, {}}};
     band.pixels.assign(pixels.begin() + static_cast<std::ptrdiff_t>(top) * width,
                        pixels.begin() + static_cast<std::ptrdiff_t>(bottom) * width);
     return band;
@@ -338,7 +279,7 @@ GreyImage GreyImage::rows(int top, int bottom) const {
 GreyImage GreyImage::cropped(PixelBox box, int border) const {
     box = clipped(box);
     GreyImage crop{
-        std::max(0, box.width()) + 2 * border, std::max(0, box.height()) + 2 * border, {}};
+        {std::max(0, box.width()) + 2 * border, std::max(0, box.height()) + 2 * border, {}}};
     crop.pixels.assign(static_cast<std::size_t>(crop.width) * crop.height, 255);
     for (int y = box.top; y < box.bottom; ++y)
         std::copy_n(
@@ -404,22 +345,17 @@ std::vector<PixelBox> GreyImage::inkMarks(PixelBox area, unsigned char level) co
 }
 
 std::optional<int> GreyImage::typicalMarkHeight() const {
-    PixPointer pix = toPix(*this);
-    PixPointer binary(pix ? pixConvertTo1(pix.get(), inkLevel) : nullptr);
-    if (!binary)
-        return std::nullopt;
-    Boxa* boxes = pixConnCompBB(binary.get(), 8);
-    if (!boxes)
+    const std::optional<std::vector<PixelBox>> marks =
+        GreyImaging::darkRegions(*this, inkLevel, GreyImaging::Connectivity::corners);
+    if (!marks)
         return std::nullopt;
     std::vector<int> heights;
-    const int count = boxaGetCount(boxes);
-    for (int i = 0; i < count; ++i) {
-        l_int32 x = 0, y = 0, w = 0, h = 0;
-        if (boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h) == 0 && h >= letterMinimumHeight &&
-            h <= letterMaximumHeight * height && w <= letterMaximumAspect * h)
+    for (const PixelBox& mark : *marks) {
+        const int w = mark.width(), h = mark.height();
+        if (h >= letterMinimumHeight && h <= letterMaximumHeight * height &&
+            w <= letterMaximumAspect * h)
             heights.push_back(h);
     }
-    boxaDestroy(&boxes);
     if (heights.size() < minimumLetters)
         return std::nullopt;
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
@@ -473,4 +409,4 @@ std::vector<int> GreyImage::bandCuts(int count) const {
     return cuts;
 }
 
-} // namespace cuvo::platform
+} // namespace cuvo::document

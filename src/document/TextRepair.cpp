@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-namespace cuvo::platform {
+namespace cuvo::document {
 
 namespace TextRepair {
 
@@ -416,4 +416,4 @@ void separateAmounts(std::vector<Word>& words, const PixelBox& line) {
 
 } // namespace TextRepair
 
-} // namespace cuvo::platform
+} // namespace cuvo::document

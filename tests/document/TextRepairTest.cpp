@@ -4,9 +4,9 @@
 
 using namespace cuvo;
 
+using document::TextRepair::Symbol;
+using document::TextRepair::Word;
 using platform::PixelBox;
-using platform::TextRepair::Symbol;
-using platform::TextRepair::Word;
 
 namespace {
 
@@ -79,24 +79,24 @@ TEST(TextRepair, WordsTheEngineMisreadsInRecipesArePutRight) {
     };
     for (const Case& c : cases) {
         std::vector<Word> words = wordsOf(c.read);
-        platform::TextRepair::separateAmounts(words, line);
-        platform::TextRepair::repairUnits(words);
-        platform::TextRepair::repairSmallCapitals(words);
+        document::TextRepair::separateAmounts(words, line);
+        document::TextRepair::repairUnits(words);
+        document::TextRepair::repairSmallCapitals(words);
         EXPECT_EQ(textOf(words), c.expected);
     }
 }
 
 TEST(TextRepair, LinesOfASignOrTwoAreNoise) {
-    EXPECT_TRUE(platform::TextRepair::isNoise(wordsOf({"."})));
-    EXPECT_TRUE(platform::TextRepair::isNoise(wordsOf({"*", "'"})));
-    EXPECT_FALSE(platform::TextRepair::isNoise(wordsOf({"•"})));
-    EXPECT_FALSE(platform::TextRepair::isNoise(wordsOf({"4"})));
-    EXPECT_FALSE(platform::TextRepair::isNoise(wordsOf({"—", "—", "—"})));
+    EXPECT_TRUE(document::TextRepair::isNoise(wordsOf({"."})));
+    EXPECT_TRUE(document::TextRepair::isNoise(wordsOf({"*", "'"})));
+    EXPECT_FALSE(document::TextRepair::isNoise(wordsOf({"•"})));
+    EXPECT_FALSE(document::TextRepair::isNoise(wordsOf({"4"})));
+    EXPECT_FALSE(document::TextRepair::isNoise(wordsOf({"—", "—", "—"})));
 }
 
 TEST(TextRepair, DashesAndBlurredMarksBeforeAListLineAreBullets) {
     // A picture of plain paper: the decision goes by the reading and the mark's size alone.
-    const platform::GreyImage paper{400, 50, std::vector<unsigned char>(400 * 50, 255)};
+    const document::GreyImage paper{{400, 50, std::vector<std::uint8_t>(400 * 50, 255)}};
     struct Case {
         std::vector<std::string> read;
         std::string expected;
@@ -111,7 +111,7 @@ TEST(TextRepair, DashesAndBlurredMarksBeforeAListLineAreBullets) {
     };
     for (const Case& c : cases) {
         std::vector<Word> words = wordsOf(c.read);
-        platform::TextRepair::repairBullets(paper, words, line);
+        document::TextRepair::repairBullets(paper, words, line);
         EXPECT_EQ(textOf(words), c.expected);
     }
 }

@@ -1,44 +1,29 @@
 #pragma once
 
-// The text recogniser's working picture: 8-bit grey, dark ink on light paper, and the pixel work
-// done on it before and after recognition (straightening, cutting into bands, finding marks of
-// ink).
+// The working picture of text recognition: 8-bit grey, dark ink on light paper, and the pixel
+// work done on it before and after recognition (straightening, cutting into bands, finding marks
+// of ink).
 
 #include "cuvo/platform/Bitmap.h"
+#include "cuvo/platform/GreyBitmap.h"
+#include "cuvo/platform/PixelBox.h"
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
-namespace cuvo::platform {
+namespace cuvo::document {
 
-struct PixelBox {
-    int left = 0, top = 0, right = 0, bottom = 0; // right and bottom exclusive
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    PixelBox united(const PixelBox& other) const {
-        return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
-                std::max(bottom, other.bottom)};
-    }
-    PixelBox shifted(int dx, int dy) const {
-        return {left + dx, top + dy, right + dx, bottom + dy};
-    }
-};
+using PixelBox = platform::PixelBox;
 
-struct GreyImage {
+struct GreyImage : platform::GreyBitmap {
     // Grey levels below this are ink.
     static constexpr unsigned char inkLevel = 128;
 
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> pixels;
-
     // Each pixel laid over white by its alpha, so that transparent parts read as paper.
-    static GreyImage of(const Bitmap& image);
+    static GreyImage of(const platform::Bitmap& image);
 
     unsigned char at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     bool isInk(int x, int y) const { return at(x, y) < inkLevel; }
-    bool isEmpty() const { return width <= 0 || height <= 0; }
 
     // Light type on a dark ground (a dark theme): much of the picture is one dark level.
     bool hasDarkGround() const;
@@ -53,11 +38,11 @@ struct GreyImage {
     // largest bright region, when it stands out and leaves out a good part of the picture.
     std::optional<PixelBox> paperBox() const;
 
-    // The skew of the text lines in degrees (positive: lines fall to the right), when it can be
-    // told with confidence.
+    // The angle in degrees that `rotated` takes to make the text lines level (positive: they rise
+    // to the right), when it can be told with confidence.
     std::optional<double> skewDegrees() const;
-    // Turned by `degrees` anticlockwise about the centre, the corners brought in as paper, at the
-    // same size.
+    // Turned by `degrees` clockwise about the centre, grown to hold the turned corners; what they
+    // leave uncovered is paper.
     GreyImage rotated(double degrees) const;
     // Scaled by `factor` (grey interpolation); nullopt when the engine cannot.
     std::optional<GreyImage> scaled(double factor) const;
@@ -87,4 +72,4 @@ struct GreyImage {
     std::vector<int> bandCuts(int count) const;
 };
 
-} // namespace cuvo::platform
+} // namespace cuvo::document

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace cuvo::platform {
+namespace cuvo::document {
 
 namespace TextRepair {
 
@@ -62,4 +62,4 @@ void separateAmounts(std::vector<Word>& words, const PixelBox& line);
 
 } // namespace TextRepair
 
-} // namespace cuvo::platform
+} // namespace cuvo::document
