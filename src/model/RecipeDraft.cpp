@@ -18,6 +18,17 @@ bool RecipeDraft::isComplete() const {
     return !title.empty() && !ingredients.empty() && !steps.empty();
 }
 
+bool RecipeDraft::holdsAddress(const platform::Url& address) {
+    return address.isWebAddress() && !address.host().empty();
+}
+
+void RecipeDraft::dropAddressesNotHeld() {
+    if (sourceURL && !holdsAddress(*sourceURL))
+        sourceURL.reset();
+    if (imageURL && !holdsAddress(*imageURL))
+        imageURL.reset();
+}
+
 RecipeDraft RecipeDraft::merged(const RecipeDraft& other) const {
     RecipeDraft result = *this;
     result.title = textOver(title, other.title);

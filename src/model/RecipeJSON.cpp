@@ -184,6 +184,9 @@ RecipeDraft readDraft(std::string_view text) {
     draft.cookMinutes = reader.optionalInteger("cookMinutes");
     draft.totalMinutes = reader.optionalInteger("totalMinutes");
     draft.ingredients = reader.requiredStrings("ingredients");
+    // An address that is not a web address is dropped, not refused: the rest of the draft is
+    // still what the user saved.
+    draft.dropAddressesNotHeld();
     const platform::JsonValue* steps = value->member("steps");
     const platform::JsonArray* stepArray = steps ? steps->asArray() : nullptr;
     if (!stepArray)

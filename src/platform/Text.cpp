@@ -284,6 +284,10 @@ bool isNewline(char32_t c) {
     }
 }
 
+bool isFormatCharacter(char32_t c) {
+    return c >= 0x80 && u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR;
+}
+
 std::string trimmed(std::string_view text) {
     return trimmedWhere(text, isWhitespace);
 }

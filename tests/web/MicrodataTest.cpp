@@ -146,4 +146,16 @@ TEST(Microdata, AnImageIsReadFromItsSourceRelativeToThePage) {
     EXPECT_EQ(draft.imageURL->absoluteString(), "https://www.example.org/img/buns.jpg?a=1&b=2");
 }
 
+TEST(Microdata, AnImageThatIsNoWebAddressIsPassedOver) {
+    const std::string html =
+        page(R"(<div itemscope itemtype="https://schema.org/Recipe"><h1 itemprop="name">Buns</h1>
+             <img itemprop="image" src="data:image/gif;base64,R0lGODlhAQABAAAAACw=">
+             <link itemprop="image" href="file:///etc/passwd">
+             <img itemprop="image" src="/img/buns.jpg"></div>)");
+    const model::RecipeDraft draft = web::RecipeImporter::parse(html, pageAddress);
+    EXPECT_EQ(draft.title, "Buns");
+    ASSERT_TRUE(draft.imageURL);
+    EXPECT_EQ(draft.imageURL->absoluteString(), "https://www.example.org/img/buns.jpg");
+}
+
 } // namespace

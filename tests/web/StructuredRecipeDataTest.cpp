@@ -195,6 +195,11 @@ TEST(ImageURL, ResolvesAgainstThePage) {
         {R"({"@type":"ImageObject"})", std::nullopt},
         {R"(42)", std::nullopt},
         {R"([])", std::nullopt},
+        // Only web addresses: a list goes on past the others.
+        {R"("file:///etc/passwd")", std::nullopt},
+        {R"x({"url":"javascript:alert(1)"})x", std::nullopt},
+        {R"(["data:image/png;base64,iVBORw0K","blob:https://www.example.org/1","/d.jpg"])",
+         "https://www.example.org/d.jpg"},
     };
     for (const auto& c : cases) {
         platform::JsonValue value = parsed(c.json);

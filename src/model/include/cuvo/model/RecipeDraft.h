@@ -31,6 +31,14 @@ struct RecipeDraft {
     // A title, at least one ingredient and at least one step.
     bool isComplete() const;
 
+    // Whether a draft holds `address` as its sourceURL or imageURL: a web address (http or https)
+    // with a host. Pages and links name any scheme ("javascript:…", "data:…",
+    // "file:///etc/shadow"), and what shows, opens, downloads or stores a draft's addresses must
+    // get only web addresses.
+    static bool holdsAddress(const platform::Url& address);
+    // Drops sourceURL and imageURL where a draft does not hold them; the rest stays.
+    void dropAddressesNotHeld();
+
     // This draft laid over `other`: each field of `other` fills in only where this one lacks it.
     RecipeDraft merged(const RecipeDraft& other) const;
 

@@ -61,6 +61,9 @@ consteval bool hasNoEmptyWord(const Words& words, Projection word = {}) {
 bool isWhitespace(char32_t c);
 // Newline characters: LF, VT, FF, CR, NEL, LINE SEPARATOR, PARAGRAPH SEPARATOR.
 bool isNewline(char32_t c);
+// Invisible format characters (general category Cf): direction overrides and isolates, zero-width
+// spaces and joiners, the byte order mark, the soft hyphen.
+bool isFormatCharacter(char32_t c);
 
 // Removes white space (and with `trimmingNewlines`, also newline characters) at both ends.
 std::string trimmed(std::string_view text);
