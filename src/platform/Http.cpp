@@ -224,8 +224,8 @@ Response perform(const Url& url, const Headers& headers, const std::string* post
 
 } // namespace
 
-Response get(const Url& url, const Headers& headers, double timeoutSeconds) {
-    return perform(url, headers, nullptr, timeoutSeconds, 0, maximumBodySize);
+Response get(const Url& url, const Headers& headers, double timeoutSeconds, double totalSeconds) {
+    return perform(url, headers, nullptr, timeoutSeconds, totalSeconds, maximumBodySize);
 }
 
 Response post(const Url& url, const Headers& headers, const std::string& body,

@@ -93,10 +93,10 @@ bool isDocumentFile(std::string_view body) {
 
 // One request and one parse. Transport errors (refused, unknown host, TLS, too many redirects,
 // time-outs, other schemes) propagate unchanged: a browser at the same address meets them too.
-Download download(const platform::Url& address, double timeoutSeconds) {
+Download download(const platform::Url& address, double timeoutSeconds, double deadlineSeconds) {
     const platform::Http::Response response = platform::Http::get(
         address, {{"User-Agent", platform::Http::browserUserAgent}, {"Accept", pageAccept}},
-        timeoutSeconds);
+        timeoutSeconds, deadlineSeconds);
     Download result;
     if (response.status < 200 || response.status > 299) {
         result.error =
@@ -263,7 +263,8 @@ model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& 
     tell(options, FetchStep::downloading);
     Download downloaded;
     try {
-        downloaded = download(address, options.downloadTimeoutSeconds);
+        downloaded =
+            download(address, options.downloadTimeoutSeconds, options.downloadDeadlineSeconds);
     } catch (const platform::Http::Error&) {
         platform::Cancellation::throwIfRequested();
         throw;

@@ -114,6 +114,22 @@ TEST(Http, DataThatKeepsComingDoesNotTimeOut) {
     EXPECT_EQ(platform::Http::get(server.address("/slow"), {}, shortTimeout).body.size(), 32u);
 }
 
+TEST(Http, DataThatKeepsComingEndsAtTheDeadline) {
+    // A byte every 100 ms for a minute: never as still as the time-out, so only the bound on the
+    // whole transfer ends it.
+    LoopbackServer server;
+    server.on("/trickling", HttpReply::trickle("x", 600, 100ms));
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        platform::Http::get(server.address("/trickling"), {}, shortTimeout, 1.5);
+        ADD_FAILURE() << "fetched";
+    } catch (const platform::Http::Error& error) {
+        EXPECT_EQ(error.reason(), platform::Http::Error::Reason::timedOut);
+        EXPECT_STREQ(error.what(), "The request timed out.");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << "ended long before its end";
+}
+
 // The message is what a person reads, in a browser's words; libcurl's text, with its ports and
 // option values, stays in the detail.
 TEST(Http, EachFailureSaysOnePlainSentenceAndKeepsLibcurlsTextAsDetail) {

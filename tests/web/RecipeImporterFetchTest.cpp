@@ -218,6 +218,8 @@ TEST(FetchDraft, ADownloadThatFailsOnItsWayIsNotRendered) {
     server.on("/silent", HttpReply::silent());
     // The headers come at once; the body never does.
     server.on("/stalled", HttpReply::trickle("<html><head><title>Soup", 2, 60s));
+    // Never still for long, but it would take a minute: the download's deadline ends it.
+    server.on("/trickling", HttpReply::trickle("<p>", 300, 200ms));
     server.on("/to-file", HttpReply::redirect("file:///etc/passwd"));
     using Reason = platform::Http::Error::Reason;
     struct Case {
@@ -230,6 +232,7 @@ TEST(FetchDraft, ADownloadThatFailsOnItsWayIsNotRendered) {
         {server.url("/loop"), Reason::transfer},
         {server.url("/silent"), Reason::timedOut},
         {server.url("/stalled"), Reason::timedOut},
+        {server.url("/trickling"), Reason::timedOut},
         {server.url("/to-file"), Reason::unsupportedScheme},
         {"ftp://127.0.0.1/recipe", Reason::unsupportedScheme},
         {"file:///etc/passwd", Reason::unsupportedScheme},
@@ -238,6 +241,7 @@ TEST(FetchDraft, ADownloadThatFailsOnItsWayIsNotRendered) {
     };
     auto options = quick();
     options.downloadTimeoutSeconds = 1;
+    options.downloadDeadlineSeconds = 2;
     options.renderTimeout = 15s; // as the product waits: any rendering would show
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

@@ -20,6 +20,9 @@ namespace Http {
 // exhaust memory.
 inline constexpr std::size_t maximumBodySize = 32 * 1024 * 1024;
 inline constexpr long maximumRedirects = 20;
+// No download takes longer than this in all, however steadily its data arrives: a server that
+// sends a byte a second must not hold an import open.
+inline constexpr double longestDownloadSeconds = 60;
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
@@ -59,9 +62,11 @@ inline constexpr const char* browserUserAgent =
     "Version/18.0 Safari/605.1.15";
 
 // GETs `url` with the given header fields, following redirects. `timeoutSeconds` is the longest
-// wait for data: for the connection, and then between arrivals of data (a transfer that keeps
-// delivering may take longer in all). Throws `Http::Error`; any status code is a response.
-Response get(const Url& url, const Headers& headers, double timeoutSeconds);
+// wait for data: for the connection, and then between arrivals of data; `totalSeconds` bounds the
+// whole transfer, redirects and all. Throws `Http::Error` (`timedOut` past either bound); any
+// status code is a response.
+Response get(const Url& url, const Headers& headers, double timeoutSeconds,
+             double totalSeconds = longestDownloadSeconds);
 
 // POSTs `body` to `url` with the given header fields. `timeoutSeconds` bounds the whole exchange
 // (the wait for an answer that is computed before it is sent, such as a language model's); a

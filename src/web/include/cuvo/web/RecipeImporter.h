@@ -24,6 +24,8 @@ enum class FetchStep { downloading, rendering, loadingPhoto };
 struct FetchOptions {
     // The system always uses these time-outs; tests pass shorter ones.
     double downloadTimeoutSeconds = 30;
+    // The page's download in all, however steadily its data comes (platform::Http's bound).
+    double downloadDeadlineSeconds = 60;
     std::chrono::steady_clock::duration renderTimeout = std::chrono::seconds(15);
     double photoTimeoutSeconds = 30;
     // Told before each step; runs on the importing thread. May be empty.
