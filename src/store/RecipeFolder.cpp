@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -124,9 +125,14 @@ std::optional<std::string> photoFile(const model::RecipeDraft& draft) {
     if (!draft.imageData || draft.imageData->empty())
         return std::nullopt;
     const std::string& data = *draft.imageData;
-    if (platform::UTType::ofFile(data) == platform::UTType::jpeg &&
-        platform::ImageCodec::headerSize(data))
-        return data;
+    // A JPEG is kept as it is only within the pixel bound of any decoded picture: a file of a few
+    // hundred bytes can declare a picture no reader of the folder could open. Past it, decoding
+    // refuses it too, and the recipe is kept without a photo.
+    if (platform::UTType::ofFile(data) == platform::UTType::jpeg)
+        if (const auto size = platform::ImageCodec::headerSize(data);
+            size &&
+            std::int64_t{size->width} * size->height <= platform::ImageCodec::maximumPixelCount)
+            return data;
     return document::ImageProcessing::reencodedJpeg(data, largestPhotoSide);
 }
 

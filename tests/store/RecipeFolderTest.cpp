@@ -166,8 +166,24 @@ TEST(RecipeFolder, UntitledRecipeIsCalledAfterItsFolder) {
     EXPECT_EQ(recipes.save(draft("")).title, "Recipe (2)");
 }
 
+// `jpeg` with the size its frame header declares made `width` × `height`: the bytes of a small
+// file that claims a huge picture.
+std::string declaringSize(std::string jpeg, int width, int height) {
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    EXPECT_NE(frame, std::string::npos);
+    jpeg[frame + 5] = static_cast<char>(height >> 8);
+    jpeg[frame + 6] = static_cast<char>(height & 0xFF);
+    jpeg[frame + 7] = static_cast<char>(width >> 8);
+    jpeg[frame + 8] = static_cast<char>(width & 0xFF);
+    return jpeg;
+}
+
 TEST(RecipeFolder, WritesThePhotoAsJPEG) {
     const std::string jpeg = testing_support::jpegFile(testing_support::photoBitmap(64, 48));
+    const std::string huge =
+        declaringSize(testing_support::jpegFile(testing_support::photoBitmap(8, 8)), 60000, 60000);
+    const auto hugeSize = platform::ImageCodec::headerSize(huge);
+    ASSERT_TRUE(hugeSize && hugeSize->width == 60000) << "the header declares the huge size";
     const std::string png = testing_support::pngFile(testing_support::splitBitmap(40, 30));
     const std::string gif = readFile(testing_support::fixturePath("images/split.gif"));
     const auto gifSize = platform::ImageCodec::headerSize(gif);
@@ -184,6 +200,8 @@ TEST(RecipeFolder, WritesThePhotoAsJPEG) {
         {"GIF re-encoded", gif, {}, std::pair(gifSize->width, gifSize->height)},
         {"not a picture", "just some text", {}, {}},
         {"a JPEG's first bytes only", "\xFF\xD8\xFF\xE0 and then nothing", {}, {}},
+        // Kept as it is, it would hand every reader of the folder a 3.6-gigapixel picture.
+        {"a small JPEG declaring 60000 × 60000", huge, {}, {}},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
