@@ -1,5 +1,6 @@
 #include "cuvo/import/ImportRun.h"
 
+#include "cuvo/model/DraftBounds.h"
 #include "cuvo/model/RecipeImportError.h"
 #include "cuvo/platform/Cancellation.h"
 
@@ -64,13 +65,16 @@ ImportedDraft pageDraft(const ImportSource::Page& page, Importer& importer, Opti
 
 ImportedDraft run(const ImportSource::Source& source, Importer& importer, Options options) {
     platform::Cancellation::throwIfRequested();
+    ImportedDraft read;
     if (const auto* document = std::get_if<ImportSource::Document>(&source)) {
         checkTypes(*document, importer);
-        ImportedDraft read = importer.documentDraft(document->files);
+        read = importer.documentDraft(document->files);
         read.notice = joined(document->notice, std::move(read.notice));
-        return read;
+    } else {
+        read = pageDraft(std::get<ImportSource::Page>(source), importer, options);
     }
-    return pageDraft(std::get<ImportSource::Page>(source), importer, options);
+    model::DraftBounds::check(read.draft);
+    return read;
 }
 
 ImportedDraft run(std::span<const SharedItem> items, Importer& importer, Options options) {

@@ -1,5 +1,7 @@
 #include "cuvo/model/ReceivedLink.h"
 
+#include "cuvo/model/DraftBounds.h"
+#include "cuvo/model/RecipeImportError.h"
 #include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Base64.h"
 
@@ -58,12 +60,19 @@ Content read(std::string_view text) {
         const auto json = platform::Base64::decode(*encoded);
         if (!json)
             throw Refused("The recipe in the link is damaged: it is not Base64.");
+        Draft carried;
         try {
-            return Draft{RecipeJSON::readDraft(*json)};
+            carried.draft = RecipeJSON::readDraft(*json);
         } catch (const RecipeJSON::ReadError& error) {
             throw Refused(std::string("The recipe in the link can’t be read: ") + error.what() +
                           ".");
         }
+        try {
+            DraftBounds::check(carried.draft);
+        } catch (const RecipeImportError& error) {
+            throw Refused(error.what());
+        }
+        return carried;
     }
     throw Refused("This Cuvo link neither names a page to import nor carries a recipe.");
 }

@@ -50,4 +50,11 @@ RecipeImportError RecipeImportError::fileTooLarge(std::optional<std::uint64_t> s
                 ")."};
 }
 
+RecipeImportError RecipeImportError::draftTooLarge(std::size_t count, std::size_t limit,
+                                                   const std::string& what) {
+    return {Kind::draftTooLarge, 0,
+            "This is too large to be a recipe (" + std::to_string(count) + " " + what +
+                "; a recipe holds at most " + std::to_string(limit) + ")."};
+}
+
 } // namespace cuvo::model

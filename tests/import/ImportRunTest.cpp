@@ -5,6 +5,7 @@
 #include "cuvo/import/ImportRun.h"
 
 #include "cuvo/import/StandardImporter.h"
+#include "cuvo/model/DraftBounds.h"
 #include "cuvo/platform/Cancellation.h"
 #include "support/ImageFixtures.h"
 #include "support/LoopbackServer.h"
@@ -270,6 +271,23 @@ TEST(ImportRun, OfflineAPageGivesWhatItsHtmlGives) {
                  std::runtime_error);
     EXPECT_EQ(calls->all(), (std::vector<std::string>{"parse https://example.com/r incomplete",
                                                       "parse https://example.com/r nothing"}));
+}
+
+// A page of filler read as a recipe is no recipe: the run fails with a sentence, and nothing
+// stores it.
+TEST(ImportRun, ADraftLargerThanAnyRecipeFailsTheRun) {
+    RecordingImporter importer;
+    importer.fetch = [](const platform::Url&) {
+        auto draft = RecordingImporter::draftTitled("Filler");
+        draft.steps.assign(model::DraftBounds::maximumSteps + 1,
+                           model::RecipeStep(std::nullopt, {"Stir."}));
+        return draft;
+    };
+    EXPECT_EQ(failureOf([&] {
+                  import::ImportRun::run(std::vector<import::SharedItem>{link("https://e.org/x")},
+                                         importer);
+              }),
+              "This is too large to be a recipe (1001 steps; a recipe holds at most 1000).");
 }
 
 TEST(ImportRun, ACancelledRunStopsBetweenSteps) {

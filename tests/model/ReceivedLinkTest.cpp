@@ -3,6 +3,7 @@
 
 #include "cuvo/model/ReceivedLink.h"
 
+#include "cuvo/model/DraftBounds.h"
 #include "cuvo/model/ImportLink.h"
 #include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Base64.h"
@@ -67,6 +68,13 @@ TEST(ReceivedLink, ADraftLinkKeepsOnlyWebAddresses) {
 
 TEST(ReceivedLink, RefusesEveryMalformedLinkWithItsReason) {
     auto json = model::RecipeJSON::write(lemonTart());
+    // What a page can put in a link to fill a disk: more lines than any recipe has.
+    model::RecipeDraft flood = lemonTart();
+    flood.imageData.reset();
+    flood.ingredients.assign(model::DraftBounds::maximumIngredients + 1, "1 egg");
+    model::RecipeDraft wordy = lemonTart();
+    wordy.imageData.reset();
+    wordy.summary.assign(model::DraftBounds::maximumTextBytes, 'a');
     std::string withoutYield = json;
     withoutYield.replace(withoutYield.find("\"yield\""), 7, "\"yielded\"");
     std::string badStepId = json;
@@ -91,6 +99,10 @@ TEST(ReceivedLink, RefusesEveryMalformedLinkWithItsReason) {
         {"a required key missing", draftLinkOfJSON(withoutYield), "“yield” is missing"},
         {"a step id that is no UUID", draftLinkOfJSON(badStepId), "step 1: “id” is not a UUID"},
         {"ten megabytes", "cuvo://draft?json=" + std::string(10 * 1024 * 1024, 'A'), "too long"},
+        {"1001 ingredients", draftLinkOfJSON(model::RecipeJSON::write(flood)),
+         "too large to be a recipe (1001 ingredients; a recipe holds at most 1000)"},
+        {"a megabyte of text", draftLinkOfJSON(model::RecipeJSON::write(wordy)),
+         "bytes of text; a recipe holds at most 1048576"},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);

@@ -27,8 +27,9 @@ struct Options {
 // - a page with HTML: the draft its HTML gives when that is complete, with its photo; else the
 //   downloaded page's draft (the HTML's error is not shown: the download's is);
 // - a page without HTML: the downloaded page's draft.
-// Throws what the importer throws, and platform::Cancellation::Cancelled when the thread's
-// cancellation flag is set between steps.
+// A draft past model::DraftBounds fails the run (RecipeImportError::draftTooLarge). Throws what
+// the importer throws, and platform::Cancellation::Cancelled when the thread's cancellation flag
+// is set between steps.
 ImportedDraft run(const ImportSource::Source& source, Importer& importer, Options options = {});
 
 // The draft of the source that ImportSource::choose finds among `items`. Throws a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -10,7 +11,14 @@ namespace cuvo::model {
 // The system's own import failures. what() is the message the user is shown.
 class RecipeImportError : public std::runtime_error {
 public:
-    enum class Kind { badResponse, noRecipeFound, noTextFound, unsupportedFile, fileTooLarge };
+    enum class Kind {
+        badResponse,
+        noRecipeFound,
+        noTextFound,
+        unsupportedFile,
+        fileTooLarge,
+        draftTooLarge,
+    };
 
     static RecipeImportError badResponse(std::int64_t statusCode);
     static RecipeImportError noRecipeFound();
@@ -19,6 +27,10 @@ public:
     // A file of `size` bytes (nothing when unknown: it came through a pipe) over `limit` bytes,
     // refused before it was read.
     static RecipeImportError fileTooLarge(std::optional<std::uint64_t> size, std::uint64_t limit);
+
+    // A draft holding `count` `what` ("ingredients", "steps", "bytes of text") over `limit`.
+    static RecipeImportError draftTooLarge(std::size_t count, std::size_t limit,
+                                           const std::string& what);
 
     Kind kind() const { return kind_; }
     // The HTTP status of a badResponse; 0 for the other kinds.
