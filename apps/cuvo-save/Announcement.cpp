@@ -12,6 +12,7 @@ namespace cuvo::apps::Announcement {
 namespace {
 
 constexpr const char* importingSummary = "Importing the recipe…";
+constexpr const char* failureSummary = "Couldn’t save the recipe";
 constexpr const char* summaryStart = "Saved “";
 constexpr const char* summaryEnd = "” to Recipes";
 constexpr const char* openFolderLabel = "Open Folder";
@@ -71,6 +72,17 @@ int run(const std::filesystem::path& folder, const std::string& title) {
     if (action == defaultAction || action == openAction)
         openFolder(folder);
     return 0;
+}
+
+void failure(const std::string& sentence) {
+    auto notifications = platform::DesktopNotifications::connect();
+    if (!notifications)
+        return;
+    platform::DesktopNotifications::Notification notification;
+    notification.summary = failureSummary;
+    notification.body = sentence;
+    notification.icon = icon;
+    notifications->show(notification);
 }
 
 Importing::Importing(const std::string& address)

@@ -27,6 +27,11 @@ void start(const std::filesystem::path& folder, const std::string& title);
 // Returns the exit status.
 int run(const std::filesystem::path& folder, const std::string& title);
 
+// Shows that the recipe could not be saved, with `sentence` saying why: the desktop's view of a
+// failure when nobody reads standard error (a browser or the sheet started us). Does nothing
+// without a session bus.
+void failure(const std::string& sentence);
+
 // A notification that a page is being imported, for as long as the object lives: the desktop's
 // view of the progress when nobody reads standard error (a browser or the sheet started us).
 // Nothing is shown without a session bus.

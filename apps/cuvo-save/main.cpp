@@ -52,7 +52,8 @@ std::string help() {
            "$XDG_DATA_HOME/cuvo/recipes.\n\n"
            "Prints the folder written on standard output and shows a desktop notification.\n"
            "Exit status: 0 on success, 1 when the recipe could not be saved (the reason is\n"
-           "printed), 2 for a wrong command line.\n";
+           "printed, and shown as a desktop notification when standard error is no\n"
+           "terminal), 2 for a wrong command line.\n";
 }
 
 const apps::CommandLine::Complaints complaints{
@@ -173,6 +174,9 @@ int main(int argc, char** argv) {
         return save(arguments.operands().front(), recipesDir);
     } catch (const std::exception& error) {
         report(error.what());
+        // A browser or the sheet started us, and nobody reads standard error.
+        if (::isatty(STDERR_FILENO) != 1)
+            apps::Announcement::failure(error.what());
         return failed;
     }
 }

@@ -300,6 +300,39 @@ TEST_F(CuvoSave, TellsTheDesktopAndOpensTheFolderWhenAsked) {
     EXPECT_EQ(readFile(opened), platform::Url::forFile(folder.string())->absoluteString());
 }
 
+// Started by a browser, nobody reads standard error: the reason goes to the desktop too.
+TEST_F(CuvoSave, AFailureIsShownOnTheDesktopWhenNobodyReadsStandardError) {
+    testing_support::SessionBus bus;
+    testing_support::FakeNotificationServer server(bus.address());
+    testing_support::LoopbackServer web;
+    web.on("/gone", testing_support::HttpReply::html("<h1>Gone</h1>", 404));
+    const struct Case {
+        const char* name;
+        std::string link;
+        std::string reason;
+    } cases[] = {
+        {"a damaged link", "cuvo://draft?json=%21%21%21", "not Base64"},
+        {"a page that is gone",
+         model::ImportLink::url(*platform::Url::parse(web.url("/gone")))->absoluteString(),
+         "HTTP 404"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto outcome = save({c.link}, "", {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.errors.find(c.reason), std::string::npos) << outcome.errors;
+        bool shown = false;
+        for (int i = 0; i < 100 && !shown; ++i) {
+            for (const auto& notification : server.notifications())
+                shown = shown || (notification.summary == "Couldn’t save the recipe" &&
+                                  notification.body.find(c.reason) != std::string::npos);
+            if (!shown)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(shown) << "the reason reached the desktop";
+    }
+}
+
 TEST_F(CuvoSave, AnImportShowsItsProgressOnTheDesktop) {
     testing_support::SessionBus bus;
     testing_support::FakeNotificationServer server(bus.address());
