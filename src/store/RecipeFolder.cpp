@@ -1,6 +1,7 @@
 #include "cuvo/store/RecipeFolder.h"
 
 #include "cuvo/document/ImageProcessing.h"
+#include "cuvo/model/RecipeImportError.h"
 #include "cuvo/platform/ImageCodec.h"
 #include "cuvo/platform/Json.h"
 #include "cuvo/platform/SystemError.h"
@@ -231,6 +232,9 @@ RecipeFolder::RecipeFolder(std::filesystem::path root) : root_(absoluteRoot(root
 
 SavedRecipe RecipeFolder::save(const model::RecipeDraft& draft,
                                std::chrono::system_clock::time_point created) const {
+    // A page with no recipe ("Router admin") read as a draft has a title and nothing to cook.
+    if (draft.ingredients.empty() && draft.steps.empty())
+        throw model::RecipeImportError::noRecipeFound();
     const std::optional<std::string> photo = photoFile(draft);
     const std::string dateCreated = SchemaRecipe::dateTime(created);
     const std::string recipe = SchemaRecipe::json(draft, created, photo.has_value()) + "\n";

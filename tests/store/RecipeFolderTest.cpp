@@ -1,6 +1,7 @@
 #include "cuvo/store/RecipeFolder.h"
 
 #include "LocalTimeZone.h"
+#include "cuvo/model/RecipeImportError.h"
 #include "cuvo/platform/ImageCodec.h"
 #include "cuvo/platform/Json.h"
 #include "cuvo/platform/Process.h"
@@ -85,6 +86,32 @@ TEST(RecipeFolder, SavesOneFolderNamedAfterTheTitle) {
     EXPECT_EQ(stringAt(recipe, "name"), "Lemon Tart");
     EXPECT_EQ(stringAt(recipe, "description"), "Sharp.");
     EXPECT_EQ(stringAt(recipe, "dateCreated"), saved.dateCreated);
+}
+
+// A page with no recipe read as a draft has a title and nothing to cook: it is not stored.
+TEST(RecipeFolder, ADraftWithNeitherIngredientsNorStepsIsNoRecipeAndWritesNothing) {
+    TemporaryFolder folder("cuvo-store");
+    model::RecipeDraft routerAdmin;
+    routerAdmin.title = "Router admin";
+    routerAdmin.summary = "Sign in to manage your home network.";
+    try {
+        store::RecipeFolder(folder.path()).save(routerAdmin);
+        ADD_FAILURE() << "saved";
+    } catch (const model::RecipeImportError& error) {
+        EXPECT_STREQ(error.what(), "No recipe was found on this page.");
+    }
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+
+    // Either half of a recipe is still one to keep and fill in.
+    model::RecipeDraft ingredientsOnly = routerAdmin;
+    ingredientsOnly.title = "Spice Mix";
+    ingredientsOnly.ingredients = {"1 tsp cumin"};
+    model::RecipeDraft stepsOnly = routerAdmin;
+    stepsOnly.title = "Toast";
+    stepsOnly.steps = {model::RecipeStep(std::nullopt, {"Toast the bread."})};
+    for (const auto& draft : {ingredientsOnly, stepsOnly})
+        EXPECT_TRUE(
+            fs::exists(store::RecipeFolder(folder.path()).save(draft).folder / "recipe.json"));
 }
 
 TEST(RecipeFolder, RootIsAbsolute) {

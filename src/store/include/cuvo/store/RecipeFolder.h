@@ -41,6 +41,8 @@ public:
     // when the draft has image data: JPEG bytes as they are, any other picture re-encoded as
     // JPEG; bytes that do not decode are dropped and the recipe is saved without them.
     // Temporary folders that an interrupted save left behind more than a day ago are removed.
+    // A draft with neither ingredients nor steps is no recipe: it is not stored, and
+    // model::RecipeImportError::noRecipeFound is thrown before anything is written.
     SavedRecipe
     save(const model::RecipeDraft& draft,
          std::chrono::system_clock::time_point created = std::chrono::system_clock::now()) const;
