@@ -39,6 +39,15 @@ void openFolder(const std::filesystem::path& folder) {
     }
 }
 
+// A notification in the sheet's icon, without actions.
+platform::DesktopNotifications::Notification notification(std::string summary, std::string body) {
+    platform::DesktopNotifications::Notification shown;
+    shown.summary = std::move(summary);
+    shown.body = std::move(body);
+    shown.icon = icon;
+    return shown;
+}
+
 } // namespace
 
 void start(const std::filesystem::path& folder, const std::string& title) {
@@ -59,12 +68,9 @@ int run(const std::filesystem::path& folder, const std::string& title) {
     auto notifications = platform::DesktopNotifications::connect();
     if (!notifications)
         return 1;
-    platform::DesktopNotifications::Notification notification;
-    notification.summary = summaryStart + title + summaryEnd;
-    notification.body = folder.string();
-    notification.icon = icon;
-    notification.actions = {{defaultAction, openFolderLabel}, {openAction, openFolderLabel}};
-    const auto id = notifications->show(notification);
+    auto saved = notification(summaryStart + title + summaryEnd, folder.string());
+    saved.actions = {{defaultAction, openFolderLabel}, {openAction, openFolderLabel}};
+    const auto id = notifications->show(saved);
     if (!id)
         return 1;
     const auto action =
@@ -78,22 +84,14 @@ void failure(const std::string& sentence) {
     auto notifications = platform::DesktopNotifications::connect();
     if (!notifications)
         return;
-    platform::DesktopNotifications::Notification notification;
-    notification.summary = failureSummary;
-    notification.body = sentence;
-    notification.icon = icon;
-    notifications->show(notification);
+    notifications->show(notification(failureSummary, sentence));
 }
 
 Importing::Importing(const std::string& address)
     : notifications_(platform::DesktopNotifications::connect()) {
     if (!notifications_)
         return;
-    platform::DesktopNotifications::Notification notification;
-    notification.summary = importingSummary;
-    notification.body = address;
-    notification.icon = icon;
-    id_ = notifications_->show(notification);
+    id_ = notifications_->show(notification(importingSummary, address));
 }
 
 Importing::~Importing() {

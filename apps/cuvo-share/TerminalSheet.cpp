@@ -116,21 +116,20 @@ void TerminalSheet::readKeys() {
             return;
         }
         const std::string_view key(buffer + 1, static_cast<std::size_t>(count - 1));
-        const long page = std::max<long>(static_cast<long>(size_.rows) - 5, 1);
         if (key == "[A" || key == "OA")
             scrollBy(-1);
         else if (key == "[B" || key == "OB")
             scrollBy(1);
         else if (key == "[5~")
-            scrollBy(-page);
+            scrollBy(-pageLines());
         else if (key == "[6~")
-            scrollBy(page);
+            scrollBy(pageLines());
         else if (key == "[H" || key == "OH" || key == "[1~")
             scrollBy(-static_cast<long>(scroll_));
         return;
     }
     if (count == 1 && buffer[0] == ' ') {
-        scrollBy(std::max<long>(static_cast<long>(size_.rows) - 5, 1));
+        scrollBy(pageLines());
         return;
     }
     for (ssize_t i = 0; i < count; ++i) {
@@ -147,6 +146,11 @@ void TerminalSheet::readKeys() {
             return;
         }
     }
+}
+
+long TerminalSheet::pageLines() const {
+    // A screenful less the bar, the rule and the rows kept free, at least a line.
+    return std::max<long>(static_cast<long>(size_.rows) - 5, 1);
 }
 
 void TerminalSheet::scrollBy(long lines) {

@@ -37,6 +37,8 @@ private:
     void readKeys();
     // Moves the view by `lines` (negative: up) and draws it again.
     void scrollBy(long lines);
+    // How far Page Up, Page Down and Space move the view.
+    long pageLines() const;
 
     cuvo::share::ShareImportModel& model_;
     cuvo::share::ShareImportModel::ObserverToken observer_;

@@ -5,6 +5,7 @@
 #include "cuvo/platform/Cancellation.h"
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -22,8 +23,8 @@ std::optional<std::string> joined(std::optional<std::string> first,
 
 // A document named for import that holds a file the importer does not read is refused before
 // anything is read: the user learns which.
-void checkTypes(const ImportSource::Document& document, const Importer& importer) {
-    const std::vector<platform::UTType> supported = importer.supportedTypes();
+void checkTypes(const ImportSource::Document& document,
+                std::span<const platform::UTType> supported) {
     for (const document::DocumentFile& file : document.files) {
         const bool readable = std::ranges::any_of(
             supported, [&](const platform::UTType& type) { return file.type.conforms(type); });
@@ -61,13 +62,13 @@ ImportedDraft pageDraft(const ImportSource::Page& page, Importer& importer, Opti
     return {importer.fetchDraft(page.address), std::nullopt};
 }
 
-} // namespace
-
-ImportedDraft run(const ImportSource::Source& source, Importer& importer, Options options) {
+// `supported`: the importer's types, asked once per run.
+ImportedDraft runOf(const ImportSource::Source& source, Importer& importer, Options options,
+                    std::span<const platform::UTType> supported) {
     platform::Cancellation::throwIfRequested();
     ImportedDraft read;
     if (const auto* document = std::get_if<ImportSource::Document>(&source)) {
-        checkTypes(*document, importer);
+        checkTypes(*document, supported);
         read = importer.documentDraft(document->files);
         read.notice = joined(document->notice, std::move(read.notice));
     } else {
@@ -77,13 +78,19 @@ ImportedDraft run(const ImportSource::Source& source, Importer& importer, Option
     return read;
 }
 
+} // namespace
+
+ImportedDraft run(const ImportSource::Source& source, Importer& importer, Options options) {
+    return runOf(source, importer, options, importer.supportedTypes());
+}
+
 ImportedDraft run(std::span<const SharedItem> items, Importer& importer, Options options) {
     const std::vector<platform::UTType> types = importer.supportedTypes();
     const std::optional<ImportSource::Source> source = ImportSource::choose(items, types);
     platform::Cancellation::throwIfRequested();
     if (!source)
         throw std::runtime_error(noPageMessage);
-    return run(*source, importer, options);
+    return runOf(*source, importer, options, types);
 }
 
 } // namespace cuvo::import::ImportRun
