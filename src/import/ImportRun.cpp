@@ -59,7 +59,9 @@ ImportedDraft pageDraft(const ImportSource::Page& page, Importer& importer, Opti
         }
         platform::Cancellation::throwIfRequested();
     }
-    return {importer.fetchDraft(page.address), std::nullopt};
+    const Reach reach = page.fromLink && !options.linksReachLocalNetwork ? Reach::publicAddresses
+                                                                         : Reach::anyAddress;
+    return {importer.fetchDraft(page.address, reach), std::nullopt};
 }
 
 // `supported`: the importer's types, asked once per run.
@@ -71,8 +73,13 @@ ImportedDraft runOf(const ImportSource::Source& source, Importer& importer, Opti
         checkTypes(*document, supported);
         read = importer.documentDraft(document->files);
         read.notice = joined(document->notice, std::move(read.notice));
+    } else if (const auto* page = std::get_if<ImportSource::Page>(&source)) {
+        read = pageDraft(*page, importer, options);
+        if (page->fromLink)
+            read.notice = linkNotice;
     } else {
-        read = pageDraft(std::get<ImportSource::Page>(source), importer, options);
+        read.draft = std::get<ImportSource::CarriedDraft>(source).draft;
+        read.notice = linkNotice;
     }
     model::DraftBounds::check(read.draft);
     return read;

@@ -93,6 +93,13 @@ std::optional<Page> sharedPage(std::span<const SharedItem> items) {
 
 std::optional<Source> choose(std::span<const SharedItem> items,
                              std::span<const platform::UTType> supportedTypes) {
+    for (const auto& item : items)
+        if (const auto* link = std::get_if<SharedLink>(&item)) {
+            if (const auto* carried = std::get_if<model::ReceivedLink::Draft>(&link->content))
+                return CarriedDraft{carried->draft};
+            return Page{std::get<model::ReceivedLink::Import>(link->content).page, std::nullopt,
+                        true};
+        }
     if (auto document = sharedDocument(items, supportedTypes))
         return std::move(*document);
     if (platform::Cancellation::isRequested())

@@ -53,8 +53,9 @@ void StandardImporter::loadImage(model::RecipeDraft& draft) {
     web::RecipeImageLoader::loadImage(draft);
 }
 
-model::RecipeDraft StandardImporter::fetchDraft(const platform::Url& address) {
+model::RecipeDraft StandardImporter::fetchDraft(const platform::Url& address, Reach reach) {
     web::RecipeImporter::FetchOptions options;
+    (void)reach;
     options.progress = options_.fetchProgress;
     return web::RecipeImporter::fetchDraft(address, options);
 }

@@ -4,6 +4,7 @@
 
 #include "cuvo/import/ImportRun.h"
 
+#include "cuvo/import/HandoffLink.h"
 #include "cuvo/import/StandardImporter.h"
 #include "cuvo/model/DraftBounds.h"
 #include "cuvo/platform/Cancellation.h"
@@ -205,6 +206,23 @@ std::vector<Route> routes(const SharedFiles& files) {
          [=] { return std::vector{file(words)}; },
          {},
          noPage},
+        {"a page that a link named reaches public addresses only, and says it came by a link",
+         [=] {
+             return std::vector<import::SharedItem>{
+                 import::SharedLink{model::ReceivedLink::read("cuvo://import?url=https%3A%2F%2F"
+                                                              "example.com%2Fr")}};
+         },
+         {"fetch public https://example.com/r"},
+         ready("fetched", false, import::ImportRun::linkNotice)},
+        {"a draft that a link carried is shown as it came, before any file",
+         [=] {
+             return std::vector<import::SharedItem>{
+                 file(pdf), import::SharedLink{model::ReceivedLink::read(
+                                import::HandoffLink::link(RecordingImporter::draftTitled("Carried"))
+                                    ->absoluteString())}};
+         },
+         {},
+         ready("Carried", false, import::ImportRun::linkNotice)},
     };
 }
 

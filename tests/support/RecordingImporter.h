@@ -19,7 +19,7 @@ namespace testing_support {
 class RecordingImporter : public cuvo::import::Importer {
 public:
     // What was called, in order: "document TYPE NAME SIZE, …", "parse URL HTML", "loadImage",
-    // "fetch URL".
+    // "fetch URL" ("fetch public URL" when only public addresses may be reached).
     struct Calls {
         std::vector<std::string> all() const {
             std::lock_guard lock(mutex);
@@ -74,8 +74,10 @@ public:
         draft.imageData = "photo";
     }
 
-    cuvo::model::RecipeDraft fetchDraft(const cuvo::platform::Url& url) override {
-        calls_->add("fetch " + url.absoluteString());
+    cuvo::model::RecipeDraft fetchDraft(const cuvo::platform::Url& url,
+                                        cuvo::import::Reach reach) override {
+        calls_->add((reach == cuvo::import::Reach::publicAddresses ? "fetch public " : "fetch ") +
+                    url.absoluteString());
         if (fetch)
             return fetch(url);
         if (url.absoluteString().find("missing") != std::string::npos)

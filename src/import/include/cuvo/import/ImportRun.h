@@ -14,10 +14,17 @@ namespace cuvo::import::ImportRun {
 // What a run fails with when nothing shared can be imported.
 inline constexpr const char* noPageMessage = "Couldn’t find a web page to import.";
 
+// Shown with what a link that another program sent brought: the user did not choose it.
+inline constexpr const char* linkNotice =
+    "A link opened this recipe. Save it only if you meant to keep it.";
+
 struct Options {
     // Whether the run may go to the network: a page whose HTML gives no complete recipe is then
     // downloaded, and a complete one gets its photo. Without it, a page gives what its HTML gives.
     bool network = true;
+    // Whether a page that a link named may be downloaded from addresses in the user's own network
+    // (a home server of recipes); else only public addresses are reached for it.
+    bool linksReachLocalNetwork = false;
 };
 
 // The draft of `source`:
@@ -26,7 +33,9 @@ struct Options {
 //   (RecipeImportError::unsupportedFile for one file; a sentence naming it of several);
 // - a page with HTML: the draft its HTML gives when that is complete, with its photo; else the
 //   downloaded page's draft (the HTML's error is not shown: the download's is);
-// - a page without HTML: the downloaded page's draft.
+// - a page without HTML: the downloaded page's draft;
+// - a draft a link carried: that draft.
+// What a link brought comes with linkNotice.
 // A draft past model::DraftBounds fails the run (RecipeImportError::draftTooLarge). Throws what
 // the importer throws, and platform::Cancellation::Cancelled when the thread's cancellation flag
 // is set between steps.

@@ -1,7 +1,8 @@
 #pragma once
 
-// Which of the shared items an import reads: a file first (a PDF over pictures, several pictures
-// together as the pages of one document), a web page with its HTML second, a web address last.
+// Which of the shared items an import reads: a link alone; else a file first (a PDF over
+// pictures, several pictures together as the pages of one document), a web page with its HTML
+// second, a web address last.
 
 #include "cuvo/document/DocumentFile.h"
 #include "cuvo/import/SharedItem.h"
@@ -26,11 +27,19 @@ struct Document {
 struct Page {
     platform::Url address;
     std::optional<std::string> html;
+    // Named by a link that another program sent (SharedLink), not by the user.
+    bool fromLink = false;
 };
 
-using Source = std::variant<Document, Page>;
+// A draft that a link carried whole.
+struct CarriedDraft {
+    model::RecipeDraft draft;
+};
 
-// The source among `items`, the files read with ImportFile: of the files whose type conforms to
+using Source = std::variant<Document, Page, CarriedDraft>;
+
+// The source among `items`, the files read with ImportFile: the first link's page or draft; else,
+// of the files whose type conforms to
 // one of `supportedTypes`, those of the earliest such type win (every picture of it, in the
 // order shared; of other types the first file that can be read); else the first page with HTML
 // at a web address; else the first web address. A file that cannot be read is passed over.

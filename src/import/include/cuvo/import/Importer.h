@@ -17,6 +17,14 @@
 
 namespace cuvo::import {
 
+// Which addresses a download may connect to.
+enum class Reach {
+    anyAddress,
+    // Not loopback, private, link-local, shared or multicast ones: for pages that a link named,
+    // which must not reach into the user's own network.
+    publicAddresses,
+};
+
 // A draft, and what the user should know about how it was read (a language model that could not
 // be used), in one sentence.
 struct ImportedDraft {
@@ -37,8 +45,9 @@ public:
     virtual model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) = 0;
     // Loads the draft's photo from its image address; never fails the import.
     virtual void loadImage(model::RecipeDraft& draft) = 0;
-    // Downloads (and renders) the page and reads its draft. Throws the transfer's error.
-    virtual model::RecipeDraft fetchDraft(const platform::Url& address) = 0;
+    // Downloads (and renders) the page and reads its draft, connecting only to addresses within
+    // `reach`, the photo's included. Throws the transfer's error.
+    virtual model::RecipeDraft fetchDraft(const platform::Url& address, Reach reach) = 0;
     // Called from another thread while an import may be under way: whatever it waits for gives
     // up soon. The thread's cancellation flag (platform::Cancellation) does the same for the
     // system's engines.

@@ -1,9 +1,10 @@
 #pragma once
 
 // One item shared for import, as the front end knows it when it starts: a file, a web page with
-// its HTML as the browser sends it, or a web address. Building one reads nothing; the import
-// reads files when it runs.
+// its HTML as the browser sends it, a web address, or a cuvo:// link that another program sent.
+// Building one reads nothing; the import reads files when it runs.
 
+#include "cuvo/model/ReceivedLink.h"
 #include "cuvo/platform/Url.h"
 
 #include <string>
@@ -22,7 +23,15 @@ struct SharedPage {
     std::string html;
 };
 
-// A file, a page with its HTML, or an address (any scheme; the import takes web addresses only).
-using SharedItem = std::variant<SharedFile, SharedPage, platform::Url>;
+// What a cuvo:// link carries that did not come from our own sheet: any web page can make the
+// browser open one, so it was not the user who chose it. Its page is imported with the rules for
+// such links (ImportSource::Page::fromLink); its draft is shown as it came.
+struct SharedLink {
+    model::ReceivedLink::Content content;
+};
+
+// A file, a page with its HTML, an address (any scheme; the import takes web addresses only), or
+// a link.
+using SharedItem = std::variant<SharedFile, SharedPage, platform::Url, SharedLink>;
 
 } // namespace cuvo::import

@@ -38,7 +38,7 @@ public:
     ImportedDraft documentDraft(std::span<const document::DocumentFile> files) override;
     model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) override;
     void loadImage(model::RecipeDraft& draft) override;
-    model::RecipeDraft fetchDraft(const platform::Url& address) override;
+    model::RecipeDraft fetchDraft(const platform::Url& address, Reach reach) override;
 
     // Shown with a draft that the rules alone read because the language model the user named
     // could not be used; `reason` says why, in one sentence.
