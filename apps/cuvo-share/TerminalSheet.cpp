@@ -106,13 +106,13 @@ void TerminalSheet::readKeys() {
     if (count <= 0) {
         // End of input: nobody can press a key any more, so the sheet is cancelled.
         keys_->setEnabled(false);
-        model_.finish();
+        model_.cancel();
         return;
     }
     // A lone Escape is the key; Escape followed by more bytes is a cursor or function key.
     if (buffer[0] == escape) {
         if (count == 1) {
-            model_.finish();
+            model_.cancel();
             return;
         }
         const std::string_view key(buffer + 1, static_cast<std::size_t>(count - 1));
@@ -135,7 +135,7 @@ void TerminalSheet::readKeys() {
     for (ssize_t i = 0; i < count; ++i) {
         char key = buffer[i];
         if (key == 'q' || key == 'Q' || key == interrupt) {
-            model_.finish();
+            model_.cancel();
             return;
         }
         if (key == '\r' || key == '\n') {

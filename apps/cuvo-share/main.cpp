@@ -121,7 +121,7 @@ int showInTerminal(std::vector<import::SharedItem> items,
         share::ExtensionContext{std::move(items), [] { QCoreApplication::quit(); }},
         std::move(importer));
     std::optional<TerminalSheet> sheet;
-    auto signalWatch = endOnSignals([&] { controller.model().finish(); },
+    auto signalWatch = endOnSignals([&] { controller.model().cancel(); },
                                     [&] {
                                         if (sheet)
                                             sheet->resized();
@@ -142,7 +142,7 @@ int showWindow(std::vector<import::SharedItem> items, std::unique_ptr<import::Im
     auto endRequest = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
     share::ShareViewController controller(share::ExtensionContext{std::move(items), endRequest},
                                           std::move(importer));
-    auto signalWatch = endOnSignals([&] { controller.model().finish(); });
+    auto signalWatch = endOnSignals([&] { controller.model().cancel(); });
     controller.loadView();
     controller.view()->show();
     QApplication::exec();

@@ -56,6 +56,19 @@ void ShareImportModel::finish() const {
         finish_();
 }
 
+bool ShareImportModel::cancel() {
+    if (const auto* saving = std::get_if<Saving>(&phase_)) {
+        if (saving->tooLateToCancel)
+            return false;
+        if (withdraw_ && !withdraw_()) {
+            setPhase(Saving{saving->draft, true});
+            return false;
+        }
+    }
+    finish();
+    return true;
+}
+
 void ShareImportModel::setFinish(std::function<void()> finish) {
     finish_ = std::move(finish);
     notify();
@@ -136,25 +149,27 @@ void ShareImportModel::commit(const model::RecipeDraft& draft) {
         setPhase(Ready{draft, messageOf(std::current_exception(), handoffMessage), notice});
         return;
     }
-    if (!handoff) {
+    if (!handoff.run) {
         showSaved(); // nothing to wait for
         return;
     }
     // The previous handoff, if any, ended before its draft was ready again.
     if (saver_.joinable())
         saver_.join();
+    withdraw_ = std::move(handoff.withdraw);
     setPhase(Saving{draft});
-    saver_ = std::thread([this, draft, notice, handoff = std::move(handoff)] {
+    saver_ = std::thread([this, draft, notice, run = std::move(handoff.run)] {
         platform::Cancellation::Scope cancellation(*cancelled_);
         std::optional<std::string> error;
         try {
-            handoff();
+            run();
         } catch (...) {
             error = messageOf(std::current_exception(), handoffMessage);
         }
         if (*cancelled_)
             return;
         postToMain([this, draft, error, notice] {
+            withdraw_ = nullptr;
             if (error)
                 setPhase(Ready{draft, error, notice});
             else

@@ -266,7 +266,7 @@ ShareImportView::ShareImportView(ShareImportModel& model, QWidget* parent)
     cancel->setCursor(Qt::PointingHandCursor);
     // Return presses the button that shows the focus ring, as in a dialog.
     cancel->setAutoDefault(true);
-    connect(cancel, &QPushButton::clicked, this, [this] { model_.finish(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { model_.cancel(); });
 
     auto* title = text(qstring(SheetContent::sheetTitle), TextStyle::headline,
                        palette().color(QPalette::WindowText), "titleLabel");
@@ -356,7 +356,7 @@ void ShareImportView::keyPressEvent(QKeyEvent* event) {
             save_->click();
         return;
     case Qt::Key_Escape:
-        model_.finish();
+        model_.cancel();
         return;
     default:
         QWidget::keyPressEvent(event);

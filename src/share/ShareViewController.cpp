@@ -1,8 +1,10 @@
 #include "cuvo/share/ShareViewController.h"
 
 #include "cuvo/import/HandoffLink.h"
+#include "cuvo/import/HandoffReceipt.h"
 #include "cuvo/platform/Cancellation.h"
 #include "cuvo/platform/DesktopLink.h"
+#include "cuvo/platform/RuntimeFolder.h"
 #include "cuvo/share/ShareImportView.h"
 #include "cuvo/share/SheetContent.h"
 
@@ -26,14 +28,19 @@ struct NoLink : std::runtime_error {
 class SheetWindow : public ShareImportView {
 public:
     using ShareImportView::ShareImportView;
-    std::function<void()> onClose;
+    // Whether the sheet closes; a save that can no longer be stopped keeps it open.
+    std::function<bool()> onClose;
 
 protected:
     void closeEvent(QCloseEvent* event) override {
         if (onClose) {
             auto close = std::move(onClose); // closing may come back here
             onClose = nullptr;
-            close();
+            if (!close()) {
+                onClose = std::move(close);
+                event->ignore();
+                return;
+            }
         }
         event->accept();
     }
@@ -65,10 +72,20 @@ void ShareViewController::completeRequest() {
 
 ShareViewController::LinkOpener ShareViewController::defaultLinkOpener() {
     return [](const platform::Url& link) {
-        platform::DesktopLink::Options options;
-        options.reportingPrograms = {linkReceiver};
-        options.cancelled = platform::Cancellation::installedFlag();
-        platform::DesktopLink::open(link, options);
+        std::shared_ptr<import::HandoffReceipt> receipt;
+        if (const auto folder = platform::RuntimeFolder::path())
+            if (auto issued = import::HandoffReceipt::issue(link.absoluteString(), *folder))
+                receipt = std::make_shared<import::HandoffReceipt>(std::move(*issued));
+        ShareImportModel::Handoff handoff;
+        handoff.run = [link] {
+            platform::DesktopLink::Options options;
+            options.reportingPrograms = {linkReceiver};
+            options.cancelled = platform::Cancellation::installedFlag();
+            platform::DesktopLink::open(link, options);
+        };
+        // Without a receipt the receiver asks the user before it writes anything.
+        handoff.withdraw = [receipt] { return !receipt || receipt->withdraw(); };
+        return handoff;
     };
 }
 
@@ -83,10 +100,7 @@ void ShareViewController::loadView() {
                                              qsizetype(SheetContent::sheetTitle.size())));
     window->setFixedSize(ShareImportView::width, ShareImportView::height);
     QPointer<ShareViewController> self(this);
-    window->onClose = [self] {
-        if (self)
-            self->model_->finish();
-    };
+    window->onClose = [self] { return !self || self->model_->cancel(); };
     view_ = window;
     preferredContentSize_ = window->size();
     startImport();
@@ -108,8 +122,8 @@ void ShareViewController::wireActions() {
         if (!link)
             throw NoLink();
         // The handoff runs on its own thread, which must not reach back here.
-        LinkOpener open = self && self->openLink_ ? self->openLink_ : defaultLinkOpener();
-        return [open = std::move(open), link = std::move(*link)] { open(link); };
+        const LinkOpener& open = self && self->openLink_ ? self->openLink_ : defaultLinkOpener();
+        return open(*link);
     });
 }
 

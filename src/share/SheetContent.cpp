@@ -65,8 +65,10 @@ std::vector<Block> of(const ShareImportModel::Phase& phase) {
     std::vector<Block> blocks;
     if (std::holds_alternative<ShareImportModel::Loading>(phase))
         blocks.push_back({Role::waiting, "Finding the recipe…"});
-    else if (std::holds_alternative<ShareImportModel::Saving>(phase))
-        blocks.push_back({Role::waiting, "Saving to Cuvo…"});
+    else if (const auto* saving = std::get_if<ShareImportModel::Saving>(&phase))
+        blocks.push_back({Role::waiting, saving->tooLateToCancel
+                                             ? "Saving to Cuvo… It’s too late to cancel."
+                                             : "Saving to Cuvo…"});
     else if (std::holds_alternative<ShareImportModel::Saved>(phase))
         blocks.push_back({Role::savedTitle, "Saved to Cuvo"});
     else if (const auto* failed = std::get_if<ShareImportModel::Failed>(&phase)) {

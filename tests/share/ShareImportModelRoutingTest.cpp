@@ -186,10 +186,10 @@ TEST(ShareImportModelCommit, AFailedHandoffKeepsTheDraftWithTheReasonAndSaveWork
     model.setFinish([&] { ++finishes; });
     std::atomic<int> attempts = 0;
     model.setSave([&](const model::RecipeDraft&) -> share::ShareImportModel::Handoff {
-        return [&] {
+        return {[&] {
             if (++attempts == 1)
                 throw std::runtime_error("The recipe folder /r is read-only.");
-        };
+        }};
     });
     auto draft = draftTitled("Soup");
     const std::string notice = "The language model couldn’t be used (The request timed out), so "
@@ -238,11 +238,11 @@ TEST(ShareImportModelCommit, GoingAwayWhileSavingStopsWaitingForTheApplication) 
     {
         share::ShareImportModel model(mainThread, recording());
         model.setSave([&](const model::RecipeDraft&) -> share::ShareImportModel::Handoff {
-            return [&] {
+            return {[&] {
                 while (!platform::Cancellation::isRequested())
                     std::this_thread::sleep_for(10ms);
                 sawCancellation = true;
-            };
+            }};
         });
         auto draft = draftTitled("Soup");
         model.setPhase(share::ShareImportModel::Ready{draft});
@@ -253,6 +253,56 @@ TEST(ShareImportModelCommit, GoingAwayWhileSavingStopsWaitingForTheApplication) 
     }
     EXPECT_TRUE(sawCancellation);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+}
+
+// Cancel while saving: a handoff that is withdrawn in time closes the sheet at once and writes
+// nothing; one that the application already took keeps the sheet, says so, and ends as saved.
+TEST(ShareImportModelCommit, CancelWhileSavingStopsTheHandoffOrWaitsForIt) {
+    struct Case {
+        const char* name;
+        bool withdrawn;
+    };
+    for (const Case& c : {Case{"withdrawn in time", true}, Case{"already taken", false}}) {
+        SCOPED_TRACE(c.name);
+        share_testing::application();
+        share::QtMainThread mainThread;
+        share::ShareImportModel model(mainThread, recording());
+        std::atomic<bool> release = false, sawCancellation = false;
+        int finishes = 0, withdrawals = 0;
+        model.setFinish([&] { ++finishes; });
+        model.setSave([&](const model::RecipeDraft&) -> share::ShareImportModel::Handoff {
+            return {[&] {
+                        while (!release && !platform::Cancellation::isRequested())
+                            std::this_thread::sleep_for(10ms);
+                        sawCancellation = platform::Cancellation::isRequested();
+                    },
+                    [&] {
+                        ++withdrawals;
+                        return c.withdrawn;
+                    }};
+        });
+        auto draft = draftTitled("Soup");
+        model.setPhase(share::ShareImportModel::Ready{draft});
+        model.commit(draft);
+        ASSERT_TRUE(model.isSaving());
+
+        EXPECT_EQ(model.cancel(), c.withdrawn);
+        EXPECT_EQ(withdrawals, 1);
+        if (c.withdrawn) {
+            EXPECT_EQ(finishes, 1) << "the sheet closes at once";
+            model.cancelImport();
+            EXPECT_TRUE(sawCancellation) << "the handoff stops waiting";
+            continue;
+        }
+        EXPECT_EQ(finishes, 0) << "the sheet stays while the save goes on";
+        EXPECT_EQ(model.phase(), Phase(share::ShareImportModel::Saving{draft, true}));
+        EXPECT_FALSE(model.cancel()) << "pressing Cancel again changes nothing";
+        EXPECT_EQ(withdrawals, 1);
+        release = true;
+        ASSERT_TRUE(runUntil([&] { return finishes > 0; }, 5s));
+        EXPECT_FALSE(sawCancellation);
+        EXPECT_EQ(model.phase(), Phase(share::ShareImportModel::Saved{}));
+    }
 }
 
 TEST(ShareImportModelCommit, SavedThenFinishesAfterThePause) {
@@ -268,7 +318,7 @@ TEST(ShareImportModelCommit, SavedThenFinishesAfterThePause) {
     });
     model.setSave([&](const model::RecipeDraft& draft) -> share::ShareImportModel::Handoff {
         saved.push_back(draft.title);
-        return [] {};
+        return {[] {}};
     });
     auto draft = draftTitled("Soup");
     model.setPhase(share::ShareImportModel::Ready{draft});

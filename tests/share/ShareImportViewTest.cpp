@@ -316,7 +316,7 @@ TEST(ShareImportView, ButtonsCallTheModel) {
     sheet.model.setFinish([&] { ++finishes; });
     sheet.model.setSave([&](const model::RecipeDraft& draft) -> share::ShareImportModel::Handoff {
         saved.push_back(draft.title);
-        return [] {};
+        return {[] {}};
     });
 
     // "Save" does nothing while it is invisible; "Cancel" works in every phase.
@@ -365,7 +365,7 @@ TEST(ShareImportView, ReturnSavesOnlyWhenReadyAndEscapeCancelsInEveryPhase) {
             sheet.model.setFinish([&] { ++finishes; });
             sheet.model.setSave([&](const model::RecipeDraft& draft) -> Model::Handoff {
                 saved.push_back(draft.title);
-                return [] {};
+                return {[] {}};
             });
             sheet.show(c.phase);
             sheet.press(key);
@@ -402,7 +402,7 @@ TEST(ShareImportView, FocusStartsOnSaveOrNoButtonAndShowsItsRing) {
     sheet.model.setFinish([&] { ++finishes; });
     sheet.model.setSave([&](const model::RecipeDraft& draft) -> share::ShareImportModel::Handoff {
         saved.push_back(draft.title);
-        return [] {};
+        return {[] {}};
     });
     cancel->setFocus(Qt::TabFocusReason);
     sheet.settle();

@@ -50,6 +50,9 @@ public:
     // "Save" was pressed and the draft is on its way to the main application.
     struct Saving {
         model::RecipeDraft draft;
+        // The user cancelled after the application had taken the draft: the sheet says so and
+        // stays until the save ends.
+        bool tooLateToCancel = false;
         friend bool operator==(const Saving&, const Saving&) = default;
     };
     struct Saved {
@@ -77,15 +80,26 @@ public:
 
     // Closes the sheet; supplied by the controller.
     void finish() const;
+    // What "Cancel", Escape and closing the window do: closes the sheet, stopping an import or a
+    // handoff under way, and says whether it did. A handoff that can no longer be stopped is
+    // waited for instead: the sheet says so, and closes once the save has ended.
+    bool cancel();
     void setFinish(std::function<void()> finish);
 
-    // The work that hands one draft to the main application: it runs on a thread of its own,
-    // blocks until the application has taken the draft, and throws when it could not (the
-    // error's text is shown with the draft). It gives up soon once the installed cancellation
-    // flag is set.
-    using Handoff = std::function<void()>;
+    // Handing one draft to the main application.
+    struct Handoff {
+        // Runs on a thread of its own, blocks until the application has taken the draft, and
+        // throws when it could not (the error's text is shown with the draft). It gives up soon
+        // once the installed cancellation flag is set.
+        std::function<void()> run;
+        // Called on the main thread when the user cancels while `run` is under way: true when
+        // the handoff was stopped before anything was written, false when the application has
+        // the draft already and the save can no longer be stopped. Empty: always stoppable.
+        std::function<bool()> withdraw = nullptr;
+    };
     // Hands a draft to the main application; supplied by the controller. It runs on the main
-    // thread and gives the handoff's work, or throws when no handoff can be made.
+    // thread and gives the handoff, or throws when no handoff can be made. A handoff without
+    // `run` has nothing to wait for.
     void setSave(std::function<Handoff(const model::RecipeDraft&)> save);
 
     // Observers are called on the main thread after each change that notifies.
@@ -130,6 +144,7 @@ private:
     std::thread worker_;
     std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
     std::thread saver_;
+    std::function<bool()> withdraw_; // of the handoff under way
     // Work posted to the main thread checks this before touching the model, which may be gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

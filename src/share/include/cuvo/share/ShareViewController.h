@@ -30,9 +30,9 @@ struct ExtensionContext {
 class ShareViewController : public QObject {
     Q_OBJECT
 public:
-    // Hands a link to the application that opens it, on the handoff's own thread; returns once
-    // the application has taken it and throws when it could not, with the reason as what().
-    using LinkOpener = std::function<void(const platform::Url&)>;
+    // The handoff of a link to the application that opens it: its work returns once the
+    // application has taken the link and throws when it could not, with the reason as what().
+    using LinkOpener = std::function<ShareImportModel::Handoff(const platform::Url&)>;
 
     // The import runs with `importer`, the system's own unless one is given.
     explicit ShareViewController(std::optional<ExtensionContext> context,
@@ -40,6 +40,8 @@ public:
                                  LinkOpener openLink = defaultLinkOpener());
     ~ShareViewController() override;
 
+    // Opens links through the desktop. Each link gets a receipt (import::HandoffReceipt) that
+    // tells our receiver this Save from a link a web page sent, and that Cancel withdraws.
     static LinkOpener defaultLinkOpener();
 
     ShareImportModel& model() { return *model_; }
