@@ -46,8 +46,7 @@ void removeStale(const fs::path& folder) {
 
 } // namespace
 
-std::optional<HandoffReceipt> HandoffReceipt::issue(std::string_view link,
-                                                    const fs::path& folder) {
+std::optional<HandoffReceipt> HandoffReceipt::issue(std::string_view link, const fs::path& folder) {
     removeStale(folder);
     const fs::path receipt = named(folder, link, receiptSuffix);
     // A withdrawal of the same draft saved before must not cancel this Save.

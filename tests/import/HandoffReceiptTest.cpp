@@ -1,6 +1,7 @@
 // The receipt that tells the sheet's own Save from a link a web page sent.
 
 #include "cuvo/import/HandoffReceipt.h"
+
 #include "cuvo/platform/RuntimeFolder.h"
 #include "support/TemporaryFolder.h"
 
@@ -99,15 +100,15 @@ TEST(RuntimeFolder, OnlyAFolderOfThisUserAloneIsUsed) {
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     EXPECT_EQ(platform::RuntimeFolder::within(base.path()), made) << "found again";
 
-    fs::permissions(*made, fs::perms::group_read | fs::perms::group_exec,
-                    fs::perm_options::add);
+    fs::permissions(*made, fs::perms::group_read | fs::perms::group_exec, fs::perm_options::add);
     EXPECT_FALSE(platform::RuntimeFolder::within(base.path())) << "others may enter it";
     fs::remove_all(*made);
 
     testing_support::TemporaryFolder elsewhere("cuvo-runtime-target");
     fs::permissions(elsewhere.path(), fs::perms::owner_all, fs::perm_options::replace);
     fs::create_directory_symlink(elsewhere.path(), *made);
-    EXPECT_FALSE(platform::RuntimeFolder::within(base.path())) << "a symbolic savedLink is not used";
+    EXPECT_FALSE(platform::RuntimeFolder::within(base.path()))
+        << "a symbolic savedLink is not used";
     fs::remove(*made);
 
     if (::geteuid() == 0) {
