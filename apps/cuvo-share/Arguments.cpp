@@ -20,6 +20,7 @@ constexpr std::array options{
     CommandLine::Option{"--page-url", "URL", ""},
     CommandLine::Option{"--page-html", "FILE", ""},
     CommandLine::Option{"--choose", "", ""},
+    CommandLine::Option{"--link", "FILE", ""},
 };
 
 // How cuvo-share words a wrong option.
@@ -39,7 +40,7 @@ bool isWebAddress(const std::string& argument) {
 
 } // namespace
 
-Arguments Arguments::parse(const std::vector<std::string>& words) {
+Arguments Arguments::parse(const std::vector<std::string>& words, bool mayReachLocalNetwork) {
     Arguments result;
     if (CommandLine::asksForHelp(words)) {
         result.help = true;
@@ -77,6 +78,22 @@ Arguments Arguments::parse(const std::vector<std::string>& words) {
             // Passed on as the browser sends it; the sheet itself decides what the address is
             // worth.
             result.items.push_back(import::SharedPage{url, std::move(html)});
+        } else if (word.option == "--link") {
+            std::string text;
+            try {
+                text = InputFile::read(word.value);
+            } catch (const std::runtime_error&) {
+                throw UsageError("cannot read the link: " + word.value);
+            }
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                text.pop_back();
+            try {
+                result.items.push_back(
+                    import::SharedLink{model::ReceivedLink::read(text), mayReachLocalNetwork});
+            } catch (const model::ReceivedLink::Refused& refused) {
+                throw UsageError(refused.what());
+            }
+            result.link = true;
         } else if (word.option == "--page-html") {
             throw UsageError("--page-html FILE must follow --page-url URL");
         } else if (import::ImportFile::isReadable(word.value)) {
@@ -91,6 +108,8 @@ Arguments Arguments::parse(const std::vector<std::string>& words) {
     }
     if (result.items.empty() && !result.choose)
         throw UsageError("missing ITEM");
+    if (result.link && (result.items.size() > 1 || result.choose))
+        throw UsageError("--link FILE is shared alone");
     return result;
 }
 

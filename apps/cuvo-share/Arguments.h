@@ -13,6 +13,9 @@ namespace cuvo::apps {
 
 struct Arguments {
     std::vector<import::SharedItem> items;
+    // The item is a link that another program sent (--link): with nowhere to show it, nothing
+    // is done.
+    bool link = false;
     std::optional<std::string> languageModelURL;
     std::optional<std::string> modelName;
     // With no item, ask for files in a file chooser: the desktop entry passes no file when the
@@ -22,13 +25,16 @@ struct Arguments {
     bool version = false;
 
     // Throws CommandLine::UsageError for no item at all (unless --choose), or for anything that is
-    // not a readable file, a web address, a page-script pair or a known option.
-    static Arguments parse(const std::vector<std::string>& arguments);
+    // not a readable file, a web address, a page-script pair, a readable link or a known option.
+    // `mayReachLocalNetwork` is the user's setting for the page of a link.
+    static Arguments parse(const std::vector<std::string>& arguments,
+                           bool mayReachLocalNetwork = false);
 };
 
 inline constexpr const char* usageText =
     "usage: cuvo-share [--language-model URL] [--model NAME] ITEM...\n"
     "       cuvo-share --choose [ITEM...]\n"
+    "       cuvo-share --link FILE\n"
     "       cuvo-share --help | --version\n"
     "\n"
     "Shows the share sheet for the shared items and, on Save, hands the recipe to Cuvo.\n"
@@ -44,12 +50,17 @@ inline constexpr const char* usageText =
     "  --model NAME          the model that server should use\n"
     "  --choose              with no ITEM, ask for the files in a file chooser (needs a\n"
     "                        display)\n"
+    "  --link FILE           show the recipe of the cuvo:// link in FILE, which another\n"
+    "                        program sent (cuvo-save opens those); its page is imported from\n"
+    "                        public addresses only, and it is saved only on Save\n"
     "  --version             print the version and exit\n"
     "\n"
     "With a display that opens the sheet is a window; without one it is shown in the terminal\n"
     "(Enter: Save, Escape or q: Cancel); when standard input is not a terminal either, or the\n"
     "terminal is narrower than 30 columns, the preview and the link that Save would open are\n"
     "printed, and nothing is opened.\n"
-    "Exit status: 0 saved or cancelled, 1 the import or the handoff failed, 2 usage error.\n";
+    "With --link, when there is neither, nothing is imported or opened.\n"
+    "Exit status: 0 saved or cancelled, 1 the import or the handoff failed, 2 usage error, 3 a\n"
+    "link that could not be shown.\n";
 
 } // namespace cuvo::apps

@@ -28,7 +28,7 @@ using namespace cuvo;
 
 namespace {
 
-enum ExitStatus { succeeded = 0, sheetFailed = 1, usageError = 2 };
+enum ExitStatus { succeeded = 0, sheetFailed = 1, usageError = 2, linkNotShown = 3 };
 
 static_assert(TerminalSheet::narrowestWidth == 30, "the usage text names the narrowest terminal");
 
@@ -225,5 +225,10 @@ int main(int argc, char** argv) {
                   << " columns; printing the sheet instead.\n";
     if (inTerminal)
         return showInTerminal(std::move(arguments.items), std::move(importer));
+    if (arguments.link) {
+        // Another program sent it: nothing is fetched or printed that the user has not seen.
+        std::cerr << "cuvo-share: there is no display or terminal to show the link on\n";
+        return linkNotShown;
+    }
     return printPreview(std::move(arguments.items), std::move(importer));
 }

@@ -59,9 +59,7 @@ ImportedDraft pageDraft(const ImportSource::Page& page, Importer& importer, Opti
         }
         platform::Cancellation::throwIfRequested();
     }
-    const Reach reach = page.fromLink && !options.linksReachLocalNetwork ? Reach::publicAddresses
-                                                                         : Reach::anyAddress;
-    return {importer.fetchDraft(page.address, reach), std::nullopt};
+    return {importer.fetchDraft(page.address, page.reach), std::nullopt};
 }
 
 // `supported`: the importer's types, asked once per run.

@@ -98,7 +98,8 @@ std::optional<Source> choose(std::span<const SharedItem> items,
             if (const auto* carried = std::get_if<model::ReceivedLink::Draft>(&link->content))
                 return CarriedDraft{carried->draft};
             return Page{std::get<model::ReceivedLink::Import>(link->content).page, std::nullopt,
-                        true};
+                        true,
+                        link->mayReachLocalNetwork ? Reach::anyAddress : Reach::publicAddresses};
         }
     if (auto document = sharedDocument(items, supportedTypes))
         return std::move(*document);

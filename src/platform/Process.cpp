@@ -52,7 +52,9 @@ bool isTarget(const ChildPlan& plan, int fd) {
 [[noreturn]] void becomeChild(ChildPlan& plan) {
     int status = plan.status;
 
-    if (plan.grouping == Process::Grouping::ownSession ? ::setsid() < 0 : ::setpgid(0, 0) != 0)
+    if (plan.grouping == Process::Grouping::ownSession && ::setsid() < 0)
+        failChild(status, errno);
+    if (plan.grouping == Process::Grouping::ownGroup && ::setpgid(0, 0) != 0)
         failChild(status, errno);
     if (plan.endsWithStarter) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -177,6 +179,7 @@ Process::Process(const Options& options) {
     }
 
     pid_ = child;
+    leadsGroup_ = options.grouping != Grouping::callersGroup;
     owned_ = true;
     // The child is ours and not reaped yet, so its id cannot name another process here.
     pidFd_.reset(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
@@ -188,14 +191,15 @@ Process::~Process() {
 }
 
 Process::Process(Process&& other) noexcept
-    : pid_(other.pid_), pidFd_(std::move(other.pidFd_)), owned_(std::exchange(other.owned_, false)),
-      exit_(other.exit_) {}
+    : pid_(other.pid_), leadsGroup_(other.leadsGroup_), pidFd_(std::move(other.pidFd_)),
+      owned_(std::exchange(other.owned_, false)), exit_(other.exit_) {}
 
 Process& Process::operator=(Process&& other) noexcept {
     if (this != &other) {
         if (owned_)
             end();
         pid_ = other.pid_;
+        leadsGroup_ = other.leadsGroup_;
         pidFd_ = std::move(other.pidFd_);
         owned_ = std::exchange(other.owned_, false);
         exit_ = other.exit_;
@@ -238,11 +242,12 @@ std::optional<Process::Exit> Process::waitUntil(Clock::time_point deadline) {
 
 Process::Exit Process::end(std::chrono::milliseconds grace) {
     if (owned_) {
-        ::kill(-pid_, SIGTERM);
+        const pid_t target = leadsGroup_ ? -pid_ : pid_;
+        ::kill(target, SIGTERM);
         waitUntil(Clock::now() + grace);
         // Whatever is left of the group (helpers the child started, a child that hangs) goes
         // now; the group lives on while any of its members does, so its id is still its own.
-        ::kill(-pid_, SIGKILL);
+        ::kill(target, SIGKILL);
         reap(true);
     }
     return exit_.value_or(Exit{});

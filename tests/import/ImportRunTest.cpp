@@ -214,6 +214,14 @@ std::vector<Route> routes(const SharedFiles& files) {
          },
          {"fetch public https://example.com/r"},
          ready("fetched", false, import::ImportRun::linkNotice)},
+        {"a link's page reaches the local network when the user allows it",
+         [=] {
+             return std::vector<import::SharedItem>{import::SharedLink{
+                 model::ReceivedLink::read("cuvo://import?url=http%3A%2F%2Fkitchen.lan%2Fr"),
+                 true}};
+         },
+         {"fetch http://kitchen.lan/r"},
+         ready("fetched", false, import::ImportRun::linkNotice)},
         {"a draft that a link carried is shown as it came, before any file",
          [=] {
              return std::vector<import::SharedItem>{

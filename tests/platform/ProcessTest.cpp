@@ -181,12 +181,14 @@ TEST(Process, GroupsAndSessions) {
     const struct Case {
         Process::Grouping grouping;
         bool ownSession;
+        bool ownGroup;
     } cases[] = {
-        {Process::Grouping::ownGroup, false},
-        {Process::Grouping::ownSession, true},
+        {Process::Grouping::ownGroup, false, true},
+        {Process::Grouping::ownSession, true, true},
+        {Process::Grouping::callersGroup, false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.ownSession);
+        SCOPED_TRACE(static_cast<int>(c.grouping));
         Process::Options options;
         options.arguments = {"/bin/sleep", "30"};
         options.grouping = c.grouping;
@@ -198,9 +200,11 @@ TEST(Process, GroupsAndSessions) {
         int parent = 0, group = 0, session = 0;
         fields >> state >> parent >> group >> session;
         EXPECT_EQ(parent, ::getpid());
-        EXPECT_EQ(group, child.id());
+        EXPECT_EQ(group, c.ownGroup ? child.id() : ::getpgrp());
         EXPECT_EQ(session == child.id(), c.ownSession);
         EXPECT_EQ(session == ::getsid(0), !c.ownSession);
+        // Ending a child in our group reaches the child alone: we are still here to check.
+        EXPECT_EQ(child.end().signal, SIGTERM);
     }
 }
 

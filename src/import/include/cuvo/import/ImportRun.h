@@ -22,9 +22,6 @@ struct Options {
     // Whether the run may go to the network: a page whose HTML gives no complete recipe is then
     // downloaded, and a complete one gets its photo. Without it, a page gives what its HTML gives.
     bool network = true;
-    // Whether a page that a link named may be downloaded from addresses in the user's own network
-    // (a home server of recipes); else only public addresses are reached for it.
-    bool linksReachLocalNetwork = false;
 };
 
 // The draft of `source`:

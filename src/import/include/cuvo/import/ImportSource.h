@@ -5,6 +5,7 @@
 // second, a web address last.
 
 #include "cuvo/document/DocumentFile.h"
+#include "cuvo/import/Importer.h"
 #include "cuvo/import/SharedItem.h"
 #include "cuvo/platform/UTType.h"
 #include "cuvo/platform/Url.h"
@@ -29,6 +30,9 @@ struct Page {
     std::optional<std::string> html;
     // Named by a link that another program sent (SharedLink), not by the user.
     bool fromLink = false;
+    // Where its download may connect: public addresses only for a link's page, unless the user
+    // allows more.
+    Reach reach = Reach::anyAddress;
 };
 
 // A draft that a link carried whole.

@@ -28,6 +28,8 @@ struct SharedPage {
 // such links (ImportSource::Page::fromLink); its draft is shown as it came.
 struct SharedLink {
     model::ReceivedLink::Content content;
+    // The user allows links to reach addresses in their own network (a home server of recipes).
+    bool mayReachLocalNetwork = false;
 };
 
 // A file, a page with its HTML, an address (any scheme; the import takes web addresses only), or

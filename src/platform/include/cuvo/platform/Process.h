@@ -33,6 +33,10 @@ public:
         // A session of its own (and so a group too): signals meant for this process's group or
         // terminal never reach it, for a program that must outlive this one (see leaveRunning()).
         ownSession,
+        // This process's own group, for a program that takes over the terminal that this one
+        // runs in while this one waits: in a group of its own it could not read from it. end()
+        // then reaches the child alone.
+        callersGroup,
     };
 
     struct Options {
@@ -72,7 +76,7 @@ public:
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
-    // The child's process id, which is also the id of its process group.
+    // The child's process id, which is also the id of its process group unless it runs in ours.
     int id() const { return pid_; }
 
     // Waits until the child exits or `deadline` passes, and reaps it. How it ended; nothing when
@@ -91,6 +95,7 @@ private:
     bool reap(bool block);
 
     int pid_ = -1;
+    bool leadsGroup_ = true;   // the child leads a group of its own, which end() reaches
     UniqueFd pidFd_;           // readable once the child has exited; none on an older kernel
     bool owned_ = false;       // still ours to wait for (neither reaped nor left running)
     std::optional<Exit> exit_; // once reaped
