@@ -1,5 +1,6 @@
 #include "SheetLauncher.h"
 
+#include "SheetProgram.h"
 #include "cuvo/platform/Process.h"
 #include "cuvo/platform/SystemError.h"
 #include "cuvo/platform/UniqueFd.h"
@@ -16,32 +17,9 @@ using namespace cuvo;
 
 namespace {
 
-// Where the sheet finds what it reads.
-constexpr int sharedDescriptor = 3;
-constexpr const char* sharedPath = "/dev/fd/3";
-
-// A copy of `contents` in memory, positioned at its start. `what` names it in errors.
-platform::UniqueFd memoryFile(const char* name, const std::string& what,
-                              const std::string& contents) {
-    auto failure = [&](int error) {
-        return LaunchError("Couldn’t keep " + what +
-                           " for the sheet: " + platform::SystemError::message(error));
-    };
-    platform::UniqueFd fd(memfd_create(name, MFD_CLOEXEC));
-    if (!fd)
-        throw failure(errno);
-    std::size_t done = 0;
-    while (done < contents.size()) {
-        const ssize_t n = ::write(fd.get(), contents.data() + done, contents.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw failure(errno);
-        done += static_cast<std::size_t>(n);
-    }
-    ::lseek(fd.get(), 0, SEEK_SET);
-    return fd;
-}
+using apps::SheetProgram::memoryFile;
+using apps::SheetProgram::sharedDescriptor;
+using apps::SheetProgram::sharedPath;
 
 // The sheet program with `arguments` (its name first), `shared` as its descriptor 3.
 platform::Process start(const std::filesystem::path& program, std::vector<std::string> arguments,

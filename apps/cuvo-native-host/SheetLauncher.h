@@ -15,7 +15,8 @@ public:
 // Both start the share sheet program in a session of its own, so that it outlives this host,
 // which the browser may end at any time, and return it for awaitSheet(). What the sheet reads
 // travels in an anonymous memory file that it reads as /dev/fd/3, so nothing is left behind on
-// disk. Both throw LaunchError when the program could not be started.
+// disk. Both throw LaunchError when the program could not be started, std::runtime_error when
+// what it reads cannot be kept for it.
 
 // The sheet on the page: its address and its HTML.
 cuvo::platform::Process startSheet(const std::filesystem::path& program, const PageMessage& page);

@@ -10,6 +10,7 @@
 #include "DocumentDownload.h"
 #include "ExtensionMessage.h"
 #include "SheetLauncher.h"
+#include "SheetProgram.h"
 #include "Version.h"
 #include "cuvo/platform/Json.h"
 #include "cuvo/platform/NativeMessaging.h"
@@ -29,9 +30,6 @@ using namespace cuvo;
 namespace {
 
 constexpr const char* programName = "cuvo-native-host";
-
-// The sheet program is installed beside this host.
-constexpr const char* sheetProgramName = "cuvo-share";
 
 constexpr const char* helpText =
     "usage: cuvo-native-host [ORIGIN | MANIFEST EXTENSION-ID] (started by the browser)\n"
@@ -53,14 +51,6 @@ constexpr const char* helpText =
     "\n"
     "Exit status: 0 the sheet was started, 1 the message was wrong or the sheet could not be\n"
     "started (the answer says why).\n";
-
-std::filesystem::path sheetProgram() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return sheetProgramName;
-    return self.parent_path() / sheetProgramName;
-}
 
 std::string answer(bool started, const std::string& error = {}) {
     platform::JsonObject object{{"started", started}};
@@ -95,11 +85,11 @@ int main(int argc, char** argv) {
                                   "\"html\", or with text \"document\".");
             status = 1;
         } else if (const auto* page = std::get_if<PageMessage>(&*shared)) {
-            sheet = startSheet(sheetProgram(), *page);
+            sheet = startSheet(apps::SheetProgram::path(), *page);
             reply = answer(true);
         } else {
             const auto& document = std::get<DocumentMessage>(*shared);
-            sheet = startSheet(sheetProgram(), downloadDocument(document.url));
+            sheet = startSheet(apps::SheetProgram::path(), downloadDocument(document.url));
             reply = answer(true);
         }
     } catch (const std::exception& error) {
