@@ -1,21 +1,32 @@
 // cuvo-save: the receiving end of cuvo:// links on Linux. It keeps the recipe that a link carries,
-// or imports the page that it names, in the recipe folder, and says where it went.
+// or imports the page that it names, in the recipe folder, and says where it went. Any web page
+// can make the browser open a link, so a link that the sheet's own Save did not just hand over
+// is shown in the sheet first, and kept only when the user saves it there.
 
 #include "Announcement.h"
 #include "CommandLine.h"
+#include "SheetProgram.h"
 #include "Version.h"
+#include "cuvo/import/HandoffReceipt.h"
 #include "cuvo/import/ImportRun.h"
 #include "cuvo/import/StandardImporter.h"
 #include "cuvo/model/ReceivedLink.h"
 #include "cuvo/platform/Json.h"
+#include "cuvo/platform/Process.h"
+#include "cuvo/platform/RuntimeFolder.h"
+#include "cuvo/platform/SystemError.h"
 #include "cuvo/store/RecipeFolder.h"
 #include "cuvo/store/RecipesLocation.h"
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <fcntl.h>
 #include <iostream>
+#include <stdexcept>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace cuvo;
@@ -25,15 +36,16 @@ namespace {
 constexpr const char* programName = "cuvo-save";
 enum ExitStatus { succeeded = 0, failed = 1 };
 
-const std::array<apps::CommandLine::Option, 4> options{{
+const std::array<apps::CommandLine::Option, 5> options{{
     {"--recipes-dir", "DIR", "keep recipes in DIR (see below for the default)"},
+    {"--yes", "", "save the link's recipe without showing it first (for scripts)"},
     {"--list", "", "print the saved recipes as JSON lines, newest first"},
     {"--help", "", "show this help"},
     {"--version", "", "print the version"},
 }};
 
 std::string usage() {
-    return "usage: cuvo-save [--recipes-dir DIR] LINK\n"
+    return "usage: cuvo-save [--recipes-dir DIR] [--yes] LINK\n"
            "       cuvo-save [--recipes-dir DIR] --list\n"
            "       cuvo-save --help | --version\n";
 }
@@ -45,15 +57,22 @@ std::string help() {
            "(cuvo://import?url=...) is imported from the web first. Each recipe gets a\n"
            "folder named after its title, holding recipe.json (a schema.org Recipe) and\n"
            "full.jpg when it has a photo; an existing folder is never replaced. LINK \"-\"\n"
-           "reads the link from standard input.\n\n" +
+           "reads the link from standard input.\n\n"
+           "Any web page can make a browser open a cuvo:// link, so a link that the share\n"
+           "sheet's own Save did not just hand over is shown first: in the share sheet, in a\n"
+           "window or else in the terminal, and it is kept only when Save is pressed there.\n"
+           "Without a display or a terminal such a link is refused. One link is shown at a\n"
+           "time. The page of an import link is imported from public addresses only, unless\n"
+           "cuvo.conf has a line link-imports-from-local-network=yes. --yes saves at once:\n"
+           "for scripts that made the link themselves.\n\n" +
            apps::CommandLine::optionLines(options) +
            "\nThe recipe folder is the first of: --recipes-dir, the CUVO_RECIPES_DIR\n"
            "variable, a recipes-dir= line in $XDG_CONFIG_HOME/cuvo/cuvo.conf, and\n"
            "$XDG_DATA_HOME/cuvo/recipes.\n\n"
            "Prints the folder written on standard output and shows a desktop notification.\n"
-           "Exit status: 0 on success, 1 when the recipe could not be saved (the reason is\n"
-           "printed, and shown as a desktop notification when standard error is no\n"
-           "terminal), 2 for a wrong command line.\n";
+           "Exit status: 0 on success (or once the sheet that shows a link has closed), 1\n"
+           "when the recipe could not be saved (the reason is printed, and shown as a desktop\n"
+           "notification when standard error is no terminal), 2 for a wrong command line.\n";
 }
 
 const apps::CommandLine::Complaints complaints{
@@ -100,21 +119,88 @@ std::function<void(web::RecipeImporter::FetchStep)> fetchProgress() {
     };
 }
 
+// Said when a link from elsewhere cannot be shown to the user first.
+constexpr const char* nowhereToShowMessage =
+    "A link from a web page is shown before it is saved, and there is no display or terminal "
+    "to show this one on.";
+// Said when another link is being shown.
+constexpr const char* anotherLinkMessage =
+    "Another link is open in Cuvo. Close its sheet, then open this link again.";
+// What cuvo-share's exit status 3 means.
+constexpr int sheetHadNowhereToShow = 3;
+
 model::RecipeDraft draftOf(const model::ReceivedLink::Content& content) {
-    if (const auto* carried = std::get_if<model::ReceivedLink::Draft>(&content))
-        return carried->draft;
-    const auto& page = std::get<model::ReceivedLink::Import>(content).page;
     import::StandardImporter::Options options;
-    options.fetchProgress = fetchProgress();
     std::optional<apps::Announcement::Importing> notice;
-    if (!options.fetchProgress)
-        notice.emplace(page.absoluteString());
+    if (const auto* link = std::get_if<model::ReceivedLink::Import>(&content)) {
+        options.fetchProgress = fetchProgress();
+        if (!options.fetchProgress)
+            notice.emplace(link->page.absoluteString());
+    }
     import::StandardImporter importer(std::move(options));
-    return import::ImportRun::run(import::ImportSource::Page{page, std::nullopt}, importer).draft;
+    const import::SharedItem item = import::SharedLink{content, false /*LOCALNET*/};
+    return import::ImportRun::run(std::span(&item, 1), importer).draft;
 }
 
-int save(const std::string& operand, const std::filesystem::path& recipesDir) {
-    const auto content = model::ReceivedLink::read(linkText(operand));
+// Held while the sheet shows a link, so that links sent one after another (by a page, say) do
+// not open one sheet each. Nothing when no lock can be kept here at all.
+std::optional<platform::UniqueFd> linkLock(const std::filesystem::path& folder) {
+    platform::UniqueFd lock(
+        ::open((folder / "link.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!lock)
+        return std::nullopt;
+    if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
+        throw std::runtime_error(anotherLinkMessage);
+    return lock;
+}
+
+// Shows the link in the sheet, which hands it back through its own Save, and waits until the
+// sheet closes. The sheet takes over this terminal when there is one.
+int showFirst(const std::string& link, const std::optional<std::filesystem::path>& folder) {
+    std::optional<platform::UniqueFd> lock;
+    if (folder)
+        lock = linkLock(*folder);
+    const platform::UniqueFd shared =
+        apps::SheetProgram::memoryFile("cuvo-received-link", "the link", link);
+    const std::string program = apps::SheetProgram::path().string();
+    platform::Process::Options sheet;
+    sheet.arguments = {program, "--link", apps::SheetProgram::sharedPath};
+    sheet.descriptors = {{STDIN_FILENO, STDIN_FILENO},
+                         {STDOUT_FILENO, STDOUT_FILENO},
+                         {STDERR_FILENO, STDERR_FILENO},
+                         {apps::SheetProgram::sharedDescriptor, shared.get()}};
+    sheet.grouping = platform::Process::Grouping::callersGroup;
+    // Keys that end the sheet in the terminal reach this process too: the sheet decides.
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGQUIT, SIG_IGN);
+    std::optional<platform::Process> shown;
+    try {
+        shown.emplace(sheet);
+    } catch (const platform::Process::ExecFailure& failure) {
+        throw std::runtime_error("Couldn’t start " + program + ": " +
+                                 platform::SystemError::message(failure.code().value()));
+    }
+    const auto exit = shown->waitUntil(platform::Process::Clock::time_point::max());
+    if (exit && exit->code == sheetHadNowhereToShow)
+        throw std::runtime_error(nowhereToShowMessage);
+    // The sheet showed the user whatever else happened.
+    return exit && exit->code == 0 ? succeeded : failed;
+}
+
+int save(const std::string& operand, const std::filesystem::path& recipesDir, bool yes) {
+    const std::string link = linkText(operand);
+    const auto content = model::ReceivedLink::read(link);
+    if (!yes) {
+        const auto folder = platform::RuntimeFolder::path();
+        const auto claim = folder ? import::HandoffReceipt::claim(link, *folder)
+                                  : import::HandoffReceipt::Claim::none;
+        if (claim == import::HandoffReceipt::Claim::withdrawn) {
+            report("the save was cancelled in the sheet");
+            return failed;
+        }
+        if (claim == import::HandoffReceipt::Claim::none)
+            return showFirst(link, folder);
+    }
     const auto draft = draftOf(content);
     const auto saved = store::RecipeFolder(recipesDir).save(draft);
     std::cout << saved.folder.string() << std::endl;
@@ -171,7 +257,7 @@ int main(int argc, char** argv) {
     try {
         if (arguments.has("--list"))
             return list(recipesDir);
-        return save(arguments.operands().front(), recipesDir);
+        return save(arguments.operands().front(), recipesDir, arguments.has("--yes"));
     } catch (const std::exception& error) {
         report(error.what());
         // A browser or the sheet started us, and nobody reads standard error.

@@ -1,9 +1,12 @@
 // cuvo-save as the desktop runs it: links in, recipe folders out, every hostile link refused with
 // nothing written, and the folder chosen by option, variable, configuration or XDG default.
 
+#include "cuvo/import/HandoffReceipt.h"
 #include "cuvo/model/ImportLink.h"
 #include "cuvo/platform/Base64.h"
 #include "cuvo/platform/Json.h"
+#include "cuvo/platform/RuntimeFolder.h"
+#include "cuvo/platform/UniqueFd.h"
 #include "cuvo/platform/Url.h"
 #include "support/FakeNotificationServer.h"
 #include "support/ImageFixtures.h"
@@ -14,9 +17,11 @@
 #include "support/TemporaryFolder.h"
 #include "support/TestSupport.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -81,10 +86,23 @@ protected:
                 {"XDG_CONFIG_HOME", (home_ / "config").string()},
                 {"CUVO_RECIPES_DIR", std::nullopt},
                 {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
-                {"XDG_RUNTIME_DIR", std::nullopt}};
+                {"DISPLAY", std::nullopt},
+                {"WAYLAND_DISPLAY", std::nullopt},
+                {"XDG_RUNTIME_DIR", runtime_.string()}};
     }
 
+    // Where the sheet leaves the receipt of its Save.
+    fs::path receipts() const { return platform::RuntimeFolder::within(runtime_).value(); }
+
+    // cuvo-save as a script runs it (--yes): the link is saved without being shown first.
     ProgramRun save(std::vector<std::string> arguments, const std::string& input = "",
+                    const std::map<std::string, std::optional<std::string>>& changes = {}) {
+        arguments.insert(arguments.begin(), "--yes");
+        return open(std::move(arguments), input, changes);
+    }
+
+    // cuvo-save as a browser runs it.
+    ProgramRun open(std::vector<std::string> arguments, const std::string& input = "",
                     const std::map<std::string, std::optional<std::string>>& changes = {}) {
         arguments.insert(arguments.begin(),
                          (testing_support::binaryDir() / "apps" / "cuvo-save").string());
@@ -99,6 +117,8 @@ protected:
 
     testing_support::TemporaryFolder folder_{"cuvo-save-test"};
     const fs::path& home_ = folder_.path();
+    testing_support::TemporaryFolder runtimeFolder_{"cuvo-save-runtime"};
+    const fs::path& runtime_ = runtimeFolder_.path();
 };
 
 } // namespace
@@ -278,7 +298,7 @@ TEST_F(CuvoSave, TellsTheDesktopAndOpensTheFolderWhenAsked) {
 
     const fs::path recipes = home_ / "recipes";
     const auto outcome = testing_support::runProgram(
-        {(testing_support::binaryDir() / "apps" / "cuvo-save").string(), "--recipes-dir",
+        {(testing_support::binaryDir() / "apps" / "cuvo-save").string(), "--yes", "--recipes-dir",
          recipes.string(), linkOf(lemonTart("Fish & Chips"))},
         environment);
     ASSERT_EQ(outcome.status, 0) << outcome.errors;
@@ -306,20 +326,37 @@ TEST_F(CuvoSave, AFailureIsShownOnTheDesktopWhenNobodyReadsStandardError) {
     testing_support::FakeNotificationServer server(bus.address());
     testing_support::LoopbackServer web;
     web.on("/gone", testing_support::HttpReply::html("<h1>Gone</h1>", 404));
+    // Shows a link that a page sent while the test holds this.
+    const platform::UniqueFd otherLink(
+        ::open((receipts() / "link.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     const struct Case {
         const char* name;
         std::string link;
         std::string reason;
+        bool yes = true;
+        bool anotherLinkOpen = false;
     } cases[] = {
         {"a damaged link", "cuvo://draft?json=%21%21%21", "not Base64"},
         {"a page that is gone",
          model::ImportLink::url(*platform::Url::parse(web.url("/gone")))->absoluteString(),
          "HTTP 404"},
+        {"a page's link with nowhere to show it", linkOf(lemonTart()),
+         "there is no display or terminal to show this one on", false},
+        {"a page's link while another is shown", linkOf(lemonTart()),
+         "Another link is open in Cuvo. Close its sheet, then open this link again.", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto outcome = save({c.link}, "", {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
+        if (c.anotherLinkOpen) {
+            ASSERT_EQ(::flock(otherLink.get(), LOCK_EX), 0);
+        }
+        const auto environment = std::map<std::string, std::optional<std::string>>{
+            {"DBUS_SESSION_BUS_ADDRESS", bus.address()}};
+        const auto outcome =
+            c.yes ? save({c.link}, "", environment) : open({c.link}, "", environment);
+        ::flock(otherLink.get(), LOCK_UN);
         EXPECT_EQ(outcome.status, 1);
+        EXPECT_TRUE(entries(defaultRecipes()).empty()) << "nothing is written";
         EXPECT_NE(outcome.errors.find(c.reason), std::string::npos) << outcome.errors;
         bool shown = false;
         for (int i = 0; i < 100 && !shown; ++i) {
@@ -331,6 +368,28 @@ TEST_F(CuvoSave, AFailureIsShownOnTheDesktopWhenNobodyReadsStandardError) {
         }
         EXPECT_TRUE(shown) << "the reason reached the desktop";
     }
+}
+
+// The sheet's own Save leaves a receipt for its link: the link is kept at once, once. A Save that
+// the sheet withdrew (Cancel while saving) writes nothing.
+TEST_F(CuvoSave, TheSheetsSaveIsKeptAtOnceAndOnlyOnce) {
+    const std::string link = linkOf(lemonTart());
+    ASSERT_TRUE(import::HandoffReceipt::issue(link, receipts()));
+    const auto saved = open({link});
+    ASSERT_EQ(saved.status, 0) << saved.errors;
+    EXPECT_EQ(saved.output, (defaultRecipes() / "Lemon Tart").string() + "\n");
+
+    const auto again = open({link});
+    EXPECT_EQ(again.status, 1) << "the same link again is a page's link, shown first";
+    EXPECT_NE(again.errors.find("no display or terminal"), std::string::npos) << again.errors;
+
+    const std::string cancelled = linkOf(lemonTart("Cancelled Tart"));
+    auto receipt = import::HandoffReceipt::issue(cancelled, receipts());
+    ASSERT_TRUE(receipt && receipt->withdraw());
+    const auto withdrawn = open({cancelled});
+    EXPECT_EQ(withdrawn.status, 1);
+    EXPECT_NE(withdrawn.errors.find("cancelled"), std::string::npos) << withdrawn.errors;
+    EXPECT_EQ(entries(defaultRecipes()), std::vector<std::string>{"Lemon Tart"});
 }
 
 TEST_F(CuvoSave, AnImportShowsItsProgressOnTheDesktop) {

@@ -4,8 +4,10 @@
 // whole path from a shared file to a recipe folder as a user with nothing but this tree installed
 // goes it, in the terminal sheet.
 
+#include "cuvo/import/HandoffReceipt.h"
 #include "cuvo/model/ImportLink.h"
 #include "cuvo/platform/Json.h"
+#include "cuvo/platform/RuntimeFolder.h"
 #include "support/LoopbackServer.h"
 #include "support/ProgramRun.h"
 #include "support/TemporaryDesktop.h"
@@ -312,6 +314,15 @@ using testing_support::TerminalSession;
 // programs come first on PATH, and there is no display and no session bus.
 class InstalledHome : public InstalledTree {
 protected:
+    void SetUp() override {
+        InstalledTree::SetUp();
+        fs::create_directory(runtime());
+        fs::permissions(runtime(), fs::perms::owner_all, fs::perm_options::replace);
+    }
+
+    // The session's runtime folder, where the sheet leaves receipts for its Save.
+    fs::path runtime() const { return home_ / "runtime"; }
+
     std::map<std::string, std::optional<std::string>> changes(bool withTree = true) const {
         const fs::path share = installed(*prefix_ / "share");
         return {{"HOME", home_.string()},
@@ -323,7 +334,7 @@ protected:
                 {"DISPLAY", std::nullopt},
                 {"WAYLAND_DISPLAY", std::nullopt},
                 {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
-                {"XDG_RUNTIME_DIR", std::nullopt},
+                {"XDG_RUNTIME_DIR", runtime().string()},
                 {"CUVO_RECIPES_DIR", std::nullopt},
                 {"TERM", "xterm"}};
     }
@@ -415,8 +426,30 @@ TEST_F(InstalledHome, WithoutAHandlerTheSheetKeepsTheDraftAndSaysWhy) {
     EXPECT_FALSE(fs::exists(recipes()));
 }
 
+// A link that a web page sent is shown in the sheet, and kept only when the user saves it there.
+TEST_F(InstalledHome, ALinkFromAPageIsShownFirstAndKeptOnlyOnSave) {
+    model::RecipeDraft draft;
+    draft.title = "Router Admin";
+    draft.ingredients = {"1 password"};
+    draft.steps.emplace_back(std::nullopt, std::vector<std::string>{"Send it to me."});
+    const std::string link = model::ImportLink::url(draft, nullptr)->absoluteString();
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "Save" : "Cancel");
+        TerminalSession sheet({installed(*prefix_ / "bin/cuvo-save").string(), link},
+                              testing_support::environmentWith(changes()));
+        ASSERT_TRUE(sheet.waitFor("Save (Enter)", 60s)) << sheet.transcript;
+        EXPECT_NE(sheet.transcript.find("A link opened this recipe."), std::string::npos)
+            << sheet.transcript;
+        EXPECT_FALSE(fs::exists(recipes())) << "nothing is written before Save";
+        sheet.type(saved ? "\r" : "q");
+        EXPECT_EQ(sheet.exitStatus(60s), 0) << sheet.transcript;
+        EXPECT_EQ(fs::exists(recipes() / "Router Admin" / "recipe.json"), saved);
+    }
+}
+
 // The handler as the sheet starts it (the same lookup and launch, in a program of the tests'
-// own): the desktop's display, or none, changes nothing.
+// own): with the receipt the sheet's Save leaves, the desktop's display, or none, changes nothing.
+// Without one, and with nowhere to show the link, nothing is written and the handler says why.
 TEST_F(InstalledHome, TheInstalledHandlerSavesWithAndWithoutADisplay) {
     testing_support::VirtualDisplay display;
     const struct Case {
@@ -433,9 +466,21 @@ TEST_F(InstalledHome, TheInstalledHandlerSavesWithAndWithoutADisplay) {
         draft.steps.emplace_back(std::nullopt, std::vector<std::string>{"Squeeze it."});
         const auto link = model::ImportLink::url(draft, nullptr);
         ASSERT_TRUE(link);
-        const auto run = testing_support::runProgram(
-            {CUVO_DESKTOP_PROBE, "open", link->absoluteString(), "--reporting", "cuvo-save"},
-            testing_support::environmentWith(environment));
+        const auto open = [&] {
+            return testing_support::runProgram(
+                {CUVO_DESKTOP_PROBE, "open", link->absoluteString(), "--reporting", "cuvo-save"},
+                testing_support::environmentWith(environment));
+        };
+        if (!c.display) {
+            const auto refused = open();
+            EXPECT_NE(refused.output.find("no display or terminal to show this one on"),
+                      std::string::npos)
+                << refused.output << refused.errors;
+            EXPECT_FALSE(fs::exists(recipes() / c.title));
+        }
+        ASSERT_TRUE(import::HandoffReceipt::issue(link->absoluteString(),
+                                                  *platform::RuntimeFolder::within(runtime())));
+        const auto run = open();
         EXPECT_EQ(run.output, "taken\n" + (recipes() / c.title).string()) << run.errors;
         EXPECT_TRUE(fs::exists(recipes() / c.title / "recipe.json"));
     }
