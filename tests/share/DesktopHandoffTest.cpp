@@ -271,3 +271,49 @@ TEST(DesktopHandoff, SaveInTheWindowOnADisplayKeepsTheRecipe) {
     if (savedSanitizer)
         setenv("ASAN_OPTIONS", savedSanitizer->c_str(), 1);
 }
+
+// Cancel while saving, before the receiver has taken the link: the receiver starts all the same
+// (here a second late), finds the Save withdrawn, and writes nothing.
+TEST(DesktopHandoff, CancelBeforeTheReceiverTakesTheLinkWritesNothing) {
+    inOwnProcess([] {
+        testing_support::TemporaryDesktop desktop;
+        const fs::path runtime = desktop.folder() / "runtime";
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        const fs::path recipes = desktop.folder() / "recipes";
+        // Named as the receiver is, so that the sheet waits for it as it waits for the receiver.
+        const auto receiver = desktop.script(
+            "cuvo-save", "sleep 1\nexec '" +
+                             (testing_support::binaryDir() / "apps" / "cuvo-save").string() +
+                             "' \"$@\" 2> '" + (desktop.folder() / "said").string() + "'\n");
+        desktop.installApplication("cuvo-save.desktop",
+                                   "Name=Cuvo\nExec=" + receiver.string() +
+                                       " %u\nMimeType=x-scheme-handler/cuvo;\nNoDisplay=true\n");
+        desktop.setDefault("x-scheme-handler/cuvo", "cuvo-save.desktop");
+        desktop.applyToThisProcess();
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("CUVO_RECIPES_DIR", recipes.c_str(), 1);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        share_testing::application();
+
+        int completed = 0;
+        share::ShareViewController controller(share::ExtensionContext{{}, [&] { ++completed; }},
+                                              nullptr);
+        controller.loadWithoutView();
+        auto& model = controller.model();
+        ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
+        const auto draft = fileDraft();
+        model.setPhase(share::ShareImportModel::Ready{draft});
+        model.commit(draft);
+        ASSERT_TRUE(model.isSaving());
+        EXPECT_TRUE(model.cancel());
+        EXPECT_EQ(completed, 1) << "the sheet closes at once";
+
+        const auto said = desktop.folder() / "said";
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (readFile(said).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_NE(readFile(said).find("cancelled"), std::string::npos) << readFile(said);
+        EXPECT_FALSE(fs::exists(recipes)) << "nothing was written";
+    });
+}
