@@ -269,8 +269,8 @@ TEST_F(CuvoShare, CuvoImportPrintsTheLinkTheSheetOpens) {
 
         const fs::path recipes = folder_ / ("recipes-" + std::to_string(&c - cases));
         const auto saved = testing_support::runProgram(
-            {(testing_support::binaryDir() / "apps" / "cuvo-save").string(), "--recipes-dir",
-             recipes.string(), importLink},
+            {(testing_support::binaryDir() / "apps" / "cuvo-save").string(), "--yes",
+             "--recipes-dir", recipes.string(), importLink},
             testing_support::environmentWith({{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}}), 60s);
         EXPECT_EQ(saved.status, 0) << saved.errors;
         EXPECT_TRUE(fs::exists(recipes / fromSheet.draft.title / "recipe.json")) << saved.output;

@@ -277,9 +277,6 @@ TEST(DesktopHandoff, SaveInTheWindowOnADisplayKeepsTheRecipe) {
 TEST(DesktopHandoff, CancelBeforeTheReceiverTakesTheLinkWritesNothing) {
     inOwnProcess([] {
         testing_support::TemporaryDesktop desktop;
-        const fs::path runtime = desktop.folder() / "runtime";
-        fs::create_directory(runtime);
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
         const fs::path recipes = desktop.folder() / "recipes";
         // Named as the receiver is, so that the sheet waits for it as it waits for the receiver.
         const auto receiver = desktop.script(
@@ -291,7 +288,6 @@ TEST(DesktopHandoff, CancelBeforeTheReceiverTakesTheLinkWritesNothing) {
                                        " %u\nMimeType=x-scheme-handler/cuvo;\nNoDisplay=true\n");
         desktop.setDefault("x-scheme-handler/cuvo", "cuvo-save.desktop");
         desktop.applyToThisProcess();
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("CUVO_RECIPES_DIR", recipes.c_str(), 1);
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
         share_testing::application();

@@ -33,6 +33,8 @@ TemporaryDesktop::TemporaryDesktop() {
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "data" / "applications");
     fs::create_directories(folder_ / "config");
+    fs::create_directories(folder_ / "runtime");
+    fs::permissions(folder_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
 }
 
 TemporaryDesktop::~TemporaryDesktop() {
@@ -102,6 +104,7 @@ std::map<std::string, std::optional<std::string>> TemporaryDesktop::variables() 
         {"XDG_DATA_DIRS", dataFolders},
         {"XDG_CONFIG_DIRS", (folder_ / "no-system-config").string()},
         {"XDG_CURRENT_DESKTOP", std::nullopt},
+        {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()},
     };
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// A desktop of a test's own: XDG data and configuration homes in a temporary folder and no
-// system folders, so that only the applications a test installs there open anything.
+// A desktop of a test's own: XDG data and configuration homes and a runtime folder (where the
+// sheet's receipts go) in a temporary folder, and no system folders, so that only the
+// applications a test installs there open anything.
 //
 //     testing_support::TemporaryDesktop desktop;
 //     auto handler = desktop.script("handler", "printf '%s' \"$1\" > received\n");
