@@ -1,5 +1,6 @@
 #include "cuvo/platform/ChromiumBrowser.h"
 
+#include "HostLookup.h"
 #include "JsonEngine.h"
 #include "Pipe.h"
 #include "PollTimeout.h"
@@ -7,12 +8,14 @@
 #include "cuvo/platform/Process.h"
 #include "cuvo/platform/SystemError.h"
 #include "cuvo/platform/UniqueFd.h"
+#include "cuvo/platform/Url.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <poll.h>
 #include <unistd.h>
@@ -51,6 +54,14 @@ const char* const browserFlags[] = {
 
 // How often a wait looks at the thread's cancellation flag.
 constexpr auto cancellationCheckInterval = std::chrono::milliseconds(50);
+// How often a wait looks for the answers of host lookups while requests wait for them.
+constexpr auto hostLookupCheckInterval = std::chrono::milliseconds(5);
+// How Chromium words a request that is refused for its address, and one whose host has no
+// address (Fetch.failRequest's reasons).
+constexpr const char* addressRefusedReason = "AddressUnreachable";
+constexpr const char* notResolvedReason = "NameNotResolved";
+// Chromium's words for a page refused for its address.
+constexpr const char* addressRefusedError = "net::ERR_ADDRESS_UNREACHABLE";
 // A protocol message larger than this (a runaway document) ends the session.
 constexpr std::size_t maximumMessageSize = 256u << 20;
 // Chromium shows its own error page at addresses of this scheme.
@@ -124,16 +135,43 @@ struct ChromiumBrowser::Session {
     std::optional<std::string> committedUrl;
     std::optional<int> documentStatus;
 
+    // Refusing addresses on the user's own network (Options::refuseLocalNetwork).
+    bool refusesLocalNetwork = false;
+    NetworkAddress::Rule localNetworkRule;
+    Clock::duration hostLookupLimit{};
+    std::optional<std::string> refusedAddress; // the main frame's refusal since navigate()
+    // What a host (with its port) was found to be, kept for the session.
+    struct Verdict {
+        enum class Kind { allowed, refused, unresolved } kind = Kind::allowed;
+        std::string address; // the local address, when refused
+    };
+    std::map<std::string, Verdict> verdicts;
+    // Requests that wait for their host's lookup.
+    struct PausedRequest {
+        std::string id;
+        bool mainDocument = false; // the main frame's document
+    };
+    struct HostCheck {
+        std::string host;
+        int port = 0;
+        Clock::time_point since;
+        std::optional<HostLookup> lookup; // nothing while it could not be started yet
+        std::vector<PausedRequest> requests;
+    };
+    std::map<std::string, HostCheck> hostChecks;
+
     ~Session() { shutDown(); }
 
     void launch(const Options& options);
     void openPage(const Options& options, Clock::time_point deadline);
+    // Holds every request of the browser for judging (Options::refuseLocalNetwork).
+    void guardLocalNetwork(const Options& options, Clock::time_point deadline);
     void shutDown() noexcept;
 
     int send(const std::string& method, Message params, bool withSession, bool awaitReply);
     // send() for commands issued while handling the browser's messages: a browser that has
     // quit is noticed by the next wait instead.
-    int sendQuietly(const std::string& method, Message params);
+    int sendQuietly(const std::string& method, Message params, bool withSession = true);
     Message command(const std::string& method, Message params, bool withSession,
                     Clock::time_point deadline);
     std::optional<Message> reply(int id, Clock::time_point deadline);
@@ -142,6 +180,13 @@ struct ChromiumBrowser::Session {
     void dispatch(Message message);
     void handleEvent(const std::string& method, const Message& params);
     void navigationDidFail(const std::string& reason);
+    // Local-network refusals.
+    bool isLocal(const sockaddr& address) const;
+    void requestPaused(const Message& params);
+    void settleHostChecks();
+    void decide(const PausedRequest& request, const Verdict& verdict);
+    void checkRemoteAddress(const Message& response);
+    void refusePage(const std::string& address);
     // Waits until the blank document that follows a failure is back; whether it is.
     bool awaitBlankDocument(Clock::time_point deadline);
 };
@@ -192,8 +237,13 @@ void ChromiumBrowser::Session::launch(const Options& options) {
 }
 
 void ChromiumBrowser::Session::openPage(const Options& options, Clock::time_point deadline) {
+    Message contextParams = {{"disposeOnDetach", true}};
+    // Through a proxy a response's address would be the proxy's: refusing the user's own network
+    // goes without one.
+    if (options.refuseLocalNetwork)
+        contextParams["proxyServer"] = "direct://";
     const Message context =
-        command("Target.createBrowserContext", {{"disposeOnDetach", true}}, false, deadline);
+        command("Target.createBrowserContext", std::move(contextParams), false, deadline);
     const std::string contextId = stringMember(context, "browserContextId");
     // Nothing a page starts may land in the user's download folder.
     send("Browser.setDownloadBehavior", {{"behavior", "deny"}, {"browserContextId", contextId}},
@@ -260,9 +310,10 @@ int ChromiumBrowser::Session::send(const std::string& method, Message params, bo
     return id;
 }
 
-int ChromiumBrowser::Session::sendQuietly(const std::string& method, Message params) {
+int ChromiumBrowser::Session::sendQuietly(const std::string& method, Message params,
+                                          bool withSession) {
     try {
-        return send(method, std::move(params), true, false);
+        return send(method, std::move(params), withSession, false);
     } catch (const BrowserError&) {
         browserQuit = true;
         return -1;
@@ -301,9 +352,10 @@ std::optional<Message> ChromiumBrowser::Session::reply(int id, Clock::time_point
 
 void ChromiumBrowser::Session::pump(Clock::time_point deadline) {
     Cancellation::throwIfRequested();
-    // The cancellation flag cannot wake poll(): it is looked at between short slices.
-    const int slice =
-        std::min(pollTimeout(deadline), static_cast<int>(cancellationCheckInterval.count()));
+    // The cancellation flag cannot wake poll(): it is looked at between short slices; so are the
+    // answers of host lookups that requests wait for.
+    const auto interval = hostChecks.empty() ? cancellationCheckInterval : hostLookupCheckInterval;
+    const int slice = std::min(pollTimeout(deadline), static_cast<int>(interval.count()));
     pollfd ready{fromBrowser.get(), POLLIN, 0};
     const int count = ::poll(&ready, 1, slice);
     if (count < 0) {
@@ -314,6 +366,8 @@ void ChromiumBrowser::Session::pump(Clock::time_point deadline) {
     Cancellation::throwIfRequested();
     if (ready.revents != 0)
         readMessages();
+    if (!hostChecks.empty())
+        settleHostChecks();
 }
 
 void ChromiumBrowser::Session::readMessages() {
@@ -377,6 +431,8 @@ void ChromiumBrowser::Session::dispatch(Message message) {
     const Message params = message.value("params", Message::object());
     if (session == sessionId) {
         handleEvent(method, params);
+    } else if (method == "Fetch.requestPaused" && session.empty()) {
+        requestPaused(params);
     } else if (method == "Target.detachedFromTarget" &&
                stringMember(params, "sessionId") == sessionId) {
         loading = false; // the page is gone; evaluations fail from now on
@@ -406,7 +462,12 @@ void ChromiumBrowser::Session::handleEvent(const std::string& method, const Mess
     } else if (method == "Page.navigatedWithinDocument") {
         if (mainFrame && navigating && !navigationFailed)
             committedUrl = stringMember(params, "url");
+    } else if (method == "Network.requestWillBeSent") {
+        if (refusesLocalNetwork && params.contains("redirectResponse"))
+            checkRemoteAddress(params["redirectResponse"]);
     } else if (method == "Network.responseReceived") {
+        if (refusesLocalNetwork)
+            checkRemoteAddress(params.value("response", Message::object()));
         if (mainFrame && navigating && !navigationFailed &&
             stringMember(params, "type") == "Document") {
             const Message response = params.value("response", Message::object());
@@ -433,6 +494,134 @@ void ChromiumBrowser::Session::navigationDidFail(const std::string& reason) {
     loading = false;
     committedUrl.reset();
     blankCommand = sendQuietly("Page.navigate", {{"url", "about:blank"}});
+}
+
+void ChromiumBrowser::Session::guardLocalNetwork(const Options& options,
+                                                 Clock::time_point deadline) {
+    refusesLocalNetwork = true;
+    localNetworkRule = options.localNetworkRule;
+    hostLookupLimit = options.hostLookupLimit;
+    // On the browser's own session, every request of every page, frame and worker is held
+    // (Fetch.requestPaused without a session), before it is sent.
+    const Message everyRequest = {{"urlPattern", "*"}};
+    command("Fetch.enable", {{"patterns", Message::array({everyRequest})}}, false, deadline);
+}
+
+bool ChromiumBrowser::Session::isLocal(const sockaddr& address) const {
+    try {
+        return localNetworkRule ? localNetworkRule(address)
+                                : NetworkAddress::isLocalNetwork(address);
+    } catch (...) {
+        return true;
+    }
+}
+
+void ChromiumBrowser::Session::requestPaused(const Message& params) {
+    PausedRequest request;
+    request.id = stringMember(params, "requestId");
+    if (request.id.empty())
+        return;
+    request.mainDocument = stringMember(params, "resourceType") == "Document" &&
+                           stringMember(params, "frameId") == mainFrameId;
+    const std::optional<Url> url =
+        Url::parse(stringMember(params.value("request", Message::object()), "url"));
+    if (!url || !url->isWebAddress()) {
+        // data:, blob: and the like reach no address.
+        decide(request, {});
+        return;
+    }
+    const std::string host = url->host();
+    const int port = url->port();
+    const std::string key = host + " " + std::to_string(port);
+    if (const auto known = verdicts.find(key); known != verdicts.end()) {
+        decide(request, known->second);
+        return;
+    }
+    auto [check, added] = hostChecks.try_emplace(key);
+    if (added) {
+        check->second.host = host;
+        check->second.port = port;
+        check->second.since = Clock::now();
+    }
+    check->second.requests.push_back(std::move(request));
+    settleHostChecks();
+}
+
+void ChromiumBrowser::Session::settleHostChecks() {
+    const auto now = Clock::now();
+    for (auto check = hostChecks.begin(); check != hostChecks.end();) {
+        HostCheck& pending = check->second;
+        if (!pending.lookup)
+            pending.lookup = HostLookup::start(pending.host, pending.port);
+        const HostLookup::Outcome outcome =
+            pending.lookup ? pending.lookup->outcome() : HostLookup::Outcome::pending;
+        if (outcome == HostLookup::Outcome::pending && now - pending.since < hostLookupLimit) {
+            ++check;
+            continue;
+        }
+        // A host without addresses, or without an answer in time, is not let through: the
+        // browser's own lookup might find what this one did not.
+        Verdict verdict{Verdict::Kind::unresolved, {}};
+        if (outcome == HostLookup::Outcome::found) {
+            verdict.kind = Verdict::Kind::allowed;
+            for (const sockaddr_storage& address : pending.lookup->addresses())
+                if (isLocal(reinterpret_cast<const sockaddr&>(address))) {
+                    verdict = {Verdict::Kind::refused,
+                               NetworkAddress::text(reinterpret_cast<const sockaddr&>(address))};
+                    break;
+                }
+        }
+        verdicts[check->first] = verdict;
+        const std::vector<PausedRequest> requests = std::move(pending.requests);
+        check = hostChecks.erase(check);
+        for (const PausedRequest& request : requests)
+            decide(request, verdict);
+    }
+}
+
+void ChromiumBrowser::Session::decide(const PausedRequest& request, const Verdict& verdict) {
+    switch (verdict.kind) {
+    case Verdict::Kind::allowed:
+        sendQuietly("Fetch.continueRequest", {{"requestId", request.id}}, false);
+        break;
+    case Verdict::Kind::refused:
+        sendQuietly("Fetch.failRequest",
+                    {{"requestId", request.id}, {"errorReason", addressRefusedReason}}, false);
+        if (request.mainDocument)
+            refusePage(verdict.address);
+        break;
+    case Verdict::Kind::unresolved:
+        sendQuietly("Fetch.failRequest",
+                    {{"requestId", request.id}, {"errorReason", notResolvedReason}}, false);
+        break;
+    }
+}
+
+// The browser looks a host up again itself, and may be answered differently (DNS rebinding): the
+// address that a response really came from is judged too.
+void ChromiumBrowser::Session::checkRemoteAddress(const Message& response) {
+    const std::string remote = stringMember(response, "remoteIPAddress");
+    if (remote.empty())
+        return; // from a cache, a service worker, a data: address
+    int port = 0;
+    if (const auto found = response.find("remotePort");
+        found != response.end() && found->is_number_integer())
+        port = found->get<int>();
+    const std::optional<sockaddr_storage> address = NetworkAddress::numeric(remote, port);
+    if (!address) {
+        refusePage(remote);
+        return;
+    }
+    const sockaddr& judged = reinterpret_cast<const sockaddr&>(*address);
+    if (isLocal(judged))
+        refusePage(NetworkAddress::text(judged));
+}
+
+void ChromiumBrowser::Session::refusePage(const std::string& address) {
+    if (!navigating || navigationFailed)
+        return; // a page that has failed already is blank
+    refusedAddress = address;
+    navigationDidFail(addressRefusedError);
 }
 
 bool ChromiumBrowser::Session::awaitBlankDocument(Clock::time_point deadline) {
@@ -465,6 +654,8 @@ ChromiumBrowser::ChromiumBrowser(Options options) : session_(std::make_unique<Se
     const auto deadline = Clock::now() + options.startLimit;
     s.launch(options);
     s.openPage(options, deadline);
+    if (options.refuseLocalNetwork)
+        s.guardLocalNetwork(options, deadline);
 }
 
 ChromiumBrowser::~ChromiumBrowser() = default;
@@ -481,6 +672,7 @@ void ChromiumBrowser::navigate(const std::string& url) {
     s.navigationError.clear();
     s.committedUrl.reset();
     s.documentStatus.reset();
+    s.refusedAddress.reset();
     s.loading = true;
     s.navigateCommand = s.send("Page.navigate", {{"url", url}}, true, false);
 }
@@ -498,6 +690,10 @@ std::optional<std::string> ChromiumBrowser::navigationError() const {
     if (!session_->navigationFailed || !session_->navigateAnswered)
         return std::nullopt;
     return session_->navigationError;
+}
+
+std::optional<std::string> ChromiumBrowser::refusedAddress() const {
+    return session_->refusedAddress;
 }
 
 std::optional<int> ChromiumBrowser::documentStatus() const {

@@ -8,8 +8,11 @@
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <netinet/in.h>
 #include <optional>
+#include <sys/socket.h>
 #include <utility>
+#include <vector>
 
 namespace cuvo::platform {
 
@@ -49,6 +52,41 @@ int checkCancellation(void* context, curl_off_t, curl_off_t, curl_off_t, curl_of
         return 1; // aborts the transfer
     }
     return 0;
+}
+
+// Refuses connections to addresses on the user's own network, when a GET asks for that.
+struct LocalNetworkGuard {
+    NetworkAddress::Rule isLocal;
+    std::vector<std::string> refused; // the refused addresses, in the order they were tried
+};
+
+bool isRefused(LocalNetworkGuard& guard, const curl_sockaddr& address) {
+    const bool known = (address.family == AF_INET && address.addrlen >= sizeof(sockaddr_in)) ||
+                       (address.family == AF_INET6 && address.addrlen >= sizeof(sockaddr_in6));
+    if (!known)
+        return true; // no Internet address: nothing a web link may reach
+    try {
+        return guard.isLocal ? guard.isLocal(address.addr)
+                             : NetworkAddress::isLocalNetwork(address.addr);
+    } catch (...) {
+        return true; // nothing may be thrown through libcurl
+    }
+}
+
+// libcurl asks for each socket it connects with, with the address it is about to connect to: the
+// resolved address of the host (or each one in turn, when it has several), on every hop of the
+// redirects. A refused address gives no socket, which libcurl takes as a failed attempt at it.
+curl_socket_t openSocket(void* context, curlsocktype purpose, curl_sockaddr* address) {
+    auto& guard = *static_cast<LocalNetworkGuard*>(context);
+    if (purpose != CURLSOCKTYPE_IPCXN || isRefused(guard, *address)) {
+        try {
+            guard.refused.push_back(NetworkAddress::text(address->addr));
+        } catch (...) {
+        }
+        return CURL_SOCKET_BAD;
+    }
+    // Closed on exec: other threads may start programs meanwhile.
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 struct EasyCleanup {
@@ -132,8 +170,10 @@ namespace {
 
 // One transfer: a GET, or a POST of `postBody`. A positive `totalSeconds` also bounds the whole
 // exchange, however steadily data arrives.
+// `guard`, when given, refuses addresses on the user's own network.
 Response perform(const Url& url, const Headers& headers, const std::string* postBody,
-                 double timeoutSeconds, double totalSeconds, std::size_t bodyLimit) {
+                 double timeoutSeconds, double totalSeconds, std::size_t bodyLimit,
+                 LocalNetworkGuard* guard = nullptr) {
     if (!url.isWebAddress())
         refuseScheme(url.scheme());
     initialise();
@@ -190,6 +230,13 @@ Response perform(const Url& url, const Headers& headers, const std::string* post
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkCancellation);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+    if (guard) {
+        curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+        curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, guard);
+        // Through a proxy the connection would be the proxy's, and the proxy would reach the
+        // server: the address judged must be the server's own.
+        curl_easy_setopt(handle, CURLOPT_PROXY, "");
+    }
 
     const CURLcode code = curl_easy_perform(handle);
     if (code != CURLE_OK) {
@@ -207,6 +254,10 @@ Response perform(const Url& url, const Headers& headers, const std::string* post
             curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &target);
             refuseScheme(target ? schemeOf(target) : std::string());
         }
+        if (guard && !guard->refused.empty() && code == CURLE_COULDNT_CONNECT)
+            // Every address left to try was refused. libcurl's own text would blame the server.
+            throw Error(Error::Reason::localNetwork,
+                        NetworkAddress::refusal(guard->refused.front()));
         long osError = 0;
         curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osError);
         throw Error(
@@ -226,6 +277,16 @@ Response perform(const Url& url, const Headers& headers, const std::string* post
 
 Response get(const Url& url, const Headers& headers, double timeoutSeconds, double totalSeconds) {
     return perform(url, headers, nullptr, timeoutSeconds, totalSeconds, maximumBodySize);
+}
+
+Response get(const Url& url, const Headers& headers, double timeoutSeconds,
+             const GetOptions& options) {
+    if (!options.refuseLocalNetwork)
+        return perform(url, headers, nullptr, timeoutSeconds, options.totalSeconds,
+                       maximumBodySize);
+    LocalNetworkGuard guard{options.localNetworkRule, {}};
+    return perform(url, headers, nullptr, timeoutSeconds, options.totalSeconds, maximumBodySize,
+                   &guard);
 }
 
 Response post(const Url& url, const Headers& headers, const std::string& body,

@@ -273,6 +273,26 @@ std::string Url::host() const {
     return handle ? getPart(handle.get(), CURLUPART_HOST) : std::string();
 }
 
+int Url::port() const {
+    if (isOpaque(text_))
+        return 0;
+    UrlHandle handle = handleFor(text_);
+    char* value = nullptr;
+    if (!handle ||
+        curl_url_get(handle.get(), CURLUPART_PORT, &value, CURLU_DEFAULT_PORT) != CURLUE_OK ||
+        !value)
+        return 0;
+    const std::string digits(value);
+    curl_free(value);
+    int port = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9' || port > 65535)
+            return 0;
+        port = port * 10 + (c - '0');
+    }
+    return port <= 65535 ? port : 0;
+}
+
 std::vector<std::pair<std::string, std::string>> Url::queryItems() const {
     std::vector<std::pair<std::string, std::string>> items;
     std::string query;

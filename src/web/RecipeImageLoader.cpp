@@ -6,6 +6,12 @@
 namespace cuvo::web::RecipeImageLoader {
 
 void loadImage(model::RecipeDraft& draft, double timeoutSeconds) {
+    Options options;
+    options.timeoutSeconds = timeoutSeconds;
+    loadImage(draft, options);
+}
+
+void loadImage(model::RecipeDraft& draft, const Options& options) {
     if (draft.imageData || !draft.imageURL)
         return;
     // The page goes along as the referring page: many sites serve their photos only to it.
@@ -15,7 +21,10 @@ void loadImage(model::RecipeDraft& draft, double timeoutSeconds) {
         headers.emplace_back("Referer", draft.sourceURL->absoluteString());
     std::string body;
     try {
-        body = platform::Http::get(*draft.imageURL, headers, timeoutSeconds).body;
+        platform::Http::GetOptions transfer;
+        transfer.refuseLocalNetwork = options.refuseLocalNetwork;
+        transfer.localNetworkRule = options.localNetworkRule;
+        body = platform::Http::get(*draft.imageURL, headers, options.timeoutSeconds, transfer).body;
     } catch (const std::exception&) {
         return; // the draft simply stays without a photo
     }

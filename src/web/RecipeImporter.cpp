@@ -93,10 +93,14 @@ bool isDocumentFile(std::string_view body) {
 
 // One request and one parse. Transport errors (refused, unknown host, TLS, too many redirects,
 // time-outs, other schemes) propagate unchanged: a browser at the same address meets them too.
-Download download(const platform::Url& address, double timeoutSeconds, double deadlineSeconds) {
+Download download(const platform::Url& address, const FetchOptions& options) {
+    platform::Http::GetOptions transfer;
+    transfer.totalSeconds = options.downloadDeadlineSeconds;
+    transfer.refuseLocalNetwork = options.refuseLocalNetwork;
+    transfer.localNetworkRule = options.localNetworkRule;
     const platform::Http::Response response = platform::Http::get(
         address, {{"User-Agent", platform::Http::browserUserAgent}, {"Accept", pageAccept}},
-        timeoutSeconds, deadlineSeconds);
+        options.downloadTimeoutSeconds, transfer);
     Download result;
     if (response.status < 200 || response.status > 299) {
         result.error =
@@ -122,7 +126,11 @@ void tell(const FetchOptions& options, FetchStep step) {
 model::RecipeDraft withPhoto(model::RecipeDraft draft, const FetchOptions& options) {
     if (draft.imageURL && !draft.imageData)
         tell(options, FetchStep::loadingPhoto);
-    RecipeImageLoader::loadImage(draft, options.photoTimeoutSeconds);
+    RecipeImageLoader::Options photo;
+    photo.timeoutSeconds = options.photoTimeoutSeconds;
+    photo.refuseLocalNetwork = options.refuseLocalNetwork;
+    photo.localNetworkRule = options.localNetworkRule;
+    RecipeImageLoader::loadImage(draft, photo);
     platform::Cancellation::throwIfRequested();
     return draft;
 }
@@ -263,8 +271,7 @@ model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& 
     tell(options, FetchStep::downloading);
     Download downloaded;
     try {
-        downloaded =
-            download(address, options.downloadTimeoutSeconds, options.downloadDeadlineSeconds);
+        downloaded = download(address, options);
     } catch (const platform::Http::Error&) {
         platform::Cancellation::throwIfRequested();
         throw;
@@ -278,9 +285,13 @@ model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& 
 
     // Scripts may build the recipe: render the requested address (not where the download ended).
     tell(options, FetchStep::rendering);
+    std::exception_ptr refusal; // the rendering reached for the user's own network
     try {
+        WebPageLoader::Options rendering;
+        rendering.refuseLocalNetwork = options.refuseLocalNetwork;
+        rendering.localNetworkRule = options.localNetworkRule;
         const WebPageLoader::RenderedPage page =
-            WebPageLoader::html(address, options.renderTimeout);
+            WebPageLoader::html(address, options.renderTimeout, rendering);
         model::RecipeDraft rendered = parse(page.html, page.url);
         // Drafts are not merged. An incomplete rendering replaces neither a downloaded draft nor
         // the site's refusal: only a browser that is served the whole recipe outdoes those.
@@ -288,13 +299,17 @@ model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& 
             best = std::move(rendered);
     } catch (const platform::Cancellation::Cancelled&) {
         throw;
+    } catch (const LocalNetworkRefused&) {
+        refusal = std::current_exception();
     } catch (const std::exception&) {
         // The rendering is only a second chance: its failures are not reported.
     }
     platform::Cancellation::throwIfRequested();
     if (best)
         return withPhoto(std::move(*best), options);
-    std::rethrow_exception(downloaded.error);
+    // A page that reached for the user's own network is told so rather than what the download
+    // lacked.
+    std::rethrow_exception(refusal ? refusal : downloaded.error);
 }
 
 } // namespace RecipeImporter

@@ -3,6 +3,7 @@
 #include "cuvo/model/RecipeImportError.h"
 #include "cuvo/platform/ChromiumBrowser.h"
 #include "cuvo/platform/Json.h"
+#include "cuvo/platform/NetworkAddress.h"
 
 #include <algorithm>
 
@@ -34,11 +35,15 @@ platform::Url pageAddress(const platform::ChromiumBrowser& browser,
 
 bool hasFailed(const platform::ChromiumBrowser& browser) {
     const auto status = browser.documentStatus();
-    return (status && *status >= firstErrorStatus) || browser.navigationError();
+    return (status && *status >= firstErrorStatus) || browser.navigationError() ||
+           browser.refusedAddress();
 }
 
-// The document's status goes first: Chromium may also fail the navigation of an error page.
+// A refusal goes first: the page is blank then, whatever its status was. Then the document's
+// status: Chromium may also fail the navigation of an error page.
 void throwIfFailed(const platform::ChromiumBrowser& browser) {
+    if (const auto address = browser.refusedAddress())
+        throw LocalNetworkRefused(platform::NetworkAddress::refusal(*address));
     if (const auto status = browser.documentStatus(); status && *status >= firstErrorStatus)
         throw model::RecipeImportError::badResponse(*status);
     if (const auto error = browser.navigationError())
@@ -48,10 +53,13 @@ void throwIfFailed(const platform::ChromiumBrowser& browser) {
 
 } // namespace
 
-RenderedPage html(const platform::Url& url, Clock::duration timeout) {
+RenderedPage html(const platform::Url& url, Clock::duration timeout, const Options& options) {
     if (!url.isWebAddress())
         throw PageNotShown("Only http and https pages are loaded, not “" + url.scheme() + "”.");
-    platform::ChromiumBrowser browser;
+    platform::ChromiumBrowser::Options browserOptions;
+    browserOptions.refuseLocalNetwork = options.refuseLocalNetwork;
+    browserOptions.localNetworkRule = options.localNetworkRule;
+    platform::ChromiumBrowser browser(browserOptions);
     browser.navigate(url.absoluteString());
 
     const auto deadline = Clock::now() + timeout;
@@ -64,6 +72,10 @@ RenderedPage html(const platform::Url& url, Clock::duration timeout) {
             continue;
         const auto result = browser.evaluate(std::string(snapshotScript),
                                              std::max(deadline, Clock::now()) + evaluationGrace);
+        // A response from the user's own network that came while the snapshot was taken
+        // refuses the page: what the snapshot holds may come from there.
+        if (const auto address = browser.refusedAddress())
+            throw LocalNetworkRefused(platform::NetworkAddress::refusal(*address));
         const platform::JsonArray* values = result ? result->asArray() : nullptr;
         if (!values || values->size() != 3)
             continue;

@@ -71,6 +71,12 @@ TEST(Url, Components) {
     EXPECT_EQ(url.scheme(), "https");
     EXPECT_TRUE(url.isWebAddress());
     EXPECT_EQ(url.host(), "Example.com");
+    EXPECT_EQ(url.port(), 8080);
+    EXPECT_EQ(platform::Url::parse("https://example.com/")->port(), 443);
+    EXPECT_EQ(platform::Url::parse("http://example.com/")->port(), 80);
+    EXPECT_EQ(platform::Url::parse("http://[::1]:81/")->host(), "[::1]");
+    EXPECT_EQ(platform::Url::parse("http://[::1]:81/")->port(), 81);
+    EXPECT_EQ(platform::Url::parse("mailto:cook@example.com")->port(), 0);
     EXPECT_FALSE(platform::Url::parse("file:///tmp/x")->isWebAddress());
     EXPECT_EQ(platform::Url::parse("file:///tmp/x")->host(), "");
     auto mail = *platform::Url::parse("MailTo:cook@example.com?subject=Soup%20tonight&body=a+b#x");

@@ -76,6 +76,7 @@ HttpReply HttpReply::dropped(std::string chunk, int count) {
 struct LoopbackServer::State {
     httplib::Server server;
     std::thread thread;
+    std::string host;
     int port = 0;
 
     mutable std::mutex mutex;
@@ -152,16 +153,17 @@ struct LoopbackServer::State {
     }
 };
 
-LoopbackServer::LoopbackServer() : state_(std::make_shared<State>()) {
+LoopbackServer::LoopbackServer(std::string host) : state_(std::make_shared<State>()) {
     State* state = state_.get();
+    state->host = std::move(host);
     auto handle = [state](const httplib::Request& request, httplib::Response& response) {
         state->handle(request, response);
     };
     state->server.Get(".*", handle);
     state->server.Post(".*", handle);
-    state->port = state->server.bind_to_any_port("127.0.0.1");
+    state->port = state->server.bind_to_any_port(state->host);
     if (state->port <= 0)
-        throw std::runtime_error("The loopback server could not listen on 127.0.0.1.");
+        throw std::runtime_error("The loopback server could not listen on " + state->host + ".");
     state->thread = std::thread([state] { state->server.listen_after_bind(); });
     // stop() only takes effect once the server runs: wait for it.
     while (!state->server.is_running())
@@ -193,7 +195,9 @@ int LoopbackServer::port() const {
 }
 
 std::string LoopbackServer::url(const std::string& pathAndQuery) const {
-    return "http://127.0.0.1:" + std::to_string(state_->port) + pathAndQuery;
+    const bool ipv6 = state_->host.find(':') != std::string::npos;
+    return "http://" + (ipv6 ? "[" + state_->host + "]" : state_->host) + ":" +
+           std::to_string(state_->port) + pathAndQuery;
 }
 
 platform::Url LoopbackServer::address(const std::string& pathAndQuery) const {

@@ -1,7 +1,7 @@
 #pragma once
 
-// An HTTP server inside the test process, on 127.0.0.1 and a port that the system picks, for
-// tests that fetch over the network without leaving the machine.
+// An HTTP server inside the test process, on 127.0.0.1 (or another loopback address) and a port
+// that the system picks, for tests that fetch over the network without leaving the machine.
 //
 //     testing_support::LoopbackServer server;
 //     server.on("/recipe", [](const testing_support::HttpRequest& request) {
@@ -73,8 +73,9 @@ class LoopbackServer {
 public:
     using Handler = std::function<HttpReply(const HttpRequest&)>;
 
-    // Starts listening; throws std::runtime_error if no port can be had.
-    LoopbackServer();
+    // Starts listening on `host` ("127.0.0.1", "127.0.0.2", "::1"); throws std::runtime_error if
+    // no port can be had.
+    explicit LoopbackServer(std::string host = "127.0.0.1");
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -86,7 +87,8 @@ public:
     void on(const std::string& path, HttpReply reply);
 
     int port() const;
-    // "http://127.0.0.1:PORT" followed by `pathAndQuery` (which starts with "/").
+    // "http://127.0.0.1:PORT" ("http://[::1]:PORT") followed by `pathAndQuery` (which starts
+    // with "/").
     std::string url(const std::string& pathAndQuery) const;
     // The same as a Url value.
     cuvo::platform::Url address(const std::string& pathAndQuery) const;

@@ -12,8 +12,14 @@
 // A navigation that fails leaves the page with a blank document, as an off-screen view that
 // keeps its previous, empty document would: Chromium's own error page is never shown to
 // callers, who learn of the failure from navigationError().
+//
+// With `refuseLocalNetwork`, no request of the page reaches an address on the user's own network
+// (NetworkAddress): every request the browser makes is held until its host has been looked up,
+// and failed when an address of it is local; a response that came from a local address all the
+// same (the name answered differently when the browser looked it up itself) fails the page.
 
 #include "cuvo/platform/Json.h"
+#include "cuvo/platform/NetworkAddress.h"
 
 #include <chrono>
 #include <filesystem>
@@ -40,6 +46,21 @@ struct ChromiumBrowserOptions {
     // How long the browser may take to start and open its page (long: a busy machine is slow
     // to start a browser).
     std::chrono::steady_clock::duration startLimit = std::chrono::seconds(30);
+    // Refuses every request to an address on the user's own network (NetworkAddress::
+    // isLocalNetwork), for everything the page loads: its document, the redirects, subresources,
+    // frames, workers' requests and navigations that scripts start. A request waits until its
+    // host has been looked up (at most `hostLookupLimit`): it fails (net::ERR_ADDRESS_UNREACHABLE)
+    // when any of the host's addresses is local, and also (net::ERR_NAME_NOT_RESOLVED) when the
+    // host has no address or no answer came in time. A response that came from a local address
+    // all the same fails the page. The main frame's refusal is told by refusedAddress(). The
+    // browser uses no proxy then, so that the address judged is the server's own. Not covered:
+    // WebSocket and WebRTC connections, which the browser does not hand over for judging.
+    bool refuseLocalNetwork = false;
+    // Which addresses count as the user's own network when they are refused; empty:
+    // NetworkAddress::isLocalNetwork. It is asked on the browser's protocol thread. Tests only.
+    NetworkAddress::Rule localNetworkRule;
+    // How long a request waits for its host to be looked up before it fails.
+    std::chrono::steady_clock::duration hostLookupLimit = std::chrono::seconds(5);
 };
 
 class ChromiumBrowser {
@@ -69,6 +90,13 @@ public:
     // "net::ERR_ABORTED" for a download); empty when it gave none. Nothing while it has not
     // failed.
     std::optional<std::string> navigationError() const;
+
+    // With `refuseLocalNetwork`: the address on the user's own network that the main frame's
+    // navigation was refused at ("192.168.77.1", as NetworkAddress::text gives it), the requested
+    // page's, a redirect's, or one that a script navigated to, or the local address that a
+    // response of the page came from; the page has failed then (navigationError() gives
+    // Chromium's words). Nothing while nothing was refused since the last navigate().
+    std::optional<std::string> refusedAddress() const;
 
     // The HTTP status that the main frame's document came with (the last response of its
     // redirects; a document that a script navigated to replaces it). Nothing before its response

@@ -2,8 +2,11 @@
 
 // HTTP GET over libcurl. Only http and https addresses are fetched, also after a redirect: an
 // address of another scheme (file:, ftp:, …) would read local files or other services into a
-// draft. Transfers on a thread with a `Cancellation::Scope` end when its flag is set.
+// draft. Transfers on a thread with a `Cancellation::Scope` end when its flag is set. A GET may
+// also refuse addresses on the user's own network (NetworkAddress), judged on the address that
+// each connection is really made to.
 
+#include "cuvo/platform/NetworkAddress.h"
 #include "cuvo/platform/Url.h"
 
 #include <cstddef>
@@ -42,6 +45,8 @@ public:
         tooLarge,          // body over `maximumBodySize`
         cancelled,         // the thread's cancellation flag was set
         unsupportedScheme, // not http or https, at the start or after a redirect
+        localNetwork,      // no connection was made, and an address to connect to was refused
+                           // as on the user's own network (GetOptions::refuseLocalNetwork)
     };
     Error(Reason reason, const std::string& message, std::string detail = {})
         : std::runtime_error(message), reason_(reason), detail_(std::move(detail)) {}
@@ -61,12 +66,32 @@ inline constexpr const char* browserUserAgent =
     "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
     "Version/18.0 Safari/605.1.15";
 
+struct GetOptions {
+    // Bounds the whole transfer, redirects and all.
+    double totalSeconds = longestDownloadSeconds;
+    // Refuses every connection to an address on the user's own network
+    // (NetworkAddress::isLocalNetwork): the address judged is the one the connection is about to
+    // be made to, after the host was resolved, however it was written ("127.1", "2130706433",
+    // "[::ffff:127.0.0.1]"), on every hop of the redirects. When a host has several addresses,
+    // the refused ones are passed over and another is tried; when none is left, the GET fails with
+    // `localNetwork`, whose what() names the first refused address. No proxy is used then (not
+    // even one the environment names), so that the address judged is the server's own. Off by
+    // default: an address that the user typed or shared may well be on their own network.
+    bool refuseLocalNetwork = false;
+    // Which addresses count as the user's own network when they are refused; empty:
+    // NetworkAddress::isLocalNetwork. Tests only.
+    NetworkAddress::Rule localNetworkRule;
+};
+
 // GETs `url` with the given header fields, following redirects. `timeoutSeconds` is the longest
 // wait for data: for the connection, and then between arrivals of data; `totalSeconds` bounds the
 // whole transfer, redirects and all. Throws `Http::Error` (`timedOut` past either bound); any
 // status code is a response.
 Response get(const Url& url, const Headers& headers, double timeoutSeconds,
              double totalSeconds = longestDownloadSeconds);
+// The same with the options above.
+Response get(const Url& url, const Headers& headers, double timeoutSeconds,
+             const GetOptions& options);
 
 // POSTs `body` to `url` with the given header fields. `timeoutSeconds` bounds the whole exchange
 // (the wait for an answer that is computed before it is sent, such as a language model's); a

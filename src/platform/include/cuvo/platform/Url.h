@@ -29,6 +29,9 @@ public:
     const std::string& absoluteString() const { return text_; }
     std::string scheme() const; // lower case
     std::string host() const;   // as written (not percent-decoded); empty when there is none
+    // The port, the scheme's default when none is written (80 for http, 443 for https); 0 when
+    // there is neither.
+    int port() const;
     // Query items with their values decoded as a URL-components parser does ("+" stays "+").
     std::vector<std::pair<std::string, std::string>> queryItems() const;
     bool isWebAddress() const; // scheme http or https

@@ -3,15 +3,16 @@
 // Where the recipe folder is: the command line, the environment, the configuration file, or
 // the default under the user's data folder.
 
+#include "cuvo/store/ConfigFile.h"
+
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 
 namespace cuvo::store::RecipesLocation {
 
 // Looks up an environment variable; nothing when unset. Tests pass their own.
-using Environment = std::function<std::optional<std::string>(const std::string& name)>;
+using Environment = ConfigFile::Environment;
 Environment processEnvironment(); // std::getenv
 
 // Where recipes go, the first that applies: `flag` (--recipes-dir), CUVO_RECIPES_DIR, the last

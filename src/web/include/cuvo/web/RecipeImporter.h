@@ -5,6 +5,7 @@
 // its visible text where those leave ingredients or steps out.
 
 #include "cuvo/model/RecipeDraft.h"
+#include "cuvo/platform/NetworkAddress.h"
 #include "cuvo/platform/Url.h"
 
 #include <chrono>
@@ -30,6 +31,17 @@ struct FetchOptions {
     double photoTimeoutSeconds = 30;
     // Told before each step; runs on the importing thread. May be empty.
     std::function<void(FetchStep)> progress;
+    // Refuses addresses on the user's own network (platform::NetworkAddress::isLocalNetwork),
+    // judged on the addresses really connected to, on every redirect: for the download
+    // (platform::Http::Error with reason `localNetwork`, whose what() is "Cuvo doesn't import
+    // from addresses on your own network (192.168.77.1)."), for the rendering (every request of
+    // the page) and for the photo (not loaded: the draft has none). For imports that a web link
+    // started. Off by default: addresses that the user typed or shared may well be on their own
+    // network.
+    bool refuseLocalNetwork = false;
+    // Which addresses count as the user's own network when they are refused; empty:
+    // platform::NetworkAddress::isLocalNetwork. Tests only.
+    platform::NetworkAddress::Rule localNetworkRule;
 };
 
 // Downloads the page, parses it, renders it off-screen when the download gives no complete
@@ -37,7 +49,9 @@ struct FetchOptions {
 // only with a complete recipe. Nothing is rendered when the download failed on its way (refused,
 // unknown host, TLS, too many redirects, a time-out, not http or https: a browser would fail the
 // same way) or brought a picture or a PDF. Throws the download's error when neither way gives a
-// draft, and Cancellation::Cancelled when the thread's cancellation flag is set.
+// draft (the rendering's refusal of the user's own network instead, a LocalNetworkRefused, when
+// the rendering reached for it), and Cancellation::Cancelled when the thread's cancellation flag
+// is set.
 model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& options = {});
 
 // The draft that the page's HTML gives, `pageURL` being its address (the draft's source and the

@@ -8,6 +8,7 @@
 // calling thread (the import's worker thread); a set cancellation flag
 // (platform/Cancellation.h) ends it at the next wait.
 
+#include "cuvo/platform/NetworkAddress.h"
 #include "cuvo/platform/Url.h"
 
 #include <chrono>
@@ -29,6 +30,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The page, a redirect or a navigation that its scripts started would have reached an address on
+// the user's own network, which the loader was told to refuse. what() is
+// platform::NetworkAddress::refusal: "Cuvo doesn't import from addresses on your own network
+// (192.168.77.1)."
+class LocalNetworkRefused : public PageNotShown {
+public:
+    using PageNotShown::PageNotShown;
+};
+
 namespace WebPageLoader {
 
 struct RenderedPage {
@@ -44,13 +54,25 @@ inline constexpr std::string_view snapshotScript =
 // Snapshots are taken this often once the page has finished loading.
 inline constexpr std::chrono::milliseconds pollInterval{500};
 
+struct Options {
+    // Refuses every request of the page to an address on the user's own network
+    // (platform::ChromiumBrowserOptions::refuseLocalNetwork): a refused page throws
+    // LocalNetworkRefused; refused subresources simply fail.
+    bool refuseLocalNetwork = false;
+    // Which addresses count as the user's own network when they are refused; empty:
+    // platform::NetworkAddress::isLocalNetwork. Tests only.
+    platform::NetworkAddress::Rule localNetworkRule;
+};
+
 // Loads `url` (http or https) and polls it until `timeout` has passed since loading began.
 // Throws RecipeImportError::badResponse when the page's document came with an HTTP error status;
 // PageNotShown for another scheme (before any browser starts), a failed navigation (refused,
 // unknown host, TLS, too many redirects, a download) or a document that is not HTML (a picture,
-// a PDF); RequestTimedOut when no snapshot was taken by the deadline; BrowserError when the
+// a PDF); LocalNetworkRefused when `options` refuse the user's own network and the page reached
+// for it; RequestTimedOut when no snapshot was taken by the deadline; BrowserError when the
 // browser cannot be started or quits; Cancellation::Cancelled when the import is cancelled.
-RenderedPage html(const platform::Url& url, std::chrono::steady_clock::duration timeout);
+RenderedPage html(const platform::Url& url, std::chrono::steady_clock::duration timeout,
+                  const Options& options = {});
 
 } // namespace WebPageLoader
 
