@@ -15,6 +15,7 @@
 #include "cuvo/platform/Process.h"
 #include "cuvo/platform/RuntimeFolder.h"
 #include "cuvo/platform/SystemError.h"
+#include "cuvo/store/LinkImports.h"
 #include "cuvo/store/RecipeFolder.h"
 #include "cuvo/store/RecipesLocation.h"
 
@@ -138,7 +139,8 @@ model::RecipeDraft draftOf(const model::ReceivedLink::Content& content) {
             notice.emplace(link->page.absoluteString());
     }
     import::StandardImporter importer(std::move(options));
-    const import::SharedItem item = import::SharedLink{content, false /*LOCALNET*/};
+    const import::SharedItem item = import::SharedLink{
+        content, store::LinkImports::allowLocalNetwork(store::ConfigFile::processEnvironment())};
     return import::ImportRun::run(std::span(&item, 1), importer).draft;
 }
 

@@ -8,6 +8,7 @@
 #include "cuvo/import/StandardImporter.h"
 #include "cuvo/share/ShareViewController.h"
 #include "cuvo/share/SheetContent.h"
+#include "cuvo/store/LinkImports.h"
 
 #include <QApplication>
 #include <QDir>
@@ -172,7 +173,9 @@ std::vector<import::SharedItem> chosenFiles() {
 int main(int argc, char** argv) {
     apps::Arguments arguments;
     try {
-        arguments = apps::Arguments::parse(std::vector<std::string>(argv + 1, argv + argc));
+        arguments = apps::Arguments::parse(
+            std::vector<std::string>(argv + 1, argv + argc),
+            store::LinkImports::allowLocalNetwork(store::ConfigFile::processEnvironment()));
     } catch (const apps::CommandLine::UsageError& error) {
         std::cerr << "cuvo-share: " << error.what() << "\n\n" << apps::usageText;
         return usageError;

@@ -55,7 +55,7 @@ void StandardImporter::loadImage(model::RecipeDraft& draft) {
 
 model::RecipeDraft StandardImporter::fetchDraft(const platform::Url& address, Reach reach) {
     web::RecipeImporter::FetchOptions options;
-    (void)reach;
+    options.refuseLocalNetwork = reach == Reach::publicAddresses;
     options.progress = options_.fetchProgress;
     return web::RecipeImporter::fetchDraft(address, options);
 }

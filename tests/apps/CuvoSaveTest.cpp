@@ -115,6 +115,14 @@ protected:
 
     fs::path defaultRecipes() const { return home_ / "data" / "cuvo" / "recipes"; }
 
+    // The setting of people who keep recipes on a server of their own: the tests' servers are on
+    // loopback addresses.
+    void allowLinksIntoTheLocalNetwork() const {
+        fs::create_directories(home_ / "config" / "cuvo");
+        std::ofstream(home_ / "config" / "cuvo" / "cuvo.conf")
+            << "link-imports-from-local-network = yes\n";
+    }
+
     testing_support::TemporaryFolder folder_{"cuvo-save-test"};
     const fs::path& home_ = folder_.path();
     testing_support::TemporaryFolder runtimeFolder_{"cuvo-save-runtime"};
@@ -225,13 +233,26 @@ TEST_F(CuvoSave, AFolderThatCannotBeWrittenIsAClearErrorWithNothingHalfWritten) 
     EXPECT_TRUE(outcome.output.empty());
 }
 
+// An import link is any web page's to make: its page is not fetched from the user's own network
+// (the test server's loopback address), unless the configuration allows it.
 TEST_F(CuvoSave, ImportsThePageOfAnImportLink) {
     testing_support::LoopbackServer server;
     server.on("/tart", [](const testing_support::HttpRequest&) {
         return testing_support::HttpReply::html(completePage);
     });
     const auto page = platform::Url::parse(server.url("/tart"));
-    auto outcome = save({model::ImportLink::url(*page)->absoluteString()});
+    const std::string link = model::ImportLink::url(*page)->absoluteString();
+    const auto refused = save({link});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(
+        refused.errors.find("Cuvo doesn't import from addresses on your own network (127.0.0.1)."),
+        std::string::npos)
+        << refused.errors;
+    EXPECT_TRUE(server.requests("/tart").empty()) << "nothing reached the server";
+    EXPECT_TRUE(entries(defaultRecipes()).empty());
+
+    allowLinksIntoTheLocalNetwork();
+    auto outcome = save({link});
     ASSERT_EQ(outcome.status, 0) << outcome.errors;
     const auto recipe = jsonFile(defaultRecipes() / "Lemon Tart" / "recipe.json");
     EXPECT_EQ(textAt(recipe, "url"), server.url("/tart"));
@@ -326,6 +347,7 @@ TEST_F(CuvoSave, AFailureIsShownOnTheDesktopWhenNobodyReadsStandardError) {
     testing_support::FakeNotificationServer server(bus.address());
     testing_support::LoopbackServer web;
     web.on("/gone", testing_support::HttpReply::html("<h1>Gone</h1>", 404));
+    allowLinksIntoTheLocalNetwork();
     // Shows a link that a page sent while the test holds this.
     const platform::UniqueFd otherLink(
         ::open((receipts() / "link.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
@@ -393,6 +415,7 @@ TEST_F(CuvoSave, TheSheetsSaveIsKeptAtOnceAndOnlyOnce) {
 }
 
 TEST_F(CuvoSave, AnImportShowsItsProgressOnTheDesktop) {
+    allowLinksIntoTheLocalNetwork();
     testing_support::SessionBus bus;
     testing_support::FakeNotificationServer server(bus.address());
     testing_support::LoopbackServer web;
