@@ -15,6 +15,7 @@
 #include "TagAttributes.h"
 #include "cuvo/model/RecipeImportError.h"
 #include "cuvo/platform/Cancellation.h"
+#include "cuvo/platform/ChromiumBrowser.h"
 #include "cuvo/platform/Http.h"
 #include "cuvo/platform/Text.h"
 #include "cuvo/platform/UTType.h"
@@ -278,9 +279,10 @@ model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& 
 
     // Scripts may build the recipe: render the requested address (not where the download ended).
     tell(options, FetchStep::rendering);
+    std::exception_ptr notRendered;
     try {
         const WebPageLoader::RenderedPage page =
-            WebPageLoader::html(address, options.renderTimeout);
+            WebPageLoader::html(address, options.renderTimeout, options.browser);
         model::RecipeDraft rendered = parse(page.html, page.url);
         // Drafts are not merged. An incomplete rendering replaces neither a downloaded draft nor
         // the site's refusal: only a browser that is served the whole recipe outdoes those.
@@ -288,13 +290,16 @@ model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& 
             best = std::move(rendered);
     } catch (const platform::Cancellation::Cancelled&) {
         throw;
+    } catch (const platform::NoUnprivilegedBrowser&) {
+        // Told when nothing came of the address: the user can let the page be rendered.
+        notRendered = std::current_exception();
     } catch (const std::exception&) {
         // The rendering is only a second chance: its failures are not reported.
     }
     platform::Cancellation::throwIfRequested();
     if (best)
         return withPhoto(std::move(*best), options);
-    std::rethrow_exception(downloaded.error);
+    std::rethrow_exception(notRendered ? notRendered : downloaded.error);
 }
 
 } // namespace RecipeImporter

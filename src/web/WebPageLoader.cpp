@@ -48,10 +48,11 @@ void throwIfFailed(const platform::ChromiumBrowser& browser) {
 
 } // namespace
 
-RenderedPage html(const platform::Url& url, Clock::duration timeout) {
+RenderedPage html(const platform::Url& url, Clock::duration timeout,
+                  const platform::ChromiumBrowserOptions& browserOptions) {
     if (!url.isWebAddress())
         throw PageNotShown("Only http and https pages are loaded, not “" + url.scheme() + "”.");
-    platform::ChromiumBrowser browser;
+    platform::ChromiumBrowser browser(browserOptions);
     browser.navigate(url.absoluteString());
 
     const auto deadline = Clock::now() + timeout;

@@ -5,6 +5,7 @@
 // its visible text where those leave ingredients or steps out.
 
 #include "cuvo/model/RecipeDraft.h"
+#include "cuvo/platform/ChromiumBrowser.h"
 #include "cuvo/platform/Url.h"
 
 #include <chrono>
@@ -28,6 +29,8 @@ struct FetchOptions {
     double downloadDeadlineSeconds = 60;
     std::chrono::steady_clock::duration renderTimeout = std::chrono::seconds(15);
     double photoTimeoutSeconds = 30;
+    // The browser that renders the page.
+    platform::ChromiumBrowserOptions browser;
     // Told before each step; runs on the importing thread. May be empty.
     std::function<void(FetchStep)> progress;
 };
@@ -37,7 +40,9 @@ struct FetchOptions {
 // only with a complete recipe. Nothing is rendered when the download failed on its way (refused,
 // unknown host, TLS, too many redirects, a time-out, not http or https: a browser would fail the
 // same way) or brought a picture or a PDF. Throws the download's error when neither way gives a
-// draft, and Cancellation::Cancelled when the thread's cancellation flag is set.
+// draft, or platform::NoUnprivilegedBrowser when no browser could be started for it because
+// this process is root (the user learns what would let the page be rendered); and
+// Cancellation::Cancelled when the thread's cancellation flag is set.
 model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& options = {});
 
 // The draft that the page's HTML gives, `pageURL` being its address (the draft's source and the
