@@ -49,6 +49,9 @@ const char* const browserFlags[] = {
     "--hide-scrollbars",
     "--no-startup-window", // the session opens its own page; a default tab costs a renderer
     "--remote-debugging-pipe",
+    // Pages' scripts are interpreted, never compiled to machine code: most exploits of the
+    // JavaScript engine need its compiler. Rendering a recipe page takes no longer.
+    "--js-flags=--jitless",
 };
 
 // How often a wait looks at the thread's cancellation flag.

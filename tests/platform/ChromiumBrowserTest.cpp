@@ -192,6 +192,15 @@ TEST(ChromiumBrowser, DialogsDoNotBlockThePage) {
     EXPECT_EQ(browser.evaluate("document.title", Clock::now() + 10s), platform::JsonValue("T"));
 }
 
+TEST(ChromiumBrowser, PagesScriptsAreNeverCompiledToMachineCode) {
+    // Without the compiler the engine offers no WebAssembly either: what a page sees of it.
+    platform::ChromiumBrowser browser;
+    browser.navigate("data:text/html,<title>T</title>");
+    waitForLoad(browser);
+    EXPECT_EQ(browser.evaluate("typeof WebAssembly", Clock::now() + 10s),
+              platform::JsonValue("undefined"));
+}
+
 TEST(ChromiumBrowser, AnEvaluationThatNeverAnswersEndsAtItsDeadline) {
     int group = 0;
     std::filesystem::path profile;
