@@ -1,5 +1,6 @@
 #include "cuvo/platform/ChromiumBrowser.h"
 
+#include "BrowserProfile.h"
 #include "HostLookup.h"
 #include "JsonEngine.h"
 #include "Pipe.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <poll.h>
+#include <pwd.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -50,6 +52,9 @@ const char* const browserFlags[] = {
     "--hide-scrollbars",
     "--no-startup-window", // the session opens its own page; a default tab costs a renderer
     "--remote-debugging-pipe",
+    // Pages' scripts are interpreted, never compiled to machine code: most exploits of the
+    // JavaScript engine need its compiler. Rendering a recipe page takes no longer.
+    "--js-flags=--jitless",
 };
 
 // How often a wait looks at the thread's cancellation flag.
@@ -69,9 +74,6 @@ constexpr std::string_view errorPageScheme = "chrome-error:";
 // How long a new navigation waits for the blank document that follows a failure: a browser too
 // busy for that gets the new navigation all the same.
 constexpr auto blankDocumentLimit = std::chrono::seconds(5);
-// The profile's folder for the browser's own temporary files, which would otherwise land in the
-// system's temporary folder and outlive the session.
-constexpr const char* temporaryFolderName = "tmp";
 
 // Where Debian installs the browser: the binary, then its launcher script.
 const char* const browserLocations[] = {"/usr/lib/chromium/chromium", "/usr/bin/chromium"};
@@ -85,14 +87,50 @@ std::string browserExecutable(const ChromiumBrowser::Options& options) {
     return browserLocations[std::size(browserLocations) - 1];
 }
 
-// This process's environment with TMPDIR naming `folder` instead.
-std::vector<std::string> environmentWithTemporaryFolder(const std::filesystem::path& folder) {
-    constexpr std::string_view variable = "TMPDIR=";
+// Who the browser runs as: nothing for this process's user, unless that is root, whom Chromium's
+// sandbox refuses. Then the unprivileged user, or no browser at all.
+std::optional<Process::Identity> browserUser(const ChromiumBrowser::Options& options) {
+    if (::geteuid() != 0)
+        return std::nullopt;
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(1024);
+    int error = 0;
+    while ((error = ::getpwnam_r(options.unprivilegedUser.c_str(), &entry, buffer.data(),
+                                 buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (error != 0 || !found || found->pw_uid == 0 || found->pw_gid == 0)
+        throw NoUnprivilegedBrowser();
+    return Process::Identity{found->pw_uid, found->pw_gid};
+}
+
+// This process's environment, with every variable that tells where to keep temporary files,
+// settings, caches, data and crash reports naming a folder in the profile instead: nothing of
+// the browser's lands in the user's home or the system's temporary folder, or outlives it.
+std::vector<std::string> browserEnvironment(const BrowserProfile& profile) {
+    const std::filesystem::path home = profile.homeFolder();
+    const std::pair<std::string_view, std::filesystem::path> folders[] = {
+        {"TMPDIR", profile.temporaryFolder()},
+        {"HOME", home}, // NSS's certificate store (~/.pki), dot folders of libraries
+        {"XDG_CONFIG_HOME", home / ".config"}, // settings (dconf)
+        {"XDG_CACHE_HOME", home / ".cache"},   // font and settings caches
+        {"XDG_DATA_HOME", home / ".local" / "share"},
+        {"XDG_STATE_HOME", home / ".local" / "state"},
+        // Chromium's own: its crash reports folder, made even with the reporter turned off.
+        {"CHROME_CONFIG_HOME", home / ".config"},
+        {"BREAKPAD_DUMP_LOCATION", home / "crashes"},
+    };
     std::vector<std::string> entries;
-    for (char** entry = environ; entry && *entry; ++entry)
-        if (!std::string_view(*entry).starts_with(variable))
-            entries.emplace_back(*entry);
-    entries.push_back(std::string(variable) + folder.string());
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view text(*entry);
+        const std::string_view name = text.substr(0, text.find('='));
+        if (std::none_of(std::begin(folders), std::end(folders),
+                         [name](const auto& folder) { return folder.first == name; }))
+            entries.emplace_back(text);
+    }
+    for (const auto& [name, folder] : folders)
+        entries.push_back(std::string(name) + "=" + folder.string());
     return entries;
 }
 
@@ -108,10 +146,10 @@ std::string stringMember(const Message& object, const char* key) {
 } // namespace
 
 struct ChromiumBrowser::Session {
+    std::optional<BrowserProfile> profile;
     std::optional<Process> browser;
     UniqueFd toBrowser;
     UniqueFd fromBrowser;
-    std::filesystem::path profile;
 
     std::string inbox;
     std::size_t inboxScanned = 0;
@@ -192,16 +230,8 @@ struct ChromiumBrowser::Session {
 };
 
 void ChromiumBrowser::Session::launch(const Options& options) {
-    std::string profileTemplate =
-        (std::filesystem::temp_directory_path() / "cuvo-chromium-XXXXXX").string();
-    if (!::mkdtemp(profileTemplate.data()))
-        throw BrowserError("Chromium could not be started: no temporary profile folder (" +
-                           SystemError::message(errno) + ").");
-    profile = profileTemplate;
-    const std::filesystem::path temporaryFolder = profile / temporaryFolderName;
-    if (std::error_code error; !std::filesystem::create_directory(temporaryFolder, error))
-        throw BrowserError("Chromium could not be started: no temporary folder in its profile (" +
-                           SystemError::message(error.value()) + ").");
+    const std::optional<Process::Identity> user = browserUser(options);
+    profile.emplace(user);
 
     const std::string executable = browserExecutable(options);
     Process::Options child;
@@ -210,11 +240,12 @@ void ChromiumBrowser::Session::launch(const Options& options) {
         child.arguments.emplace_back(flag);
     child.arguments.push_back("--window-size=" + std::to_string(options.width) + "," +
                               std::to_string(options.height));
-    child.arguments.push_back("--user-data-dir=" + profile.string());
-    if (::geteuid() == 0)
-        child.arguments.emplace_back("--no-sandbox"); // Chromium refuses to run sandboxed as root
-    child.endsWithStarter = true;                     // never outlive the importer
-    child.environment = environmentWithTemporaryFolder(temporaryFolder);
+    child.arguments.push_back("--user-data-dir=" + profile->path().string());
+    child.endsWithStarter = true; // never outlive the importer
+    child.environment = browserEnvironment(*profile);
+    child.runAs = user;
+    // Entered as that user: a temporary folder it cannot reach fails here, not in the browser.
+    child.workingDirectory = profile->path();
 
     try {
         Pipe commands = Pipe::open();
@@ -227,6 +258,12 @@ void ChromiumBrowser::Session::launch(const Options& options) {
     } catch (const Process::ExecFailure& failure) {
         throw BrowserError("Chromium could not be started (" + executable + ": " +
                            SystemError::message(failure.code().value()) + ").");
+    } catch (const Process::SetupFailure& failure) {
+        using Step = Process::SetupFailure::Step;
+        if (user && (failure.step() == Step::identity || failure.step() == Step::workingDirectory))
+            throw NoUnprivilegedBrowser();
+        throw BrowserError(
+            "Chromium could not be started: " + SystemError::message(failure.code().value()) + ".");
     } catch (const std::system_error& failure) {
         throw BrowserError(
             "Chromium could not be started: " + SystemError::message(failure.code().value()) + ".");
@@ -641,11 +678,7 @@ void ChromiumBrowser::Session::shutDown() noexcept {
     if (browser)
         browser->end();
     fromBrowser.reset();
-    if (!profile.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(profile, ignored);
-        profile.clear();
-    }
+    profile.reset();
 }
 
 ChromiumBrowser::ChromiumBrowser(Options options) : session_(std::make_unique<Session>()) {
@@ -755,7 +788,7 @@ int ChromiumBrowser::processGroup() const {
 }
 
 std::filesystem::path ChromiumBrowser::profileDirectory() const {
-    return session_->profile;
+    return session_->profile ? session_->profile->path() : std::filesystem::path();
 }
 
 } // namespace cuvo::platform

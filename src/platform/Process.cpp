@@ -13,6 +13,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -23,6 +24,25 @@ namespace cuvo::platform {
 
 namespace {
 
+using Step = Process::SetupFailure::Step;
+
+// Where the plain calls take 16-bit ids (32-bit x86 and ARM), the 32-bit ones have their own.
+#ifdef SYS_setresuid32
+constexpr long setgroupsCall = SYS_setgroups32;
+constexpr long setresgidCall = SYS_setresgid32;
+constexpr long setresuidCall = SYS_setresuid32;
+#else
+constexpr long setgroupsCall = SYS_setgroups;
+constexpr long setresgidCall = SYS_setresgid;
+constexpr long setresuidCall = SYS_setresuid;
+#endif
+
+// What the child tells the parent on the status pipe when it cannot become the program.
+struct ChildFailure {
+    int step = -1; // a SetupFailure::Step; -1: exec itself failed
+    int error = 0;
+};
+
 // Everything the child needs, prepared before fork: after it, only async-signal-safe calls.
 struct ChildPlan {
     std::vector<char*> argv;
@@ -31,6 +51,8 @@ struct ChildPlan {
     Process::Grouping grouping = Process::Grouping::ownGroup;
     bool endsWithStarter = false;
     pid_t starter = -1;
+    std::optional<Process::Identity> runAs;
+    const char* workingDirectory = nullptr;
     std::vector<std::pair<int, int>> descriptors; // {in the child, in this process}
     std::vector<int> moved;                       // room for the sources' copies out of the way
     int highestTarget = STDERR_FILENO;
@@ -44,18 +66,52 @@ bool isTarget(const ChildPlan& plan, int fd) {
 }
 
 // Tells the parent why the child cannot become the program, and ends the child.
-[[noreturn]] void failChild(int status, int error) {
-    [[maybe_unused]] const ssize_t written = ::write(status, &error, sizeof error);
+[[noreturn]] void failChild(int status, int step, int error) {
+    const ChildFailure failure{step, error};
+    [[maybe_unused]] const ssize_t written = ::write(status, &failure, sizeof failure);
     ::_exit(127);
+}
+
+[[noreturn]] void failChild(int status, Step step, int error) {
+    failChild(status, static_cast<int>(step), error);
+}
+
+// Takes on `identity` for good: no supplementary groups, the group, then the user (after which
+// the other two are no longer allowed). The raw system calls change the calling thread alone,
+// which is all of the child; the C library's wrappers would try to reach the parent's threads.
+// Returns the errno of the failure; 0 when the child is that user and group and cannot go back.
+int takeIdentity(const Process::Identity& identity) {
+    if (::syscall(setgroupsCall, 0, nullptr) != 0 ||
+        ::syscall(setresgidCall, identity.gid, identity.gid, identity.gid) != 0 ||
+        ::syscall(setresuidCall, identity.uid, identity.uid, identity.uid) != 0)
+        return errno;
+    uid_t real = 0, effective = 0, saved = 0;
+    gid_t realGroup = 0, effectiveGroup = 0, savedGroup = 0;
+    if (::getresuid(&real, &effective, &saved) != 0 ||
+        ::getresgid(&realGroup, &effectiveGroup, &savedGroup) != 0)
+        return errno;
+    const bool taken = real == identity.uid && effective == identity.uid && saved == identity.uid &&
+                       realGroup == identity.gid && effectiveGroup == identity.gid &&
+                       savedGroup == identity.gid && ::getgroups(0, nullptr) == 0;
+    // A privileged user left behind would let the program undo all of the above.
+    if (!taken || (identity.uid != 0 && ::syscall(setresuidCall, 0, 0, 0) == 0))
+        return EPERM;
+    return 0;
 }
 
 [[noreturn]] void becomeChild(ChildPlan& plan) {
     int status = plan.status;
 
     if (plan.grouping == Process::Grouping::ownSession && ::setsid() < 0)
-        failChild(status, errno);
+        failChild(status, Step::grouping, errno);
     if (plan.grouping == Process::Grouping::ownGroup && ::setpgid(0, 0) != 0)
-        failChild(status, errno);
+        failChild(status, Step::grouping, errno);
+    // Before the parent-death signal below: a change of identity clears it.
+    if (plan.runAs)
+        if (const int error = takeIdentity(*plan.runAs); error != 0)
+            failChild(status, Step::identity, error);
+    if (plan.workingDirectory && ::chdir(plan.workingDirectory) != 0)
+        failChild(status, Step::workingDirectory, errno);
     if (plan.endsWithStarter) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != plan.starter) // the starter died before the line above
@@ -78,26 +134,26 @@ bool isTarget(const ChildPlan& plan, int fd) {
     const int above = plan.highestTarget + 1;
     const int movedStatus = ::fcntl(status, F_DUPFD_CLOEXEC, above);
     if (movedStatus < 0)
-        failChild(status, errno);
+        failChild(status, Step::descriptors, errno);
     status = movedStatus;
     for (std::size_t i = 0; i < plan.descriptors.size(); ++i) {
         plan.moved[i] = ::fcntl(plan.descriptors[i].second, F_DUPFD_CLOEXEC, above);
         if (plan.moved[i] < 0)
-            failChild(status, errno);
+            failChild(status, Step::descriptors, errno);
     }
     int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (devNull < 0 || (devNull = ::fcntl(devNull, F_DUPFD_CLOEXEC, above)) < 0)
-        failChild(status, errno);
+        failChild(status, Step::descriptors, errno);
 
     for (std::size_t i = 0; i < plan.descriptors.size(); ++i)
         if (::dup2(plan.moved[i], plan.descriptors[i].first) < 0) // the copy stays open on exec
-            failChild(status, errno);
+            failChild(status, Step::descriptors, errno);
     for (int fd = 0; fd <= plan.highestTarget; ++fd) {
         if (isTarget(plan, fd))
             continue;
         if (fd <= STDERR_FILENO) {
             if (::dup2(devNull, fd) < 0)
-                failChild(status, errno);
+                failChild(status, Step::descriptors, errno);
         } else {
             ::close(fd);
         }
@@ -112,7 +168,7 @@ bool isTarget(const ChildPlan& plan, int fd) {
         ::execvpe(plan.argv[0], plan.argv.data(), envp);
     else
         ::execve(plan.argv[0], plan.argv.data(), envp);
-    failChild(status, errno);
+    failChild(status, -1, errno);
 }
 
 Process::Exit exitOf(int status) {
@@ -123,11 +179,34 @@ Process::Exit exitOf(int status) {
     return {};
 }
 
+const char* stepName(Step step) {
+    switch (step) {
+    case Step::grouping:
+        return "process group";
+    case Step::identity:
+        return "user and group";
+    case Step::workingDirectory:
+        return "working folder";
+    case Step::descriptors:
+        return "descriptors";
+    }
+    return "setup";
+}
+
 } // namespace
+
+Process::SetupFailure::SetupFailure(int error, Step step)
+    : std::system_error(error, std::generic_category(), stepName(step)), step_(step) {}
 
 Process::Process(const Options& options) {
     if (options.arguments.empty())
         throw std::invalid_argument("A process needs a program to run.");
+    // -1 leaves an id as it is: the child would keep this process's.
+    if (options.runAs && (options.runAs->uid == static_cast<uid_t>(-1) ||
+                          options.runAs->gid == static_cast<gid_t>(-1)))
+        throw std::invalid_argument("A process cannot run as user or group -1.");
+    const std::string workingDirectory =
+        options.workingDirectory ? options.workingDirectory->string() : std::string();
     std::vector<std::string> arguments = options.arguments;
     std::vector<std::string> environment = options.environment.value_or(std::vector<std::string>{});
 
@@ -144,6 +223,9 @@ Process::Process(const Options& options) {
     plan.grouping = options.grouping;
     plan.endsWithStarter = options.endsWithStarter;
     plan.starter = ::getpid();
+    plan.runAs = options.runAs;
+    if (options.workingDirectory)
+        plan.workingDirectory = workingDirectory.c_str();
     plan.descriptors = options.descriptors;
     plan.moved.resize(plan.descriptors.size(), -1);
     for (const auto& [target, source] : plan.descriptors) {
@@ -167,15 +249,17 @@ Process::Process(const Options& options) {
         throw std::system_error(errno, std::generic_category(), "fork");
     status.writeEnd.reset();
 
-    int execError = 0;
+    ChildFailure failure;
     ssize_t got;
     do {
-        got = ::read(status.readEnd.get(), &execError, sizeof execError);
+        got = ::read(status.readEnd.get(), &failure, sizeof failure);
     } while (got < 0 && errno == EINTR);
-    if (got == sizeof execError) {
+    if (got == sizeof failure) {
         while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
-        throw ExecFailure(execError, arguments.front());
+        if (failure.step < 0)
+            throw ExecFailure(failure.error, arguments.front());
+        throw SetupFailure(failure.error, static_cast<Step>(failure.step));
     }
 
     pid_ = child;

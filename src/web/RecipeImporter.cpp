@@ -15,6 +15,7 @@
 #include "TagAttributes.h"
 #include "cuvo/model/RecipeImportError.h"
 #include "cuvo/platform/Cancellation.h"
+#include "cuvo/platform/ChromiumBrowser.h"
 #include "cuvo/platform/Http.h"
 #include "cuvo/platform/Text.h"
 #include "cuvo/platform/UTType.h"
@@ -285,9 +286,11 @@ model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& 
 
     // Scripts may build the recipe: render the requested address (not where the download ended).
     tell(options, FetchStep::rendering);
-    std::exception_ptr refusal; // the rendering reached for the user's own network
+    // Told instead of what the download lacked when nothing came of the address: the rendering
+    // reached for the user's own network, or no browser could run because this process is root.
+    std::exception_ptr refusal;
     try {
-        WebPageLoader::Options rendering;
+        platform::ChromiumBrowserOptions rendering = options.browser;
         rendering.refuseLocalNetwork = options.refuseLocalNetwork;
         rendering.localNetworkRule = options.localNetworkRule;
         const WebPageLoader::RenderedPage page =
@@ -301,14 +304,14 @@ model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& 
         throw;
     } catch (const LocalNetworkRefused&) {
         refusal = std::current_exception();
+    } catch (const platform::NoUnprivilegedBrowser&) {
+        refusal = std::current_exception();
     } catch (const std::exception&) {
         // The rendering is only a second chance: its failures are not reported.
     }
     platform::Cancellation::throwIfRequested();
     if (best)
         return withPhoto(std::move(*best), options);
-    // A page that reached for the user's own network is told so rather than what the download
-    // lacked.
     std::rethrow_exception(refusal ? refusal : downloaded.error);
 }
 

@@ -53,12 +53,10 @@ void throwIfFailed(const platform::ChromiumBrowser& browser) {
 
 } // namespace
 
-RenderedPage html(const platform::Url& url, Clock::duration timeout, const Options& options) {
+RenderedPage html(const platform::Url& url, Clock::duration timeout,
+                  const platform::ChromiumBrowserOptions& browserOptions) {
     if (!url.isWebAddress())
         throw PageNotShown("Only http and https pages are loaded, not “" + url.scheme() + "”.");
-    platform::ChromiumBrowser::Options browserOptions;
-    browserOptions.refuseLocalNetwork = options.refuseLocalNetwork;
-    browserOptions.localNetworkRule = options.localNetworkRule;
     platform::ChromiumBrowser browser(browserOptions);
     browser.navigate(url.absoluteString());
 

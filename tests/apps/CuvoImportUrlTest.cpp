@@ -44,6 +44,9 @@ constexpr auto failureLimit = 10s;
 class CuvoImportUrl : public testing::Test {
 protected:
     void SetUp() override {
+        // Open to every user as the system's is: root's browser runs as another user.
+        std::filesystem::permissions(temporary_.path(), std::filesystem::perms::all |
+                                                            std::filesystem::perms::sticky_bit);
         server_.on("/static", HttpReply::html(staticPage));
         server_.on("/scripted", HttpReply::html(scriptedPage));
         server_.on("/toast.jpg",

@@ -3,14 +3,19 @@
 #include "cuvo/platform/Cancellation.h"
 #include "support/LoopbackServer.h"
 #include "support/ProcessTable.h"
+#include "support/ProgramRun.h"
 #include "support/TemporaryFolder.h"
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <netinet/in.h>
+#include <pwd.h>
+#include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -34,6 +39,13 @@ const platform::JsonValue* element(const std::optional<platform::JsonValue>& val
     if (!value || !value->asArray() || value->asArray()->size() <= index)
         return nullptr;
     return &(*value->asArray())[index];
+}
+
+std::optional<platform::Process::Identity> nobody() {
+    const passwd* entry = ::getpwnam("nobody");
+    if (!entry)
+        return std::nullopt;
+    return platform::Process::Identity{entry->pw_uid, entry->pw_gid};
 }
 
 void expectGone(int group, const std::filesystem::path& profile) {
@@ -180,6 +192,15 @@ TEST(ChromiumBrowser, DialogsDoNotBlockThePage) {
     EXPECT_EQ(browser.evaluate("document.title", Clock::now() + 10s), platform::JsonValue("T"));
 }
 
+TEST(ChromiumBrowser, PagesScriptsAreNeverCompiledToMachineCode) {
+    // Without the compiler the engine offers no WebAssembly either: what a page sees of it.
+    platform::ChromiumBrowser browser;
+    browser.navigate("data:text/html,<title>T</title>");
+    waitForLoad(browser);
+    EXPECT_EQ(browser.evaluate("typeof WebAssembly", Clock::now() + 10s),
+              platform::JsonValue("undefined"));
+}
+
 TEST(ChromiumBrowser, AnEvaluationThatNeverAnswersEndsAtItsDeadline) {
     int group = 0;
     std::filesystem::path profile;
@@ -245,7 +266,11 @@ TEST(ChromiumBrowser, ABrowserThatNeverAnswersIsEndedAtTheStartLimit) {
         std::ofstream file(script);
         file << "#!/bin/sh\nexec sleep 30\n";
     }
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    // Readable and executable by all: as root, the browser runs as another user.
+    std::filesystem::permissions(
+        script, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                    std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                    std::filesystem::perms::others_exec);
     platform::ChromiumBrowser::Options options;
     options.executable = script.string();
     options.startLimit = 300ms;
@@ -260,4 +285,143 @@ TEST(ChromiumBrowser, ABrowserThatNeverAnswersIsEndedAtTheStartLimit) {
     EXPECT_LT(Clock::now() - start, 5s);
     EXPECT_TRUE(testing_support::leftoverProcesses(0, script.string()).empty());
     std::filesystem::remove(script);
+}
+
+// One process of a browser as cuvo-browser-probe saw it.
+struct ProbedProcess {
+    std::string type;       // "browser", "renderer", "zygote", ...
+    std::vector<long> uids; // real, effective, saved, file system
+    std::string seccomp;    // "0" none, "2" a filter
+};
+
+std::vector<ProbedProcess> probedProcesses(const std::string& output) {
+    std::vector<ProbedProcess> processes;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        ProbedProcess process;
+        process.uids.resize(4);
+        fields >> process.type >> process.uids[0] >> process.uids[1] >> process.uids[2] >>
+            process.uids[3] >> process.seccomp;
+        if (fields)
+            processes.push_back(process);
+    }
+    return processes;
+}
+
+TEST(ChromiumBrowser, RunsItsRenderersInTheSandboxAndNothingAsRoot) {
+    // Started by this process, and when that is root, also by a user who is not.
+    struct Case {
+        const char* name;
+        std::optional<platform::Process::Identity> probeUser;
+        long browserUid;
+    };
+    std::vector<Case> cases;
+    if (::geteuid() == 0) {
+        const auto user = nobody();
+        ASSERT_TRUE(user) << "the system has no user nobody";
+        cases.push_back({"root", std::nullopt, static_cast<long>(user->uid)});
+        cases.push_back({"not root", user, static_cast<long>(user->uid)});
+    } else {
+        cases.push_back({"not root", std::nullopt, static_cast<long>(::geteuid())});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = testing_support::runProgram({CUVO_BROWSER_PROBE}, std::nullopt,
+                                                     std::chrono::seconds(120), "", c.probeUser);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const auto processes = probedProcesses(run.output);
+        std::size_t renderers = 0;
+        for (const ProbedProcess& process : processes) {
+            SCOPED_TRACE(process.type);
+            EXPECT_EQ(process.uids, std::vector<long>(4, c.browserUid));
+            if (process.type == "renderer") {
+                ++renderers;
+                EXPECT_EQ(process.seccomp, "2") << "a renderer runs without its system call filter";
+            }
+        }
+        EXPECT_GT(renderers, 0u) << run.output;
+    }
+}
+
+// Everything in `folder`, with its type, size and time of change, one a line.
+std::string snapshot(const std::filesystem::path& folder) {
+    std::ostringstream lines;
+    const auto describe = [&](const std::filesystem::path& path) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0)
+            return;
+        lines << std::filesystem::relative(path, folder).string() << ' ' << std::oct
+              << status.st_mode << std::dec << ' ' << status.st_size << ' ' << status.st_mtim.tv_sec
+              << '.' << status.st_mtim.tv_nsec << ' ' << status.st_ctim.tv_sec << '.'
+              << status.st_ctim.tv_nsec << '\n';
+    };
+    describe(folder);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        describe(entry.path());
+    return lines.str();
+}
+
+TEST(ChromiumBrowser, WritesNothingToTheUsersHomeOrConfiguration) {
+    // A home with the folders programs write to, open to every user: whoever the browser runs
+    // as could write anything there.
+    testing_support::TemporaryFolder home("cuvo-home");
+    const std::map<std::string, std::string> variables{
+        {"HOME", ""},
+        {"XDG_CONFIG_HOME", ".config"},
+        {"XDG_CACHE_HOME", ".cache"},
+        {"XDG_DATA_HOME", ".local/share"},
+        {"XDG_STATE_HOME", ".local/state"},
+        {"CHROME_CONFIG_HOME", ".config/chromium"},
+    };
+    std::map<std::string, std::optional<std::string>> environment;
+    for (const auto& [name, folder] : variables) {
+        std::filesystem::create_directories(home / folder);
+        environment[name] = (home / folder).lexically_normal().string();
+    }
+    for (const auto& folder : {".pki/nssdb", ".fontconfig", ".config/chromium"})
+        std::filesystem::create_directories(home / folder);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path()))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(home.path(), std::filesystem::perms::all);
+    const std::string before = snapshot(home.path());
+
+    // The browser is started in a process of its own, as the importer is, with that home.
+    const auto run = testing_support::runProgram({CUVO_BROWSER_PROBE},
+                                                 testing_support::environmentWith(environment));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(snapshot(home.path()), before);
+}
+
+TEST(ChromiumBrowser, RootRendersNothingWhenTheBrowserCannotRunAsAnotherUser) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root's browser runs as another user";
+    struct Case {
+        const char* name;
+        std::string user;
+        bool reachableTemporaryFolder;
+    };
+    const Case cases[] = {
+        {"no such user", "cuvo-no-such-user", true},
+        {"a user that is root", "root", true},
+        {"a temporary folder the user cannot reach", "nobody", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::PrivateTemporaryFolder temporary;
+        if (!c.reachableTemporaryFolder)
+            std::filesystem::permissions(temporary.path(), std::filesystem::perms::owner_all);
+        testing_support::BrowserWatch watch;
+        platform::ChromiumBrowser::Options options;
+        options.unprivilegedUser = c.user;
+        try {
+            platform::ChromiumBrowser browser(options);
+            ADD_FAILURE() << "a browser was started";
+        } catch (const platform::NoUnprivilegedBrowser& error) {
+            EXPECT_STREQ(error.what(), "Pages are not rendered when Cuvo runs as root.");
+        }
+        EXPECT_TRUE(watch.leftovers().empty());
+        EXPECT_EQ(watch.browsersSeen(), 0u);
+        EXPECT_EQ(temporary.entries(), std::vector<std::string>{}) << "a profile was left behind";
+    }
 }

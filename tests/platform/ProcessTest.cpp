@@ -14,9 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -205,6 +208,166 @@ TEST(Process, GroupsAndSessions) {
         EXPECT_EQ(session == ::getsid(0), !c.ownSession);
         // Ending a child in our group reaches the child alone: we are still here to check.
         EXPECT_EQ(child.end().signal, SIGTERM);
+    }
+}
+
+// The system's unprivileged user.
+std::optional<Process::Identity> nobody() {
+    const passwd* entry = ::getpwnam("nobody");
+    if (!entry)
+        return std::nullopt;
+    return Process::Identity{entry->pw_uid, entry->pw_gid};
+}
+
+// Prints the ids and groups that the kernel gives the program, its working folder and its parent.
+const char* const identityScript =
+    "grep -E '^(Uid|Gid|Groups):' /proc/self/status; pwd; echo $PPID";
+
+TEST(Process, RunsAsTheGivenUserWithNoGroupsInItsWorkingFolder) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may run a program as another user";
+    const auto user = nobody();
+    ASSERT_TRUE(user) << "the system has no user nobody";
+    platform::Pipe output = platform::Pipe::open();
+    Process::Options options = shell(identityScript);
+    options.runAs = user;
+    options.workingDirectory = "/usr";
+    options.descriptors = {{STDOUT_FILENO, output.writeEnd.get()}};
+    Process child(options);
+    output.writeEnd.reset();
+    const std::string uid = std::to_string(user->uid);
+    const std::string gid = std::to_string(user->gid);
+    // Real, effective, saved and file-system ids alike; no group of root's is kept.
+    EXPECT_EQ(readAll(output.readEnd.get()), "Uid:\t" + uid + "\t" + uid + "\t" + uid + "\t" + uid +
+                                                 "\n" + "Gid:\t" + gid + "\t" + gid + "\t" + gid +
+                                                 "\t" + gid + "\n" + "Groups:\t \n/usr\n" +
+                                                 std::to_string(::getpid()) + "\n");
+    const auto exit = child.waitUntil(Clock::now() + 10s);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->code, 0);
+}
+
+TEST(Process, AChildOfAnotherUserStillEndsWithItsStarter) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may run a program as another user";
+    // A change of identity clears the signal that the starter's end sends: it must be set after.
+    int pid = 0;
+    std::thread([&] {
+        Process::Options options = shell("sleep 30");
+        options.runAs = nobody();
+        options.endsWithStarter = true;
+        Process child(options);
+        pid = child.id();
+        child.leaveRunning();
+    }).join();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(testing_support::remainingAfterExit([&] {
+                    std::vector<testing_support::ProcessInfo> found;
+                    for (auto& process : testing_support::runningProcesses())
+                        if (process.pid == pid)
+                            found.push_back(process);
+                    return found;
+                }).empty())
+        << "the child outlived the thread that started it";
+}
+
+// Runs `check` in a child process of this one that is not root (nobody, when this process is
+// root), and gives its exit status.
+template <typename Check> int asUnprivilegedProcess(Check check) {
+    const auto user = nobody();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (!user || ::syscall(SYS_setgroups, 0, nullptr) != 0 ||
+                                 ::setresgid(user->gid, user->gid, user->gid) != 0 ||
+                                 ::setresuid(user->uid, user->uid, user->uid) != 0))
+            ::_exit(100);
+        ::_exit(check());
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+TEST(Process, AChildThatCannotBeSetUpIsASetupFailureAndIsReaped) {
+    // A number far above any that this process opens (the lowest free number comes first).
+    const int closedNumber = [] {
+        const int fd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 900);
+        ::close(fd);
+        return fd;
+    }();
+    // Root's own folder that no other user may enter.
+    const auto privateFolder = std::filesystem::temp_directory_path() / uniqueName();
+    std::filesystem::create_directory(privateFolder);
+    std::filesystem::permissions(privateFolder, std::filesystem::perms::owner_all);
+    using Step = Process::SetupFailure::Step;
+    const struct Case {
+        const char* name;
+        bool rootOnly;
+        Process::Options options;
+        Step step;
+        int error;
+    } cases[] = {
+        {"a descriptor that is not open", false,
+         [&] {
+             Process::Options options = shell("true");
+             options.descriptors = {{3, closedNumber}};
+             return options;
+         }(),
+         Step::descriptors, EBADF},
+        {"a working folder that is not there", false,
+         [&] {
+             Process::Options options = shell("true");
+             options.workingDirectory = privateFolder / "missing";
+             return options;
+         }(),
+         Step::workingDirectory, ENOENT},
+        // Entered as the user the child runs as, not as root.
+        {"a working folder the user may not enter", true,
+         [&] {
+             Process::Options options = shell("true");
+             options.runAs = nobody();
+             options.workingDirectory = privateFolder;
+             return options;
+         }(),
+         Step::workingDirectory, EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.rootOnly && ::geteuid() != 0)
+            continue;
+        try {
+            Process child(c.options);
+            ADD_FAILURE() << "a child that could not be set up was started";
+        } catch (const Process::SetupFailure& failure) {
+            EXPECT_EQ(failure.step(), c.step);
+            EXPECT_EQ(failure.code().value(), c.error);
+        }
+        EXPECT_FALSE(hasChildren()) << "the failed child was not reaped";
+    }
+    std::filesystem::remove(privateFolder);
+
+    // A user that is not root cannot take on another identity, root's least of all.
+    EXPECT_EQ(asUnprivilegedProcess([] {
+                  Process::Options options = shell("true");
+                  options.runAs = Process::Identity{0, 0};
+                  try {
+                      Process child(options);
+                      return 1;
+                  } catch (const Process::SetupFailure& failure) {
+                      return failure.step() == Step::identity && failure.code().value() == EPERM
+                                 ? 0
+                                 : 2;
+                  }
+              }),
+              0);
+
+    // -1 would leave the child's ids as they are.
+    for (const Process::Identity identity : {Process::Identity{static_cast<uid_t>(-1), 0},
+                                             Process::Identity{0, static_cast<gid_t>(-1)}}) {
+        Process::Options options = shell("true");
+        options.runAs = identity;
+        EXPECT_THROW(Process child(options), std::invalid_argument);
     }
 }
 

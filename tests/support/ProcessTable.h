@@ -72,6 +72,35 @@ inline std::vector<ProcessInfo> runningProcesses() {
     return processes;
 }
 
+// The value of field `name` ("Uid", "Seccomp") in /proc/PID/status, blanks trimmed; empty when
+// the process has gone or has no such field.
+inline std::string statusField(int pid, const std::string& name) {
+    std::istringstream lines(readProcFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(name + ":")) {
+            const auto start = line.find_first_not_of(" \t", name.size() + 1);
+            return start == std::string::npos ? std::string() : line.substr(start);
+        }
+    return {};
+}
+
+// Live processes that descend from process `ancestor`, and the ancestor itself.
+inline std::vector<ProcessInfo> processTree(int ancestor) {
+    const auto processes = runningProcesses();
+    std::set<int> members{ancestor};
+    for (std::size_t before = 0; before != members.size();) {
+        before = members.size();
+        for (const auto& process : processes)
+            if (members.contains(process.parent))
+                members.insert(process.pid);
+    }
+    std::vector<ProcessInfo> tree;
+    for (const auto& process : processes)
+        if (members.contains(process.pid))
+            tree.push_back(process);
+    return tree;
+}
+
 // Live processes (zombies do not count) of process group `group` or whose command line
 // contains `text`.
 inline std::vector<ProcessInfo> liveProcesses(int group, const std::string& text) {

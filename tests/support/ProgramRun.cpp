@@ -19,7 +19,8 @@ using cuvo::platform::Process;
 
 ProgramRun runProgram(const std::vector<std::string>& arguments,
                       const std::optional<std::vector<std::string>>& environment,
-                      std::chrono::seconds limit, const std::string& input) {
+                      std::chrono::seconds limit, const std::string& input,
+                      const std::optional<Process::Identity>& runAs) {
     static std::atomic<int> counter = 0;
     const fs::path files =
         fs::temp_directory_path() /
@@ -37,6 +38,7 @@ ProgramRun runProgram(const std::vector<std::string>& arguments,
         Process::Options options;
         options.arguments = arguments;
         options.environment = environment;
+        options.runAs = runAs;
         options.descriptors = {{0, inputFile.get()}, {1, output.get()}, {2, errors.get()}};
         const auto start = Process::Clock::now();
         try {

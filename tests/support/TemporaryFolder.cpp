@@ -27,6 +27,9 @@ TemporaryFolder::~TemporaryFolder() {
 }
 
 PrivateTemporaryFolder::PrivateTemporaryFolder() : folder_("cuvo-tmpdir") {
+    // Open to every user as the system's is: a browser that root runs as another user keeps
+    // its profile here too.
+    fs::permissions(folder_.path(), fs::perms::all | fs::perms::sticky_bit);
     if (const char* value = std::getenv("TMPDIR"))
         previous_ = value;
     ::setenv("TMPDIR", folder_.path().c_str(), 1);

@@ -27,7 +27,7 @@ private:
 
 // A temporary folder that is also this process's temporary folder (TMPDIR) while it exists, for
 // tests of what a call leaves behind there: nothing else on the machine writes into it. Children
-// started meanwhile inherit it.
+// started meanwhile inherit it. Like the system's, every user may write into it (mode 1777).
 class PrivateTemporaryFolder {
 public:
     PrivateTemporaryFolder();

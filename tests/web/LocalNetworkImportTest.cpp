@@ -57,7 +57,7 @@ std::string photoBytes() {
 
 TEST(LocalNetworkImport, AllowedByDefault) {
     EXPECT_FALSE(web::RecipeImporter::FetchOptions{}.refuseLocalNetwork);
-    EXPECT_FALSE(web::WebPageLoader::Options{}.refuseLocalNetwork);
+    EXPECT_FALSE(platform::ChromiumBrowserOptions{}.refuseLocalNetwork);
     EXPECT_FALSE(web::RecipeImageLoader::Options{}.refuseLocalNetwork);
 }
 
@@ -135,7 +135,7 @@ TEST(LocalNetworkImport, ThePhotoLoaderRefusesTheUsersNetworkWhenTold) {
 TEST(LocalNetworkImport, TheRendererRefusesAPageOnTheUsersNetwork) {
     LoopbackServer server;
     server.on("/soup", HttpReply::html(completePage("Soup", "/photo.jpg")));
-    web::WebPageLoader::Options options;
+    platform::ChromiumBrowserOptions options;
     options.refuseLocalNetwork = true;
     try {
         web::WebPageLoader::html(server.address("/soup"), 10s, options);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 using namespace cuvo;
 
@@ -210,6 +211,35 @@ TEST(FetchDraft, AnIncompleteRenderingDoesNotOutweighTheSitesRefusal) {
     } catch (const model::RecipeImportError& error) {
         EXPECT_STREQ(error.what(), "The site responded with an error (HTTP 403).");
     }
+}
+
+TEST(FetchDraft, WhenRootCannotRenderTheDownloadIsKeptOrTheUserIsToldWhy) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root's browser runs as another user";
+    LoopbackServer server;
+    server.on("/meta", HttpReply::html(metaOnlyPage));
+    // No recipe and no title in the HTML: only scripts could give one.
+    server.on("/scripted", HttpReply::html("<html><body><script>document.title = 'Stew'"
+                                           "</script></body></html>"));
+    server.on("/forbidden", HttpReply::html(titledPage("Oops"), 403));
+    auto options = quick();
+    options.browser.unprivilegedUser = "cuvo-no-such-user";
+    BrowserWatch watch;
+
+    const model::RecipeDraft draft =
+        web::RecipeImporter::fetchDraft(server.address("/meta"), options);
+    EXPECT_EQ(draft.title, "Meta Soup");
+
+    for (const char* path : {"/scripted", "/forbidden"}) {
+        SCOPED_TRACE(path);
+        try {
+            web::RecipeImporter::fetchDraft(server.address(path), options);
+            ADD_FAILURE() << "a draft came without its page";
+        } catch (const std::exception& error) {
+            EXPECT_STREQ(error.what(), "Pages are not rendered when Cuvo runs as root.");
+        }
+    }
+    EXPECT_EQ(watch.browsersSeen(), 0u);
 }
 
 TEST(FetchDraft, ADownloadThatFailsOnItsWayIsNotRendered) {

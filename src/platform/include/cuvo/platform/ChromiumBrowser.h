@@ -4,10 +4,13 @@
 //
 // Each instance is one browser process in a process group of its own, with a fresh temporary
 // profile and one new incognito browser context holding one page of 1024 × 768. The browser
-// keeps its own temporary files inside the profile too. The destructor ends the whole process
-// group (also when the browser hangs or has crashed), reaps it and removes the profile, whatever
-// happened before. Every wait is bounded by a deadline and ends early with
-// Cancellation::Cancelled when the calling thread's cancellation flag is set.
+// always runs in its own sandbox: when this process is root, as an unprivileged user instead
+// (Chromium's sandbox refuses root). It keeps its temporary files, and what it would write to a
+// home folder, inside the profile. The destructor ends the whole process group (also when the
+// browser hangs or has crashed), reaps it and removes the profile, whatever happened before;
+// the profiles of runs that were killed are removed by a later start. Every wait is bounded by a
+// deadline and ends early with Cancellation::Cancelled when the calling thread's cancellation flag
+// is set.
 //
 // A navigation that fails leaves the page with a blank document, as an off-screen view that
 // keeps its previous, empty document would: Chromium's own error page is never shown to
@@ -37,6 +40,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// This process runs as root and the browser cannot run as an unprivileged user (there is no
+// such user, or the browser cannot take it on): no browser is started, as it would have to run
+// without its sandbox.
+class NoUnprivilegedBrowser : public BrowserError {
+public:
+    NoUnprivilegedBrowser() : BrowserError("Pages are not rendered when Cuvo runs as root.") {}
+};
+
 struct ChromiumBrowserOptions {
     // Empty: Debian's browser binary itself when it is there (its launcher script only adds
     // desktop defaults and costs start-up time), else the launcher /usr/bin/chromium.
@@ -61,6 +72,8 @@ struct ChromiumBrowserOptions {
     NetworkAddress::Rule localNetworkRule;
     // How long a request waits for its host to be looked up before it fails.
     std::chrono::steady_clock::duration hostLookupLimit = std::chrono::seconds(5);
+    // The user the browser runs as when this process is root.
+    std::string unprivilegedUser = "nobody";
 };
 
 class ChromiumBrowser {
@@ -68,8 +81,9 @@ public:
     using Clock = std::chrono::steady_clock;
     using Options = ChromiumBrowserOptions;
 
-    // Starts the browser and opens a blank page. Throws BrowserError when Chromium cannot be
-    // started or does not answer within the start limit.
+    // Starts the browser and opens a blank page. Throws NoUnprivilegedBrowser when this process
+    // is root and the browser cannot run as the unprivileged user, BrowserError when Chromium
+    // cannot be started or does not answer within the start limit.
     explicit ChromiumBrowser(Options options = {});
     ~ChromiumBrowser();
     ChromiumBrowser(const ChromiumBrowser&) = delete;

@@ -8,8 +8,10 @@
 #include "cuvo/platform/UniqueFd.h"
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -25,6 +27,28 @@ public:
     public:
         ExecFailure(int error, const std::string& program)
             : std::system_error(error, std::generic_category(), program) {}
+    };
+
+    // The child could not be made ready to run the program. code() says why, step() where.
+    class SetupFailure : public std::system_error {
+    public:
+        enum class Step {
+            grouping,         // its process group or session
+            identity,         // taking on runAs
+            workingDirectory, // entering workingDirectory (as runAs, when given)
+            descriptors,      // placing its descriptors
+        };
+        SetupFailure(int error, Step step);
+        Step step() const { return step_; }
+
+    private:
+        Step step_;
+    };
+
+    // A user and group to run the child as, with no supplementary groups.
+    struct Identity {
+        uid_t uid = 0;
+        gid_t gid = 0;
     };
 
     enum class Grouping {
@@ -54,6 +78,11 @@ public:
         // The child is killed when the thread that started it ends, even when this process dies
         // without running any destructor.
         bool endsWithStarter = false;
+        // The user and group the child runs as; nothing: this process's. Taking on another
+        // identity needs the privilege to (root's); the child keeps none of this process's.
+        std::optional<Identity> runAs;
+        // The folder the child starts in; nothing: this process's.
+        std::optional<std::filesystem::path> workingDirectory;
     };
 
     // How the child ended.
@@ -67,7 +96,8 @@ public:
 
     // Starts the child, with default signal handling and no signal blocked whatever this process
     // does, and returns once the program runs. Throws ExecFailure when the program cannot be run,
-    // std::system_error when no child can be made.
+    // SetupFailure when the child could not be made ready for it, std::system_error when no
+    // child can be made.
     explicit Process(const Options& options);
     // Ends the child's group (see end()) unless the child has exited or was left running.
     ~Process();

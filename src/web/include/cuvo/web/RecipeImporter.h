@@ -5,6 +5,7 @@
 // its visible text where those leave ingredients or steps out.
 
 #include "cuvo/model/RecipeDraft.h"
+#include "cuvo/platform/ChromiumBrowser.h"
 #include "cuvo/platform/NetworkAddress.h"
 #include "cuvo/platform/Url.h"
 
@@ -29,6 +30,8 @@ struct FetchOptions {
     double downloadDeadlineSeconds = 60;
     std::chrono::steady_clock::duration renderTimeout = std::chrono::seconds(15);
     double photoTimeoutSeconds = 30;
+    // The browser that renders the page.
+    platform::ChromiumBrowserOptions browser;
     // Told before each step; runs on the importing thread. May be empty.
     std::function<void(FetchStep)> progress;
     // Refuses addresses on the user's own network (platform::NetworkAddress::isLocalNetwork),
@@ -50,8 +53,9 @@ struct FetchOptions {
 // unknown host, TLS, too many redirects, a time-out, not http or https: a browser would fail the
 // same way) or brought a picture or a PDF. Throws the download's error when neither way gives a
 // draft (the rendering's refusal of the user's own network instead, a LocalNetworkRefused, when
-// the rendering reached for it), and Cancellation::Cancelled when the thread's cancellation flag
-// is set.
+// the rendering reached for it; platform::NoUnprivilegedBrowser when no browser could be started
+// for it because this process is root: the user learns what would let the page be rendered),
+// and Cancellation::Cancelled when the thread's cancellation flag is set.
 model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& options = {});
 
 // The draft that the page's HTML gives, `pageURL` being its address (the draft's source and the

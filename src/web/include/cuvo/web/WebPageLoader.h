@@ -8,6 +8,7 @@
 // calling thread (the import's worker thread); a set cancellation flag
 // (platform/Cancellation.h) ends it at the next wait.
 
+#include "cuvo/platform/ChromiumBrowser.h"
 #include "cuvo/platform/NetworkAddress.h"
 #include "cuvo/platform/Url.h"
 
@@ -54,25 +55,17 @@ inline constexpr std::string_view snapshotScript =
 // Snapshots are taken this often once the page has finished loading.
 inline constexpr std::chrono::milliseconds pollInterval{500};
 
-struct Options {
-    // Refuses every request of the page to an address on the user's own network
-    // (platform::ChromiumBrowserOptions::refuseLocalNetwork): a refused page throws
-    // LocalNetworkRefused; refused subresources simply fail.
-    bool refuseLocalNetwork = false;
-    // Which addresses count as the user's own network when they are refused; empty:
-    // platform::NetworkAddress::isLocalNetwork. Tests only.
-    platform::NetworkAddress::Rule localNetworkRule;
-};
-
-// Loads `url` (http or https) and polls it until `timeout` has passed since loading began.
-// Throws RecipeImportError::badResponse when the page's document came with an HTTP error status;
-// PageNotShown for another scheme (before any browser starts), a failed navigation (refused,
-// unknown host, TLS, too many redirects, a download) or a document that is not HTML (a picture,
-// a PDF); LocalNetworkRefused when `options` refuse the user's own network and the page reached
-// for it; RequestTimedOut when no snapshot was taken by the deadline; BrowserError when the
-// browser cannot be started or quits; Cancellation::Cancelled when the import is cancelled.
+// Loads `url` (http or https) in a browser started with `browserOptions` and polls it until
+// `timeout` has passed since loading began. Throws RecipeImportError::badResponse when the page's
+// document came with an HTTP error status; PageNotShown for another scheme (before any browser
+// starts), a failed navigation (refused, unknown host, TLS, too many redirects, a download) or a
+// document that is not HTML (a picture, a PDF); LocalNetworkRefused when `browserOptions` refuse
+// the user's own network and the page reached for it; RequestTimedOut when no snapshot was taken
+// by the deadline; BrowserError when the browser cannot be started or quits
+// (platform::NoUnprivilegedBrowser when this process is root and the browser cannot run as another
+// user); Cancellation::Cancelled when the import is cancelled.
 RenderedPage html(const platform::Url& url, std::chrono::steady_clock::duration timeout,
-                  const Options& options = {});
+                  const platform::ChromiumBrowserOptions& browserOptions = {});
 
 } // namespace WebPageLoader
 
