@@ -79,16 +79,16 @@ base='s#.*/##'
 take reaper47/recipya b8630d2532287ae033206199f61cab1517d24c5d \
     '^internal/scraper/testdata/[^/]+\.html$' "$base" recipe-pages recipya
 # Two self-hosted recipe managers in Python.
+# Their hand-cut snippets that hold little but the recipe data are left out.
 take TandoorRecipes/recipes d206eddbd32bd3c40feff70ad780b0f91f325eaa \
-    '^cookbook/tests/(other/test_data|resources/websites)/[^/]+\.html$' "$base" recipe-pages tandoor
+    '^cookbook/tests/(other/test_data/[^/]+|resources/websites/(micro_data_[0-9]+|ld_json_itemList))\.html$' \
+    "$base" recipe-pages tandoor
 take mealie-recipes/mealie b5643a9399465d8b4ea339e7a6639df2d697741b \
     '^tests/data/html/[^/]+\.html$' "$base" recipe-pages mealie
 # A Ruby recipe parser's fixtures (microdata pages among them), named by their folder too.
 take iancanderson/hangry 3110cdaeaf5b35476ecdfef2e1e5704f2fb84e1f \
     '^spec/fixtures/.*\.html$' 's#^spec/fixtures/##; s#/#-#g' recipe-pages hangry
-# A PHP structured-data reader: recipe pages from a recipe manager's bug reports, and articles.
-take audriga/html2jsonld-php 2c57b704803c1930bfb40b32c0fab997dd61cf46 \
-    '^tests/resources/cookbooks?-issue-[^/]+\.html$' "$base" recipe-pages html2jsonld
+# A PHP structured-data reader's real articles (its recipe pages are cut down to their data).
 take audriga/html2jsonld-php 2c57b704803c1930bfb40b32c0fab997dd61cf46 \
     '^tests/resources/(jsonld-article-zeit|jsonld-website-real-example|mixed-jsonld-microdata)\.html$' \
     "$base" other-pages html2jsonld
@@ -110,13 +110,9 @@ for package in "${packages[@]}"; do
     mkdir -p "$target"
     # Links to pages of other packages, and the same page linked in twice, are left out. Pages
     # keep their paths under /usr/share/doc (or /usr/share).
-    (cd "$work/unpacked/$package/usr/share" && find . -type f \( -name '*.html' -o -name '*.htm' \) -print0) |
-        while IFS= read -r -d '' path; do
-            name=${path#./}
-            name=${name#doc/}
-            mkdir -p "$target/$(dirname "$name")"
-            cp "$work/unpacked/$package/usr/share/$path" "$target/$name"
-        done
+    (cd "$work/unpacked/$package/usr/share" &&
+        find . -type f \( -name '*.html' -o -name '*.htm' \) -print0 |
+        tar --null -T - -cf - --transform 's#^\./##' --transform 's#^doc/##') | tar -xf - -C "$target"
     echo "other-pages/$package: Debian package $(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version), $(find "$target" -type f | wc -l) pages" |
         tee -a "$dir/SOURCES"
 done
