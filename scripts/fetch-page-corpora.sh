@@ -52,9 +52,10 @@ git_dir() {
 
 # Copies the files of OWNER/NAME at COMMIT whose paths match the extended regular expression into
 # DIR/KIND/SOURCE, named by the sed expression NAMING applied to each path. A file with the same
-# bytes as one copied before into the same folder is left out.
+# bytes as one copied before into the same folder is left out, and so is one smaller than
+# MINIMUM bytes when that is given.
 take() {
-    local repo=$1 commit=$2 pattern=$3 naming=$4 kind=$5 source=$6
+    local repo=$1 commit=$2 pattern=$3 naming=$4 kind=$5 source=$6 minimum=${7:-0}
     local gd target path name
     gd=$(git_dir "$repo" "$commit")
     target="$dir/$kind/$source"
@@ -64,7 +65,7 @@ take() {
         name=$(sed -E "$naming" <<<"$path")
         git --git-dir="$gd" show "$commit:$path" >"$target/$name"
         sum=$(sha256sum <"$target/$name" | cut -c1-64)
-        if [[ -n ${seen[$sum]:-} ]]; then
+        if [[ -n ${seen[$sum]:-} || $(stat -c %s "$target/$name") -lt $minimum ]]; then
             rm "$target/$name"
         else
             seen[$sum]=1
@@ -92,10 +93,11 @@ take iancanderson/hangry 3110cdaeaf5b35476ecdfef2e1e5704f2fb84e1f \
 take audriga/html2jsonld-php 2c57b704803c1930bfb40b32c0fab997dd61cf46 \
     '^tests/resources/(jsonld-article-zeit|jsonld-website-real-example|mixed-jsonld-microdata)\.html$' \
     "$base" other-pages html2jsonld
-# An article extractor's test pages: news, blogs, wikis, forums, how-to articles.
+# An article extractor's test pages: news, blogs, wikis, forums, how-to articles; not its
+# hand-written snippets of a few lines.
 take mozilla/readability ab4027a8b37669745016869a37a504727992b2ba \
     '^test/test-pages/[^/]+/source\.html$' 's#^test/test-pages/([^/]+)/source\.html$#\1.html#' \
-    other-pages readability
+    other-pages readability 5000
 
 # Debian documentation: Sphinx, AsciiDoc, DocBook and hand-written HTML, several languages.
 packages=(python3.11-doc git-doc debian-reference-en debian-handbook postgresql-doc-15 sqlite3-doc)

@@ -106,3 +106,18 @@ TEST(RealPages, APageWithoutACompleteRecipeHasNoKey) {
          })
         EXPECT_FALSE(recipeKey(html)) << html;
 }
+
+TEST(RealPages, TheCommittedSampleHoldsNoRecipeDataBesideItsAnswers) {
+    const auto sample = testing_support::realPageSample();
+    ASSERT_FALSE(sample.recipePages.empty());
+    ASSERT_FALSE(sample.otherPages.empty());
+    for (const auto& page : sample.recipePages) {
+        EXPECT_FALSE(recipeKey(page.html)) << page.name;
+        EXPECT_EQ(withoutRecipeData(page.html), page.html) << page.name;
+        EXPECT_FALSE(page.key.title.empty()) << page.name;
+        EXPECT_FALSE(page.key.ingredients.empty()) << page.name;
+        EXPECT_FALSE(page.key.steps.empty()) << page.name;
+    }
+    for (const auto& page : sample.otherPages)
+        EXPECT_FALSE(recipeKey(page.html)) << page.name;
+}
