@@ -11,12 +11,17 @@ namespace cuvo::web::PageText {
 
 namespace {
 
+using platform::HtmlDocument::Node;
+
 // Not recipe text: code, page furniture, controls and what the reader never sees.
 constexpr std::string_view skippedElements[] = {
     "head",   "script", "style",  "nav",   "header", "footer", "aside",    "form",
     "button", "select", "option", "svg",   "iframe", "object", "noscript", "template",
     "dialog", "canvas", "video",  "audio", "map",    "title",  "textarea",
 };
+
+// What is no text in HTML written inside other data.
+constexpr std::string_view fragmentSkippedElements[] = {"script", "style", "noscript", "template"};
 
 // Elements that stand on lines of their own.
 constexpr std::string_view blockElements[] = {
@@ -61,16 +66,17 @@ bool isOneOf(std::string_view name, std::span<const std::string_view> names) {
     return std::ranges::find(names, name) != names.end();
 }
 
-std::vector<std::string> words(const HTMLTree::Node& element) {
+std::vector<std::string> words(const Node& element) {
     std::vector<std::string> result;
     for (const char* key : {"class", "id"})
         if (const std::string* value = element.attribute(key))
-            std::ranges::move(HTMLTree::tokens(platform::Text::asciiLowercased(*value)),
-                              std::back_inserter(result));
+            std::ranges::move(
+                platform::HtmlDocument::tokens(platform::Text::asciiLowercased(*value)),
+                std::back_inserter(result));
     return result;
 }
 
-bool isHidden(const HTMLTree::Node& element) {
+bool isHidden(const Node& element) {
     if (element.hasAttribute("hidden"))
         return true;
     if (const std::string* hidden = element.attribute("aria-hidden"); hidden && *hidden == "true")
@@ -87,7 +93,7 @@ bool isHidden(const HTMLTree::Node& element) {
 }
 
 // `classWords` are the element's words().
-bool isRecipeCard(const HTMLTree::Node& element, const std::vector<std::string>& classWords) {
+bool isRecipeCard(const Node& element, const std::vector<std::string>& classWords) {
     if (!isOneOf(element.name, containerElements))
         return false;
     return std::ranges::any_of(classWords, [](const std::string& word) {
@@ -109,7 +115,7 @@ bool carriesMark(std::string_view word, std::string_view mark) {
 }
 
 // `classWords` are the element's words(), read once for both tests that look at them.
-bool isSkipped(const HTMLTree::Node& element, const std::vector<std::string>& classWords) {
+bool isSkipped(const Node& element, const std::vector<std::string>& classWords) {
     if (isOneOf(element.name, skippedElements) || isHidden(element))
         return true;
     if (const std::string* role = element.attribute("role");
@@ -129,17 +135,46 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+constexpr std::string_view noBreakSpace = "\u00A0";
+
+// Line breaks in text: LF, VT, FF, CR, and NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR; the length
+// of the one at `at`, 0 when there is none.
+std::size_t lineBreakLength(std::string_view text, std::size_t at) {
+    auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x0A && byte <= 0x0D)
+        return 1;
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("\u0085"))
+        return 2;
+    if (rest.starts_with("\u2028") || rest.starts_with("\u2029"))
+        return 3;
+    return 0;
+}
+
+// How a walk reads text: a page's, where line breaks in text are blanks, or that of HTML inside
+// other data, where they end lines.
+enum class Reading { page, fragment };
+
 // Collects the lines of one walk over the tree.
 class LineWriter {
 public:
-    void walk(const HTMLTree::Node& node) {
+    explicit LineWriter(Reading reading = Reading::page) : reading(reading) {}
+
+    void walk(const Node& node) {
         if (result.size() >= maximumLines)
             return;
         if (node.isText()) {
-            append(node.text);
+            // Data that hold HTML often encode their references twice ("&amp;#8217;").
+            if (reading == Reading::fragment)
+                appendLines(node.text.find('&') == std::string::npos
+                                ? node.text
+                                : platform::HtmlDocument::decodeReferences(node.text));
+            else
+                append(node.text);
             return;
         }
-        if (isSkipped(node, words(node)))
+        if (reading == Reading::fragment ? isOneOf(node.name, fragmentSkippedElements)
+                                         : isSkipped(node, words(node)))
             return;
         if (node.name == "br") {
             endLine();
@@ -172,9 +207,14 @@ public:
     void endLine() {
         std::string line;
         bool blank = true;
-        for (char c : current) {
-            if (isBlank(c)) {
+        for (std::size_t i = 0; i < current.size(); ++i) {
+            const char c = current[i];
+            // Recipe text wants no no-break spaces: "200&nbsp;g" is "200 g".
+            const bool noBreak = current.compare(i, noBreakSpace.size(), noBreakSpace) == 0;
+            if (isBlank(c) || noBreak) {
                 blank = true;
+                if (noBreak)
+                    i += noBreakSpace.size() - 1;
                 continue;
             }
             if (blank && !line.empty())
@@ -194,10 +234,24 @@ public:
         hasBoldText = hasPlainText = false;
     }
 
+    // Text whose line breaks end lines.
+    void appendLines(std::string_view text) {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (const std::size_t length = lineBreakLength(text, i)) {
+                append(text.substr(start, i - start));
+                endLine();
+                i += length - 1;
+                start = i + 1;
+            }
+        }
+        append(text.substr(start));
+    }
+
     std::vector<document::TextLine> result;
 
 private:
-    void walkChildren(const HTMLTree::Node& node) {
+    void walkChildren(const Node& node) {
         for (const auto& child : node.children)
             walk(child);
     }
@@ -211,6 +265,7 @@ private:
         (boldDepth > 0 ? hasBoldText : hasPlainText) = true;
     }
 
+    Reading reading;
     std::string current;
     double height = 1.0;
     int boldDepth = 0;
@@ -218,8 +273,8 @@ private:
     bool hasPlainText = false;
 };
 
-void findRoots(const HTMLTree::Node& node, std::vector<const HTMLTree::Node*>& cards,
-               const HTMLTree::Node*& main, const HTMLTree::Node*& article) {
+void findRoots(const Node& node, std::vector<const Node*>& cards, const Node*& main,
+               const Node*& article) {
     if (node.isText())
         return;
     const std::vector<std::string> classWords = words(node);
@@ -269,41 +324,57 @@ void applyHeadings(model::RecipeDraft& draft, const std::vector<document::TextLi
     draft.steps = std::move(steps);
 }
 
+std::string joined(const std::vector<document::TextLine>& lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        if (!text.empty())
+            text += '\n';
+        text += line.text;
+    }
+    return text;
+}
+
 } // namespace
 
-std::vector<document::TextLine> lines(const HTMLTree::Node& element) {
+std::vector<document::TextLine> lines(const Node& element) {
     LineWriter writer;
     writer.walk(element);
     writer.endLine();
     return std::move(writer.result);
 }
 
-std::string text(const HTMLTree::Node& element) {
-    std::string joined;
-    for (const auto& line : lines(element)) {
-        if (!joined.empty())
-            joined += '\n';
-        joined += line.text;
-    }
-    return joined;
+std::string text(const Node& element) {
+    return joined(lines(element));
 }
 
-std::vector<const HTMLTree::Node*> readingRoots(const HTMLTree::Node& document) {
-    std::vector<const HTMLTree::Node*> roots;
-    const HTMLTree::Node* main = nullptr;
-    const HTMLTree::Node* article = nullptr;
+std::string fragmentText(std::string_view html) {
+    LineWriter writer(Reading::fragment);
+    // Most texts hold no markup and no reference: they need no parser.
+    if (html.find_first_of("<&") == std::string_view::npos) {
+        writer.appendLines(html);
+    } else {
+        writer.walk(platform::HtmlDocument::parseFragment(html));
+    }
+    writer.endLine();
+    return joined(writer.result);
+}
+
+std::vector<const Node*> readingRoots(const Node& document) {
+    std::vector<const Node*> roots;
+    const Node* main = nullptr;
+    const Node* article = nullptr;
     findRoots(document, roots, main, article);
-    for (const HTMLTree::Node* root : {main, article})
+    for (const Node* root : {main, article})
         if (root)
             roots.push_back(root);
     roots.push_back(&document);
     return roots;
 }
 
-model::RecipeDraft recipe(const HTMLTree::Node& document) {
+model::RecipeDraft recipe(const Node& document) {
     model::RecipeDraft best;
     int bestScore = -1;
-    for (const HTMLTree::Node* root : readingRoots(document)) {
+    for (const Node* root : readingRoots(document)) {
         const auto rootLines = lines(*root);
         model::RecipeDraft draft = structuring::RecipeTextParser::parseStandaloneLines(rootLines);
         applyHeadings(draft, rootLines);

@@ -6,16 +6,15 @@
 
 #include "cuvo/web/RecipeImporter.h"
 
-#include "HTMLText.h"
-#include "HTMLTree.h"
 #include "Microdata.h"
-#include "PageScan.h"
+#include "PageHead.h"
+#include "PageImage.h"
 #include "PageText.h"
 #include "StructuredRecipeData.h"
-#include "TagAttributes.h"
 #include "cuvo/model/RecipeImportError.h"
 #include "cuvo/platform/Cancellation.h"
 #include "cuvo/platform/ChromiumBrowser.h"
+#include "cuvo/platform/HtmlDocument.h"
 #include "cuvo/platform/Http.h"
 #include "cuvo/platform/Text.h"
 #include "cuvo/platform/UTType.h"
@@ -44,7 +43,7 @@ const std::string* lookup(const std::map<std::string, std::string>& table, const
 
 // A single-line text for the draft: cleaned, its lines joined by spaces.
 std::string singleLine(std::string_view html) {
-    std::string cleaned = HTMLText::clean(html);
+    std::string cleaned = PageText::fragmentText(html);
     std::replace(cleaned.begin(), cleaned.end(), '\n', ' ');
     return cleaned;
 }
@@ -180,52 +179,29 @@ void fillFromText(model::RecipeDraft& draft, std::string& summaryCandidate,
 } // namespace
 
 std::map<std::string, std::string> metaTags(std::string_view html) {
-    std::map<std::string, std::string> table;
-    for (auto tag : PageScan::metaTags(html)) {
-        std::map<std::string, std::string> attributes;
-        for (auto& attribute : TagAttributes::quoted(tag))
-            attributes[platform::Text::lowercased(attribute.name)] = std::move(attribute.value);
-        const std::string* key = lookup(attributes, "property");
-        if (!key)
-            key = lookup(attributes, "name");
-        const std::string* content = lookup(attributes, "content");
-        if (!key || !content)
-            continue;
-        table.try_emplace(platform::Text::lowercased(*key), HTMLText::decodeEntities(*content));
-    }
-    return table;
+    return PageHead::metaTags(platform::HtmlDocument::parse(html));
 }
 
 std::optional<std::string> pageTitle(std::string_view html) {
-    auto body = PageScan::firstTitleBody(html);
-    if (!body)
-        return std::nullopt;
-    return HTMLText::clean(*body);
+    return PageHead::title(platform::HtmlDocument::parse(html));
 }
 
 model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) {
-    const auto meta = metaTags(html);
+    const platform::HtmlDocument::Node document = platform::HtmlDocument::parse(html);
+    const auto meta = PageHead::metaTags(document);
     model::RecipeDraft draft;
     draft.sourceURL = pageURL;
 
     std::string titleCandidate;
     std::string summaryCandidate;
-    const auto objects = StructuredRecipeData::jsonLDObjects(html);
+    const auto objects = StructuredRecipeData::jsonLDObjects(document);
     const platform::JsonObject* recipe = nullptr;
     for (const auto& object : objects)
         if ((recipe = StructuredRecipeData::findRecipe(object)))
             break;
-    // The element tree is built only for pages that need it: those without a JSON-LD recipe
-    // (for their microdata), and those whose recipe data leave ingredients or steps out.
-    std::optional<HTMLTree::Node> tree;
-    auto document = [&]() -> const HTMLTree::Node& {
-        if (!tree)
-            tree = HTMLTree::parse(html);
-        return *tree;
-    };
     std::vector<platform::JsonValue> items;
     if (!recipe) {
-        items = Microdata::items(document());
+        items = Microdata::items(document);
         for (const auto& item : items)
             if ((recipe = StructuredRecipeData::findRecipe(item)))
                 break;
@@ -236,7 +212,7 @@ model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) {
         if (const auto* ogTitle = lookup(meta, "og:title"))
             titleCandidate = *ogTitle;
         else
-            titleCandidate = pageTitle(html).value_or(std::string());
+            titleCandidate = PageHead::title(document).value_or(std::string());
     }
     if (summaryCandidate.empty()) {
         if (const auto* ogDescription = lookup(meta, "og:description"))
@@ -245,7 +221,7 @@ model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) {
             summaryCandidate = *description;
     }
     if (draft.ingredients.empty() || draft.steps.empty())
-        fillFromText(draft, summaryCandidate, PageText::recipe(document()));
+        fillFromText(draft, summaryCandidate, PageText::recipe(document));
     if (draft.publisher.empty())
         if (const auto* siteName = lookup(meta, "og:site_name"))
             draft.publisher = *siteName;

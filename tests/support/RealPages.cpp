@@ -1,9 +1,9 @@
 #include "support/RealPages.h"
 
-#include "HTMLText.h"
-#include "HTMLTree.h"
 #include "Microdata.h"
+#include "PageText.h"
 #include "StructuredRecipeData.h"
+#include "cuvo/platform/HtmlDocument.h"
 #include "cuvo/platform/Json.h"
 #include "support/TestSupport.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 using cuvo::platform::JsonObject;
 using cuvo::platform::JsonValue;
-namespace HTMLText = cuvo::web::HTMLText;
+using cuvo::platform::HtmlDocument::Node;
 namespace StructuredRecipeData = cuvo::web::StructuredRecipeData;
 
 constexpr std::string_view noBreakSpace = "\xC2\xA0";
@@ -84,7 +84,7 @@ std::string normalized(std::string_view text) {
 // The lines of an HTML fragment's text, each normalized, empty ones left out.
 std::vector<std::string> textLines(std::string_view html) {
     std::vector<std::string> lines;
-    const std::string text = HTMLText::clean(html);
+    const std::string text = cuvo::web::PageText::fragmentText(html);
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = std::min(text.find('\n', start), text.size());
@@ -301,13 +301,11 @@ const JsonObject* anyRecipe(const JsonValue& value, int depth) {
 // Every element of the tree that is a recipe item, outermost first, each as a document of its own.
 // Not only the page's top-level items: a recipe item often sits inside the element of another
 // item (a web page's body) without being its property.
-void addRecipeItems(const cuvo::web::HTMLTree::Node& node,
-                    std::vector<cuvo::web::HTMLTree::Node>& documents) {
+void addRecipeItems(const Node& node, std::vector<Node>& documents) {
     if (node.hasAttribute("itemscope"))
         if (const std::string* type = node.attribute("itemtype");
             type && lowerCase(*type).ends_with("/recipe")) {
-            cuvo::web::HTMLTree::Node document{
-                .name = "#document", .text = {}, .attributes = {}, .children = {node}};
+            Node document{.name = "#document", .text = {}, .attributes = {}, .children = {node}};
             documents.push_back(std::move(document));
         }
     for (const auto& child : node.children)
@@ -317,12 +315,13 @@ void addRecipeItems(const cuvo::web::HTMLTree::Node& node,
 } // namespace
 
 std::optional<RecipeKey> recipeKey(std::string_view html) {
-    for (const auto& object : StructuredRecipeData::jsonLDObjects(html))
+    const Node page = cuvo::platform::HtmlDocument::parse(html);
+    for (const auto& object : StructuredRecipeData::jsonLDObjects(page))
         if (const JsonObject* recipe = anyRecipe(object, 0))
             if (auto key = keyOf(*recipe))
                 return key;
-    std::vector<cuvo::web::HTMLTree::Node> recipeItems;
-    addRecipeItems(cuvo::web::HTMLTree::parse(html), recipeItems);
+    std::vector<Node> recipeItems;
+    addRecipeItems(page, recipeItems);
     for (const auto& document : recipeItems)
         for (const auto& item : cuvo::web::Microdata::items(document))
             if (const JsonObject* recipe = anyRecipe(item, 0))
