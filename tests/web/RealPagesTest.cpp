@@ -3,6 +3,9 @@
 
 #include "support/RealPages.h"
 
+#include "cuvo/platform/Regex.h"
+#include "cuvo/web/RecipeImporter.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -120,4 +123,25 @@ TEST(RealPages, TheCommittedSampleHoldsNoRecipeDataBesideItsAnswers) {
     }
     for (const auto& page : sample.otherPages)
         EXPECT_FALSE(recipeKey(page.html)) << page.name;
+}
+
+TEST(RealPages, TheSampleReadsWithEveryReferenceDecoded) {
+    // What a reader sees never shows a character reference.
+    const cuvo::platform::Regex reference(R"(&(#[0-9]+|#[xX][0-9a-fA-F]+|[a-zA-Z][a-zA-Z0-9]*);)");
+    const auto sample = testing_support::realPageSample();
+    const auto address = *cuvo::platform::Url::parse("https://www.example.org/page");
+    for (const auto* pages : {&sample.recipePages, &sample.otherPages})
+        for (const auto& page : *pages) {
+            const auto draft = cuvo::web::RecipeImporter::parse(page.html, address);
+            std::vector<std::string> texts{draft.title, draft.summary, draft.author,
+                                           draft.publisher, draft.yield};
+            texts.insert(texts.end(), draft.ingredients.begin(), draft.ingredients.end());
+            for (const auto& step : draft.steps)
+                texts.insert(texts.end(), step.paragraphs.begin(), step.paragraphs.end());
+            for (const auto& text : texts)
+                EXPECT_FALSE(reference.isFound(text)) << page.name << ": " << text;
+            if (draft.imageURL) {
+                EXPECT_TRUE(draft.imageURL->isWebAddress()) << page.name;
+            }
+        }
 }
