@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <gumbo.h>
 
 namespace cuvo::platform::HtmlDocument {
@@ -186,11 +188,16 @@ private:
     // A block of a node's size is a new node when it reads as one: a known type, not yet placed
     // (a text or a list of pointers of that size never has eight zero bytes there).
     void noteNode(const GumboNode& node) {
-        if (node.type > GUMBO_NODE_TEMPLATE || node.parent != nullptr ||
+        // The type is read as bytes: in a block that is no node they may name no type.
+        std::uint32_t type = 0;
+        static_assert(sizeof(GumboNodeType) == sizeof type);
+        std::memcpy(&type, reinterpret_cast<const char*>(&node) + offsetof(GumboNode, type),
+                    sizeof type);
+        if (type > GUMBO_NODE_TEMPLATE || node.parent != nullptr ||
             node.index_within_parent != static_cast<std::size_t>(-1))
             return;
         attributes_ = 0;
-        if (node.type == GUMBO_NODE_DOCUMENT)
+        if (type == GUMBO_NODE_DOCUMENT)
             return;
         if (pendingCount_ == maximumPendingNodes)
             pending_[0] = pending_[--pendingCount_];

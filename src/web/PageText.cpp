@@ -210,8 +210,8 @@ public:
         for (std::size_t i = 0; i < current.size(); ++i) {
             const char c = current[i];
             // Recipe text wants no no-break spaces: "200&nbsp;g" is "200 g".
-            const bool noBreak = c == noBreakSpace[0] && i + 1 < current.size() &&
-                                 current[i + 1] == noBreakSpace[1];
+            const bool noBreak =
+                c == noBreakSpace[0] && i + 1 < current.size() && current[i + 1] == noBreakSpace[1];
             if (isBlank(c) || noBreak) {
                 blank = true;
                 if (noBreak)
