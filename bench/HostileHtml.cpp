@@ -1,7 +1,7 @@
 // HtmlDocument::parse on hostile pages of 1 MB beside an ordinary page of the same size: nesting
 // that would cost the parser quadratic time, formatting elements over long text, a tag with
 // a flood of attributes, unclosed markup. Each is read within its bounds, in time of the order of
-// the ordinary page's (goal: no shape over ten times it). The counter is the time per megabyte.
+// the ordinary page's (goal: no shape over ten times it).
 
 #include "cuvo/platform/HtmlDocument.h"
 
