@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -445,6 +446,28 @@ TEST_F(InstalledHome, ALinkFromAPageIsShownFirstAndKeptOnlyOnSave) {
         EXPECT_EQ(sheet.exitStatus(60s), 0) << sheet.transcript;
         EXPECT_EQ(fs::exists(recipes() / "Router Admin" / "recipe.json"), saved);
     }
+}
+
+// One link's sheet at a time, also when the program that opened it is gone.
+TEST_F(InstalledHome, WhileALinksSheetIsOpenAnotherLinkIsRefused) {
+    model::RecipeDraft draft;
+    draft.title = "First";
+    draft.ingredients = {"1 egg"};
+    const std::string first = model::ImportLink::url(draft, nullptr)->absoluteString();
+    draft.title = "Second";
+    const std::string second = model::ImportLink::url(draft, nullptr)->absoluteString();
+    TerminalSession sheet({installed(*prefix_ / "bin/cuvo-save").string(), first},
+                          testing_support::environmentWith(changes()));
+    ASSERT_TRUE(sheet.waitFor("Save (Enter)", 60s)) << sheet.transcript;
+    ASSERT_EQ(::kill(sheet.processId(), SIGKILL), 0);
+    const auto refused =
+        testing_support::runProgram({installed(*prefix_ / "bin/cuvo-save").string(), second},
+                                    testing_support::environmentWith(changes()));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.errors.find("Another link is open in Cuvo."), std::string::npos)
+        << refused.errors;
+    sheet.type("q");
+    EXPECT_FALSE(fs::exists(recipes()));
 }
 
 // The handler as the sheet starts it (the same lookup and launch, in a program of the tests'
