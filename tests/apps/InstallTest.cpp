@@ -394,8 +394,8 @@ TEST_F(InstalledHome, APageSharedFromBehindASignInIsSavedAsItWasShown) {
                            server.url("/pie-crust"), "--page-html", html.string()},
                           testing_support::environmentWith(changes()));
     ASSERT_TRUE(sheet.waitFor("Save (Enter)", 120s)) << sheet.transcript;
-    EXPECT_NE(sheet.transcript.find("5 ingredients   5 steps"), std::string::npos)
-        << sheet.transcript;
+    // The rest of the frame may still be on its way.
+    EXPECT_TRUE(sheet.waitFor("5 ingredients   5 steps", 30s)) << sheet.transcript;
     sheet.type("\r");
     EXPECT_EQ(sheet.exitStatus(60s), 0) << sheet.transcript;
     EXPECT_NE(sheet.transcript.find("Saved to Cuvo"), std::string::npos) << sheet.transcript;
@@ -420,7 +420,7 @@ TEST_F(InstalledHome, WithoutAHandlerTheSheetKeepsTheDraftAndSaysWhy) {
     sheet.type("\r");
     ASSERT_TRUE(sheet.waitFor("No application is set to open cuvo links", 30s)) << sheet.transcript;
     ASSERT_TRUE(sheet.waitFor("Save (Enter)", 5s)) << "Save can be pressed again";
-    EXPECT_NE(sheet.transcript.find("Tomato Basil Pasta"), std::string::npos)
+    EXPECT_TRUE(sheet.waitFor("Tomato Basil Pasta", 5s))
         << "the draft is still shown: " << sheet.transcript;
     sheet.type("q");
     EXPECT_EQ(sheet.exitStatus(30s), 0) << sheet.transcript;
@@ -439,8 +439,7 @@ TEST_F(InstalledHome, ALinkFromAPageIsShownFirstAndKeptOnlyOnSave) {
         TerminalSession sheet({installed(*prefix_ / "bin/cuvo-save").string(), link},
                               testing_support::environmentWith(changes()));
         ASSERT_TRUE(sheet.waitFor("Save (Enter)", 60s)) << sheet.transcript;
-        EXPECT_NE(sheet.transcript.find("A link opened this recipe."), std::string::npos)
-            << sheet.transcript;
+        EXPECT_TRUE(sheet.waitFor("A link opened this recipe.", 30s)) << sheet.transcript;
         EXPECT_FALSE(fs::exists(recipes())) << "nothing is written before Save";
         sheet.type(saved ? "\r" : "q");
         EXPECT_EQ(sheet.exitStatus(60s), 0) << sheet.transcript;
