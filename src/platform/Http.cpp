@@ -65,12 +65,7 @@ bool isRefused(LocalNetworkGuard& guard, const curl_sockaddr& address) {
                        (address.family == AF_INET6 && address.addrlen >= sizeof(sockaddr_in6));
     if (!known)
         return true; // no Internet address: nothing a web link may reach
-    try {
-        return guard.isLocal ? guard.isLocal(address.addr)
-                             : NetworkAddress::isLocalNetwork(address.addr);
-    } catch (...) {
-        return true; // nothing may be thrown through libcurl
-    }
+    return NetworkAddress::isRefused(guard.isLocal, address.addr);
 }
 
 // libcurl asks for each socket it connects with, with the address it is about to connect to: the
@@ -276,7 +271,9 @@ Response perform(const Url& url, const Headers& headers, const std::string* post
 } // namespace
 
 Response get(const Url& url, const Headers& headers, double timeoutSeconds, double totalSeconds) {
-    return perform(url, headers, nullptr, timeoutSeconds, totalSeconds, maximumBodySize);
+    GetOptions options;
+    options.totalSeconds = totalSeconds;
+    return get(url, headers, timeoutSeconds, options);
 }
 
 Response get(const Url& url, const Headers& headers, double timeoutSeconds,
