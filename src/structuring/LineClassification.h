@@ -18,17 +18,31 @@ namespace cuvo::structuring::LineClassification {
 // Section headings, lower case: the text compared with them is lower-cased first.
 using HeadingList = std::span<const std::string_view>;
 
+// In the languages of the recipe pages and books that users share most.
 inline constexpr std::string_view ingredientHeadings[] = {
-    "ingredients",   "ingredient",  "what you'll need", "what you\u2019ll need",
-    "you will need", "you'll need", "shopping list",
+    "ingredients", "ingredient", "what you'll need", "what you\u2019ll need", "you will need",
+    "you'll need", "shopping list", "zutaten", "ingr\u00E9dients", "ingredientes",
+    "ingredienti", "ingredi\u00EBnten", "ingredienten", "ingredienser", "sk\u0142adniki",
+    "ainekset", "suroviny", "hozz\u00E1val\u00F3k", "malzemeler", "\u03C5\u03BB\u03B9\u03BA\u03AC",
+    "\u0438\u043D\u0433\u0440\u0435\u0434\u0438\u0435\u043D\u0442\u044B",
 };
 inline constexpr std::string_view directionHeadings[] = {
-    "directions", "instructions",   "method",      "preparation",
-    "steps",      "how to make it", "how to make", "procedure",
+    "directions", "instructions", "method", "preparation", "steps", "how to make it",
+    "how to make", "procedure", "zubereitung", "anleitung", "pr\u00E9paration", "\u00E9tapes",
+    "preparaci\u00F3n", "elaboraci\u00F3n", "instrucciones", "modo de preparo",
+    "modo de preparaci\u00F3n", "preparazione", "procedimento", "bereiding", "bereidingswijze",
+    "werkwijze", "g\u00F6r s\u00E5 h\u00E4r", "tillagning", "fremgangsm\u00E5de",
+    "fremgangsm\u00E5te", "przygotowanie", "spos\u00F3b przygotowania", "valmistus", "postup",
+    "elk\u00E9sz\u00EDt\u00E9s", "haz\u0131rlan\u0131\u015F\u0131", "yap\u0131l\u0131\u015F\u0131",
+    "\u03B5\u03BA\u03C4\u03AD\u03BB\u03B5\u03C3\u03B7",
+    "\u03BF\u03B4\u03B7\u03B3\u03AF\u03B5\u03C2",
+    "\u043F\u0440\u0438\u0433\u043E\u0442\u043E\u0432\u043B\u0435\u043D\u0438\u0435",
 };
 inline constexpr std::string_view otherHeadings[] = {
     "notes",        "note",    "nutrition",       "nutrition facts", "tips",
-    "cook's notes", "reviews", "related recipes", "storage",
+    "cook's notes", "reviews", "related recipes", "storage",         "notizen",
+    "tipps",        "astuces", "notas",           "consejos",        "note e consigli",
+    "tips & tricks", "video", "comments", "equipment",
 };
 static_assert(platform::Text::hasNoEmptyWord(ingredientHeadings));
 static_assert(platform::Text::hasNoEmptyWord(directionHeadings));

@@ -1,7 +1,6 @@
 #include "PageText.h"
 
 #include "cuvo/platform/Text.h"
-#include "cuvo/structuring/RecipeTextParser.h"
 
 #include <algorithm>
 #include <iterator>
@@ -294,37 +293,6 @@ void findRoots(const Node& node, std::vector<const Node*>& cards, const Node*& m
         findRoots(child, cards, main, article);
 }
 
-std::string withoutTrailingColon(std::string text) {
-    while (!text.empty() && (text.back() == ':' || text.back() == ' '))
-        text.pop_back();
-    return text;
-}
-
-// Sub-headings are not ingredients, and name the method steps that follow them.
-void applyHeadings(model::RecipeDraft& draft, const std::vector<document::TextLine>& lines) {
-    std::vector<std::string> headings;
-    for (const auto& line : lines)
-        if (line.relativeHeight > 1.0)
-            headings.push_back(line.text);
-    auto isHeadingText = [&](const std::string& text) {
-        return std::ranges::find(headings, text) != headings.end();
-    };
-    std::erase_if(draft.ingredients, isHeadingText);
-    std::vector<model::RecipeStep> steps;
-    std::optional<std::string> pendingTitle;
-    for (auto& step : draft.steps) {
-        if (step.paragraphs.size() == 1 && isHeadingText(step.paragraphs.front())) {
-            pendingTitle = withoutTrailingColon(step.paragraphs.front());
-            continue;
-        }
-        if (pendingTitle && !step.title)
-            step.title = *pendingTitle;
-        pendingTitle.reset();
-        steps.push_back(std::move(step));
-    }
-    draft.steps = std::move(steps);
-}
-
 std::string joined(const std::vector<document::TextLine>& lines) {
     std::string text;
     for (const auto& line : lines) {
@@ -336,6 +304,14 @@ std::string joined(const std::vector<document::TextLine>& lines) {
 }
 
 } // namespace
+
+bool isRead(const Node& element) {
+    return !element.isText() && !isSkipped(element, words(element));
+}
+
+std::vector<std::string> classWords(const Node& element) {
+    return words(element);
+}
 
 std::vector<document::TextLine> lines(const Node& element) {
     LineWriter writer;
@@ -370,24 +346,6 @@ std::vector<const Node*> readingRoots(const Node& document) {
             roots.push_back(root);
     roots.push_back(&document);
     return roots;
-}
-
-model::RecipeDraft recipe(const Node& document) {
-    model::RecipeDraft best;
-    int bestScore = -1;
-    for (const Node* root : readingRoots(document)) {
-        const auto rootLines = lines(*root);
-        model::RecipeDraft draft = structuring::RecipeTextParser::parseStandaloneLines(rootLines);
-        applyHeadings(draft, rootLines);
-        const int score = (draft.ingredients.empty() ? 0 : 1) + (draft.steps.empty() ? 0 : 1);
-        if (score > bestScore) {
-            best = std::move(draft);
-            bestScore = score;
-        }
-        if (score == 2)
-            break;
-    }
-    return best;
 }
 
 } // namespace cuvo::web::PageText

@@ -3,8 +3,7 @@
 // The visible text of a page as text lines, the way a reader sees it rendered: block elements and
 // breaks end lines, headings are taller by their level, list items and table rows are lines.
 // Scripts, navigation, page headers and footers, sidebars, forms and comment sections are not
-// read. The recipe that the rule-based reader finds in these lines fills what a page's structured
-// data leaves out.
+// read.
 
 #include "cuvo/document/TextLine.h"
 #include "cuvo/model/RecipeDraft.h"
@@ -25,6 +24,13 @@ inline constexpr std::size_t maximumLines = 20'000;
 // starts a block: a page's lines are the breaks its author made, never wrapped by layout.
 std::vector<document::TextLine> lines(const platform::HtmlDocument::Node& element);
 
+// Whether a reader sees `element` as page content: not code, page furniture, a control, a comment
+// section or hidden.
+bool isRead(const platform::HtmlDocument::Node& element);
+
+// The lower-cased words of the element's class and id.
+std::vector<std::string> classWords(const platform::HtmlDocument::Node& element);
+
 // The visible lines of `element` joined by line feeds.
 std::string text(const platform::HtmlDocument::Node& element);
 
@@ -37,10 +43,5 @@ std::string fragmentText(std::string_view html);
 // or article, then the whole document.
 std::vector<const platform::HtmlDocument::Node*>
 readingRoots(const platform::HtmlDocument::Node& document);
-
-// The recipe that the rule-based reader finds in the page's text, read from the first reading
-// root that gives ingredients and steps (else the one that gives most). Sub-headings among the
-// ingredients are dropped, and those in the method become the titles of the steps after them.
-model::RecipeDraft recipe(const platform::HtmlDocument::Node& document);
 
 } // namespace cuvo::web::PageText

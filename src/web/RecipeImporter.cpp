@@ -9,6 +9,7 @@
 #include "Microdata.h"
 #include "PageHead.h"
 #include "PageImage.h"
+#include "PageRecipe.h"
 #include "PageText.h"
 #include "StructuredRecipeData.h"
 #include "cuvo/model/RecipeImportError.h"
@@ -18,6 +19,7 @@
 #include "cuvo/platform/Http.h"
 #include "cuvo/platform/Text.h"
 #include "cuvo/platform/UTType.h"
+#include "cuvo/structuring/RecipeTextParser.h"
 #include "cuvo/web/RecipeImageLoader.h"
 #include "cuvo/web/WebPageLoader.h"
 
@@ -155,25 +157,38 @@ void read(const platform::JsonObject& recipe, const platform::Url& pageURL,
     draft.steps = StructuredRecipeData::steps(member(recipe, "recipeInstructions"));
 }
 
-// What the page's own text gives fills only what the recipe data leave empty.
+// A summary read from a page's text is its first paragraph, when that is short enough to be one.
+constexpr std::size_t longestTextSummary = 600;
+
+// What the page's own markup and text give fills only what the recipe data leave empty, and only
+// where the page shows a recipe.
 void fillFromText(model::RecipeDraft& draft, std::string& summaryCandidate,
-                  const model::RecipeDraft& fromText) {
+                  const platform::HtmlDocument::Node& document) {
+    PageRecipe::Found found = PageRecipe::in(document);
+    if (found.isEmpty())
+        return;
     if (draft.ingredients.empty())
-        draft.ingredients = fromText.ingredients;
+        draft.ingredients = std::move(found.ingredients);
     if (draft.steps.empty())
-        draft.steps = fromText.steps;
+        draft.steps = std::move(found.steps);
+    // The details around the recipe: its yield, times and byline, and the text before it.
+    const model::RecipeDraft details =
+        structuring::RecipeTextParser::parseStandaloneLines(PageText::lines(*found.holder));
     if (draft.yield.empty())
-        draft.yield = fromText.yield;
+        draft.yield = details.yield;
     if (!draft.prepMinutes)
-        draft.prepMinutes = fromText.prepMinutes;
+        draft.prepMinutes = details.prepMinutes;
     if (!draft.cookMinutes)
-        draft.cookMinutes = fromText.cookMinutes;
+        draft.cookMinutes = details.cookMinutes;
     if (!draft.totalMinutes)
-        draft.totalMinutes = fromText.totalMinutes;
+        draft.totalMinutes = details.totalMinutes;
     if (draft.author.empty())
-        draft.author = fromText.author;
-    if (summaryCandidate.empty())
-        summaryCandidate = fromText.summary;
+        draft.author = details.author;
+    if (summaryCandidate.empty()) {
+        const std::string first = details.summary.substr(0, details.summary.find('\n'));
+        if (first.size() <= longestTextSummary)
+            summaryCandidate = first;
+    }
 }
 
 } // namespace
@@ -221,7 +236,7 @@ model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) {
             summaryCandidate = *description;
     }
     if (draft.ingredients.empty() || draft.steps.empty())
-        fillFromText(draft, summaryCandidate, PageText::recipe(document));
+        fillFromText(draft, summaryCandidate, document);
     if (draft.publisher.empty())
         if (const auto* siteName = lookup(meta, "og:site_name"))
             draft.publisher = *siteName;

@@ -1,3 +1,4 @@
+#include "PageRecipe.h"
 #include "PageText.h"
 
 #include "cuvo/platform/HtmlDocument.h"
@@ -69,22 +70,23 @@ INSTANTIATE_TEST_SUITE_P(
             {{"Read", true, 1.0}}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(PageText, ARecipeCardIsReadBeforeTheStoryAroundIt) {
+TEST(PageRecipe, ARecipeCardIsReadBeforeTheStoryAroundIt) {
     const auto document = platform::HtmlDocument::parse(
         "<article><h2>Ingredients</h2><ul><li>Good butter matters</li></ul>"
         "<div class=\"recipe-card\"><h3>Ingredients</h3><ul><li>100 g butter</li></ul>"
         "<h3>Method</h3><ol><li>Melt it.</li></ol></div></article>");
-    const model::RecipeDraft draft = web::PageText::recipe(document);
+    const web::PageRecipe::Found draft = web::PageRecipe::in(document);
     EXPECT_EQ(draft.ingredients, std::vector<std::string>{"100 g butter"});
-    EXPECT_EQ(stepTexts(draft), std::vector<std::string>{"Melt it."});
+    ASSERT_EQ(draft.steps.size(), 1u);
+    EXPECT_EQ(draft.steps[0].paragraphs, std::vector<std::string>{"Melt it."});
 }
 
-TEST(PageText, SubHeadingsAreNoIngredientsAndNameTheStepsAfterThem) {
+TEST(PageRecipe, SubHeadingsAreNoIngredientsAndNameTheStepsAfterThem) {
     const auto document = platform::HtmlDocument::parse(
         "<h2>Ingredients</h2><h3>Dough</h3><ul><li>200 g flour</li></ul>"
         "<p><b>Filling</b></p><ul><li>2 apples</li></ul>"
         "<h2>Method</h2><h3>Make the dough</h3><p>Knead.</p><p>Rest.</p><h3>Fill</h3><p>Fill.</p>");
-    const model::RecipeDraft draft = web::PageText::recipe(document);
+    const web::PageRecipe::Found draft = web::PageRecipe::in(document);
     EXPECT_EQ(draft.ingredients, (std::vector<std::string>{"200 g flour", "2 apples"}));
     ASSERT_EQ(draft.steps.size(), 3u);
     EXPECT_EQ(draft.steps[0].title, "Make the dough");

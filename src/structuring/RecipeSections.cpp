@@ -1,0 +1,26 @@
+#include "cuvo/structuring/RecipeSections.h"
+
+#include "LineClassification.h"
+
+namespace cuvo::structuring::RecipeSections {
+
+std::optional<Section> named(std::string_view heading) {
+    // Headings are short: a paragraph is never one, and is not lower-cased to find out.
+    if (heading.size() > 80)
+        return std::nullopt;
+    const std::string lower = platform::Text::lowercased(platform::Text::trimmed(heading));
+    using namespace LineClassification;
+    if (isHeading(lower, ingredientHeadings))
+        return Section::ingredients;
+    if (isHeading(lower, directionHeadings))
+        return Section::method;
+    if (isHeading(lower, otherHeadings))
+        return Section::other;
+    return std::nullopt;
+}
+
+bool startsWithAmount(std::string_view text) {
+    return LineClassification::startsWithQuantity(text);
+}
+
+} // namespace cuvo::structuring::RecipeSections

@@ -1,0 +1,267 @@
+#include "PageRecipe.h"
+
+#include "PageText.h"
+#include "cuvo/platform/Text.h"
+#include "cuvo/structuring/RecipeSections.h"
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+
+namespace cuvo::web::PageRecipe {
+
+namespace {
+
+using platform::HtmlDocument::Node;
+using structuring::RecipeSections::Section;
+
+// Parts of class or id words that mark a recipe card's ingredients and its method, in the
+// languages of the pages users share ("ingredi" holds "ingrédients", "ingredientes" and the rest).
+constexpr std::string_view ingredientMarks[] = {"ingredient", "ingredi", "zutat"};
+constexpr std::string_view methodMarks[] = {
+    "instruction", "direction",  "method",   "preparation", "step",     "procedure",
+    "zubereitung", "anleitung",  "bereiding", "preparac",   "elaborac", "procedim",
+    "preparaz",    "preparo",
+};
+// Words of the parts of those blocks that are not their lines (headings, labels, controls,
+// pictures), and of blocks that only point at them.
+constexpr std::string_view partMarks[] = {
+    "header", "heading", "title", "name",   "amount", "unit",  "note",    "image",   "img",
+    "photo",  "media",   "video", "link",   "clip",   "check", "count",   "button",  "btn",
+    "toggle", "jump",    "scale", "serving", "label",  "nutri", "tab",     "toc",     "nav",
+    "menu",   "icon",    "modal", "tooltip", "summary", "tag",  "filter",  "search",  "rating",
+    "time",   "yield",
+};
+// Elements that hold the whole page: their classes say what the page is, not what they hold.
+constexpr std::string_view pageElements[] = {"html", "body", "main", "article", "#document"};
+
+// A page has few recipe blocks; more candidates are only repeats or noise.
+constexpr std::size_t maximumBlocks = 64;
+
+// A line this long is prose, not an ingredient.
+constexpr std::size_t longestIngredient = 250;
+
+// How far after the ingredients a method heading is looked for, in lines.
+constexpr std::size_t methodHeadingReach = 40;
+
+enum class Part { ingredients, method };
+
+bool isOneOf(std::string_view name, std::span<const std::string_view> names) {
+    return std::ranges::find(names, name) != names.end();
+}
+
+bool contains(std::string_view word, std::span<const std::string_view> marks) {
+    return std::ranges::any_of(
+        marks, [&](std::string_view mark) { return word.find(mark) != std::string_view::npos; });
+}
+
+bool isBlockOf(const Node& element, Part part) {
+    if (isOneOf(element.name, pageElements))
+        return false;
+    const std::span<const std::string_view> marks =
+        part == Part::ingredients ? std::span<const std::string_view>(ingredientMarks)
+                                  : std::span<const std::string_view>(methodMarks);
+    const std::vector<std::string> words = PageText::classWords(element);
+    return std::ranges::any_of(words, [&](const std::string& word) {
+        return contains(word, marks) && !contains(word, partMarks);
+    });
+}
+
+// The outermost blocks of `part` under `node`, in document order.
+void findBlocks(const Node& node, Part part, std::vector<const Node*>& blocks) {
+    if (blocks.size() >= maximumBlocks || !PageText::isRead(node))
+        return;
+    if (isBlockOf(node, part)) {
+        blocks.push_back(&node);
+        return;
+    }
+    for (const auto& child : node.children)
+        if (!child.isText())
+            findBlocks(child, part, blocks);
+}
+
+// The innermost list items under `node`: a list item that holds a list is not an item itself.
+bool findItems(const Node& node, std::vector<const Node*>& items) {
+    if (!PageText::isRead(node))
+        return false;
+    bool found = false;
+    for (const auto& child : node.children)
+        if (!child.isText())
+            found = findItems(child, items) || found;
+    if (!found && node.name == "li") {
+        items.push_back(&node);
+        return true;
+    }
+    return found;
+}
+
+bool isHeadingText(const std::string& text) {
+    return structuring::RecipeSections::named(text).has_value();
+}
+
+// The lines of a block: its list items, else its lines of text that are not headings. A block
+// that is a list item is one line.
+std::vector<std::vector<std::string>> blockLines(const Node& block) {
+    std::vector<const Node*> items;
+    if (block.name == "li")
+        items.push_back(&block);
+    else
+        findItems(block, items);
+    std::vector<std::vector<std::string>> result;
+    if (!items.empty()) {
+        for (const Node* item : items) {
+            std::vector<std::string> paragraphs;
+            for (auto& line : PageText::lines(*item))
+                paragraphs.push_back(std::move(line.text));
+            if (!paragraphs.empty() && !(paragraphs.size() == 1 && isHeadingText(paragraphs[0])))
+                result.push_back(std::move(paragraphs));
+        }
+        return result;
+    }
+    for (auto& line : PageText::lines(block))
+        if (line.relativeHeight <= 1.0 && !isHeadingText(line.text))
+            result.push_back({std::move(line.text)});
+    return result;
+}
+
+// The lines of every block of `part`, a block that repeats lines already read (a print view, a
+// second copy for small screens) adding none of them.
+std::vector<std::vector<std::string>> linesOfBlocks(const Node& root, Part part) {
+    std::vector<const Node*> blocks;
+    findBlocks(root, part, blocks);
+    std::vector<std::vector<std::string>> result;
+    for (const Node* block : blocks)
+        for (auto& line : blockLines(*block))
+            if (std::ranges::find(result, line) == result.end())
+                result.push_back(std::move(line));
+    return result;
+}
+
+std::string joined(const std::vector<std::string>& paragraphs) {
+    std::string text;
+    for (const auto& paragraph : paragraphs)
+        text += (text.empty() ? "" : " ") + paragraph;
+    return text;
+}
+
+bool isSectionHeading(const document::TextLine& line, Section section) {
+    return structuring::RecipeSections::named(line.text) == section;
+}
+
+// A line that starts another part of the page after a section headed at `height`: any heading
+// as tall, or a heading of another kind of section.
+bool endsSection(const document::TextLine& line, double height) {
+    return (height > 1.0 && line.relativeHeight >= height) ||
+           structuring::RecipeSections::named(line.text).has_value();
+}
+
+struct Steps {
+    std::vector<model::RecipeStep> steps;
+    std::size_t end = 0; // the line after the last one read
+};
+
+// The method under the heading at `heading`: each line a step, sub-headings the titles of the
+// steps after them.
+Steps methodAfter(const std::vector<document::TextLine>& lines, std::size_t heading) {
+    Steps result;
+    const double height = lines[heading].relativeHeight;
+    std::optional<std::string> title;
+    std::size_t i = heading + 1;
+    for (; i < lines.size() && result.steps.size() < maximumSteps; ++i) {
+        const auto& line = lines[i];
+        if (endsSection(line, height))
+            break;
+        if (line.relativeHeight > 1.0) {
+            title = line.text;
+            while (!title->empty() && (title->back() == ':' || title->back() == ' '))
+                title->pop_back();
+            continue;
+        }
+        result.steps.push_back(model::RecipeStep{std::exchange(title, std::nullopt), {line.text}});
+    }
+    result.end = i;
+    return result;
+}
+
+// The first method heading at or after `from`, within reach.
+std::optional<std::size_t> methodHeading(const std::vector<document::TextLine>& lines,
+                                         std::size_t from, std::size_t reach) {
+    for (std::size_t i = from; i < lines.size() && i < from + reach; ++i)
+        if (isSectionHeading(lines[i], Section::method))
+            return i;
+    return std::nullopt;
+}
+
+// The recipe under an ingredients heading and a method heading in `lines`; empty without both,
+// or when the ingredients do not read as such.
+Found fromHeadings(const std::vector<document::TextLine>& lines) {
+    for (std::size_t heading = 0; heading < lines.size(); ++heading) {
+        if (!isSectionHeading(lines[heading], Section::ingredients))
+            continue;
+        const double height = lines[heading].relativeHeight;
+        std::vector<std::string> ingredients;
+        std::size_t amounts = 0;
+        std::size_t i = heading + 1;
+        for (; i < lines.size() && ingredients.size() < maximumIngredients; ++i) {
+            const auto& line = lines[i];
+            if (isSectionHeading(line, Section::ingredients) && line.relativeHeight < height)
+                continue; // "Ingredients for the sauce" under "Ingredients"
+            if (endsSection(line, height) || line.text.size() > longestIngredient)
+                break;
+            if (line.relativeHeight > 1.0)
+                continue; // the name of a group of ingredients
+            amounts += structuring::RecipeSections::startsWithAmount(line.text);
+            ingredients.push_back(line.text);
+        }
+        if (ingredients.size() < 2 || amounts * 3 < ingredients.size())
+            continue;
+        const auto method = methodHeading(lines, i, methodHeadingReach);
+        if (!method)
+            continue;
+        Steps steps = methodAfter(lines, *method);
+        if (steps.steps.empty())
+            continue;
+        return {std::move(ingredients), std::move(steps.steps), nullptr};
+    }
+    return {};
+}
+
+} // namespace
+
+Found in(const Node& document) {
+    // A recipe card that names its parts.
+    auto ingredientLines = linesOfBlocks(document, Part::ingredients);
+    if (!ingredientLines.empty()) {
+        Found found;
+        for (auto& line : ingredientLines) {
+            if (found.ingredients.size() == maximumIngredients)
+                break;
+            found.ingredients.push_back(joined(line));
+        }
+        for (auto& paragraphs : linesOfBlocks(document, Part::method)) {
+            if (found.steps.size() == maximumSteps)
+                break;
+            found.steps.push_back(model::RecipeStep{std::nullopt, std::move(paragraphs)});
+        }
+        const auto roots = PageText::readingRoots(document);
+        found.holder = roots.front();
+        if (found.steps.empty()) {
+            // The method under its heading, when the card does not name it.
+            const auto lines = PageText::lines(*found.holder);
+            if (const auto heading = methodHeading(lines, 0, lines.size()))
+                found.steps = methodAfter(lines, *heading).steps;
+        }
+        return found;
+    }
+    // Headings over lines that read as a recipe: a card first, then the main content.
+    for (const Node* root : PageText::readingRoots(document)) {
+        Found found = fromHeadings(PageText::lines(*root));
+        if (!found.isEmpty()) {
+            found.holder = root;
+            return found;
+        }
+    }
+    return {};
+}
+
+} // namespace cuvo::web::PageRecipe
