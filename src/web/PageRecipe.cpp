@@ -5,6 +5,8 @@
 #include "cuvo/structuring/RecipeSections.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <span>
 #include <string_view>
 
@@ -101,7 +103,37 @@ bool isHeadingText(const std::string& text) {
 
 // The lines of a block: its list items, else its lines of text that are not headings. A block
 // that is a list item is one line.
-std::vector<std::vector<std::string>> blockLines(const Node& block) {
+const Node* noteIn(const Node& element) {
+    for (const auto& child : element.children) {
+        if (child.isText())
+            continue;
+        for (const std::string& word : PageText::classWords(child))
+            if (word.find("note") != std::string::npos)
+                return &child;
+        if (const Node* note = noteIn(child))
+            return note;
+    }
+    return nullptr;
+}
+
+// An ingredient's note, set apart in its own element ("Garlic" and then a faded "minced"),
+// stands in parentheses after it, as recipe cards write it in their own recipe data.
+std::string withNoteInParentheses(const Node& item, std::string line) {
+    const Node* element = noteIn(item);
+    if (!element)
+        return line;
+    std::string note = PageText::text(*element);
+    std::ranges::replace(note, '\n', ' ');
+    if (note.empty() || note.starts_with('(') || !line.ends_with(note) ||
+        line.size() == note.size())
+        return line;
+    line.resize(line.size() - note.size());
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line + " (" + note + ")";
+}
+
+std::vector<std::vector<std::string>> blockLines(const Node& block, Part part) {
     std::vector<const Node*> items;
     if (block.name == "li")
         items.push_back(&block);
@@ -113,27 +145,42 @@ std::vector<std::vector<std::string>> blockLines(const Node& block) {
             std::vector<std::string> paragraphs;
             for (auto& line : PageText::lines(*item))
                 paragraphs.push_back(std::move(line.text));
+            if (part == Part::ingredients && paragraphs.size() == 1)
+                paragraphs[0] = withNoteInParentheses(*item, std::move(paragraphs[0]));
             if (!paragraphs.empty() && !(paragraphs.size() == 1 && isHeadingText(paragraphs[0])))
                 result.push_back(std::move(paragraphs));
         }
         return result;
     }
-    for (auto& line : PageText::lines(block))
-        if (line.relativeHeight <= 1.0 && !isHeadingText(line.text))
-            result.push_back({std::move(line.text)});
+    // An amount set apart from its ingredient ("1" above "lb. ground chicken") begins its line.
+    std::string amount;
+    for (auto& line : PageText::lines(block)) {
+        if (line.relativeHeight > 1.0 || isHeadingText(line.text))
+            continue;
+        if (!platform::Text::containsLetter(line.text) &&
+            structuring::RecipeSections::startsWithAmount(line.text)) {
+            amount += (amount.empty() ? "" : " ") + line.text;
+            continue;
+        }
+        result.push_back({(amount.empty() ? "" : std::exchange(amount, {}) + " ") + line.text});
+    }
     return result;
 }
 
-// The lines of every block of `part`, a block that repeats lines already read (a print view, a
-// second copy for small screens) adding none of them.
+// The lines of every block of `part`; a block that repeats lines already read (a print view, a
+// second copy for small screens) adds none.
 std::vector<std::vector<std::string>> linesOfBlocks(const Node& root, Part part) {
     std::vector<const Node*> blocks;
     findBlocks(root, part, blocks);
     std::vector<std::vector<std::string>> result;
-    for (const Node* block : blocks)
-        for (auto& line : blockLines(*block))
-            if (std::ranges::find(result, line) == result.end())
-                result.push_back(std::move(line));
+    for (const Node* block : blocks) {
+        auto lines = blockLines(*block, part);
+        if (std::ranges::all_of(lines, [&](const auto& line) {
+                return std::ranges::find(result, line) != result.end();
+            }))
+            continue;
+        std::ranges::move(lines, std::back_inserter(result));
+    }
     return result;
 }
 

@@ -110,6 +110,9 @@ bool carriesMark(std::string_view word, std::string_view mark) {
     if (std::ranges::any_of(stateWordPrefixes,
                             [&](std::string_view prefix) { return word.starts_with(prefix); }))
         return false;
+    // A layout of the content beside a sidebar ("content-sidebar-wrap") holds the content too.
+    if (mark == "sidebar" && word.find("content") != std::string_view::npos)
+        return false;
     return word.find(mark) != std::string_view::npos;
 }
 
