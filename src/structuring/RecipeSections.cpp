@@ -19,6 +19,10 @@ std::optional<Section> named(std::string_view heading) {
     return std::nullopt;
 }
 
+bool isClutter(std::string_view line) {
+    return LineClassification::isNoise(LineClassification::lineKey(line));
+}
+
 bool startsWithAmount(std::string_view text) {
     return LineClassification::startsWithQuantity(text);
 }

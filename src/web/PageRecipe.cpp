@@ -5,6 +5,7 @@
 #include "cuvo/structuring/RecipeSections.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <utility>
 #include <span>
@@ -184,6 +185,32 @@ std::vector<std::vector<std::string>> linesOfBlocks(const Node& root, Part part)
     return result;
 }
 
+// The step's paragraphs without the number that the page shows before it ("1", "Step 1",
+// "2. Sift…"): the draft numbers its steps itself.
+std::vector<std::string> withoutStepNumber(std::vector<std::string> paragraphs,
+                                           std::size_t number) {
+    const std::string digits = std::to_string(number);
+    auto isNumberAlone = [&](const std::string& text) {
+        const std::size_t at = text.rfind(digits);
+        if (at == std::string::npos || at + digits.size() != text.size() ||
+            text.find_first_of("0123456789") != at)
+            return false;
+        // Nothing but a short word before it ("Step", "Étape", "Schritt").
+        return at <= 12 && text.find(' ') == (at == 0 ? std::string::npos : at - 1);
+    };
+    while (paragraphs.size() > 1 && isNumberAlone(paragraphs.front()))
+        paragraphs.erase(paragraphs.begin());
+    std::string& first = paragraphs.front();
+    if (first.starts_with(digits) && first.size() > digits.size() + 2) {
+        std::size_t rest = digits.size();
+        if (first[rest] == '.' || first[rest] == ')')
+            ++rest;
+        if (first[rest] == ' ' && std::isupper(static_cast<unsigned char>(first[rest + 1])))
+            first.erase(0, rest + 1);
+    }
+    return paragraphs;
+}
+
 std::string joined(const std::vector<std::string>& paragraphs) {
     std::string text;
     for (const auto& paragraph : paragraphs)
@@ -268,14 +295,60 @@ Found fromHeadings(const std::vector<document::TextLine>& lines) {
         Steps steps = methodAfter(lines, *method);
         if (steps.steps.empty())
             continue;
-        return {std::move(ingredients), std::move(steps.steps), nullptr};
+        return {std::move(ingredients), std::move(steps.steps), nullptr, {}};
     }
     return {};
 }
 
-} // namespace
+bool isHeadingElement(const Node& element) {
+    return element.name.size() == 2 && element.name[0] == 'h' && element.name[1] >= '1' &&
+           element.name[1] <= '3';
+}
 
-Found in(const Node& document) {
+// The first element under `node` that `accepts`, in document order, among those a reader sees.
+template <typename Accepts>
+const Node* firstElement(const Node& node, const Accepts& accepts) {
+    for (const auto& child : node.children) {
+        if (child.isText() || !PageText::isRead(child))
+            continue;
+        if (accepts(child))
+            return &child;
+        if (const Node* found = firstElement(child, accepts))
+            return found;
+    }
+    return nullptr;
+}
+
+// A recipe card's name: its element named so ("wprm-recipe-name", "tasty-recipes-title"), else
+// its first heading.
+std::string cardTitle(const Node& card) {
+    const Node* named = firstElement(card, [](const Node& element) {
+        return std::ranges::any_of(PageText::classWords(element), [](const std::string& word) {
+            return word.find("recipe") != std::string::npos &&
+                   (word.ends_with("-name") || word.ends_with("-title") ||
+                    word.ends_with("__title") || word.ends_with("__name"));
+        });
+    });
+    if (!named)
+        named = firstElement(card, isHeadingElement);
+    if (!named)
+        return {};
+    std::string text = PageText::text(*named);
+    std::ranges::replace(text, '\n', ' ');
+    return text;
+}
+
+std::string mainHeading(const Node& document) {
+    const Node* heading =
+        firstElement(document, [](const Node& element) { return element.name == "h1"; });
+    if (!heading)
+        return {};
+    std::string text = PageText::text(*heading);
+    std::ranges::replace(text, '\n', ' ');
+    return text;
+}
+
+Found recipeIn(const Node& document) {
     // A recipe card that names its parts.
     auto ingredientLines = linesOfBlocks(document, Part::ingredients);
     if (!ingredientLines.empty()) {
@@ -288,7 +361,10 @@ Found in(const Node& document) {
         for (auto& paragraphs : linesOfBlocks(document, Part::method)) {
             if (found.steps.size() == maximumSteps)
                 break;
-            found.steps.push_back(model::RecipeStep{std::nullopt, std::move(paragraphs)});
+            if (paragraphs.size() == 1 && structuring::RecipeSections::isClutter(paragraphs[0]))
+                continue;
+            found.steps.push_back(model::RecipeStep{
+                std::nullopt, withoutStepNumber(std::move(paragraphs), found.steps.size() + 1)});
         }
         const auto roots = PageText::readingRoots(document);
         found.holder = roots.front();
@@ -309,6 +385,20 @@ Found in(const Node& document) {
         }
     }
     return {};
+}
+
+
+} // namespace
+
+Found in(const Node& document) {
+    Found found = recipeIn(document);
+    if (found.isEmpty())
+        return found;
+    if (found.holder != &document && PageText::isRecipeCard(*found.holder))
+        found.title = cardTitle(*found.holder);
+    if (found.title.empty())
+        found.title = mainHeading(document);
+    return found;
 }
 
 } // namespace cuvo::web::PageRecipe

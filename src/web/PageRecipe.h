@@ -28,6 +28,8 @@ struct Found {
     // the yield, the times and the summary around it are read from there. Null when nothing was
     // found.
     const platform::HtmlDocument::Node* holder = nullptr;
+    // The recipe's name as its card or the page's main heading shows it; empty when neither does.
+    std::string title;
 
     bool isEmpty() const { return ingredients.empty() && steps.empty(); }
 };

@@ -312,6 +312,10 @@ bool isRead(const Node& element) {
     return !element.isText() && !isSkipped(element, words(element));
 }
 
+bool isRecipeCard(const Node& element) {
+    return isRecipeCard(element, words(element));
+}
+
 std::vector<std::string> classWords(const Node& element) {
     return words(element);
 }

@@ -28,6 +28,10 @@ std::vector<document::TextLine> lines(const platform::HtmlDocument::Node& elemen
 // section or hidden.
 bool isRead(const platform::HtmlDocument::Node& element);
 
+// Whether `element` is a recipe card: an element that can hold a whole recipe, marked so in its
+// class or id ("recipe-card", "wprm-recipe-container", "h-recipe").
+bool isRecipeCard(const platform::HtmlDocument::Node& element);
+
 // The lower-cased words of the element's class and id.
 std::vector<std::string> classWords(const platform::HtmlDocument::Node& element);
 

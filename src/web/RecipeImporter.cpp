@@ -162,11 +162,13 @@ constexpr std::size_t longestTextSummary = 600;
 
 // What the page's own markup and text give fills only what the recipe data leave empty, and only
 // where the page shows a recipe.
-void fillFromText(model::RecipeDraft& draft, std::string& summaryCandidate,
-                  const platform::HtmlDocument::Node& document) {
+void fillFromText(model::RecipeDraft& draft, std::string& titleCandidate,
+                  std::string& summaryCandidate, const platform::HtmlDocument::Node& document) {
     PageRecipe::Found found = PageRecipe::in(document);
     if (found.isEmpty())
         return;
+    if (titleCandidate.empty())
+        titleCandidate = std::move(found.title);
     if (draft.ingredients.empty())
         draft.ingredients = std::move(found.ingredients);
     if (draft.steps.empty())
@@ -223,20 +225,21 @@ model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) {
     }
     if (recipe)
         read(*recipe, pageURL, draft, titleCandidate, summaryCandidate);
-    if (titleCandidate.empty()) {
-        if (const auto* ogTitle = lookup(meta, "og:title"))
-            titleCandidate = *ogTitle;
-        else
-            titleCandidate = PageHead::title(document).value_or(std::string());
-    }
     if (summaryCandidate.empty()) {
         if (const auto* ogDescription = lookup(meta, "og:description"))
             summaryCandidate = *ogDescription;
         else if (const auto* description = lookup(meta, "description"))
             summaryCandidate = *description;
     }
+    // The recipe shown on the page names it better than the page's title does.
     if (draft.ingredients.empty() || draft.steps.empty())
-        fillFromText(draft, summaryCandidate, document);
+        fillFromText(draft, titleCandidate, summaryCandidate, document);
+    if (titleCandidate.empty()) {
+        if (const auto* ogTitle = lookup(meta, "og:title"))
+            titleCandidate = *ogTitle;
+        else
+            titleCandidate = PageHead::title(document).value_or(std::string());
+    }
     if (draft.publisher.empty())
         if (const auto* siteName = lookup(meta, "og:site_name"))
             draft.publisher = *siteName;

@@ -15,6 +15,9 @@ enum class Section { ingredients, method, other };
 // for any other text.
 std::optional<Section> named(std::string_view heading);
 
+// The line is the label of a button or a site element ("Print recipe", "Jump to recipe").
+bool isClutter(std::string_view line);
+
 // The text begins with an amount: an optional bullet, then a digit or a vulgar fraction.
 bool startsWithAmount(std::string_view text);
 
