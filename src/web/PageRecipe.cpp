@@ -300,11 +300,6 @@ Found fromHeadings(const std::vector<document::TextLine>& lines) {
     return {};
 }
 
-bool isHeadingElement(const Node& element) {
-    return element.name.size() == 2 && element.name[0] == 'h' && element.name[1] >= '1' &&
-           element.name[1] <= '3';
-}
-
 // The first element under `node` that `accepts`, in document order, among those a reader sees.
 template <typename Accepts>
 const Node* firstElement(const Node& node, const Accepts& accepts) {
@@ -319,8 +314,7 @@ const Node* firstElement(const Node& node, const Accepts& accepts) {
     return nullptr;
 }
 
-// A recipe card's name: its element named so ("wprm-recipe-name", "tasty-recipes-title"), else
-// its first heading.
+// A recipe card's name: its element named so ("wprm-recipe-name", "tasty-recipes-title").
 std::string cardTitle(const Node& card) {
     const Node* named = firstElement(card, [](const Node& element) {
         return std::ranges::any_of(PageText::classWords(element), [](const std::string& word) {
@@ -330,12 +324,10 @@ std::string cardTitle(const Node& card) {
         });
     });
     if (!named)
-        named = firstElement(card, isHeadingElement);
-    if (!named)
         return {};
     std::string text = PageText::text(*named);
     std::ranges::replace(text, '\n', ' ');
-    return text;
+    return isHeadingText(text) ? std::string() : text;
 }
 
 std::string mainHeading(const Node& document) {
@@ -345,7 +337,7 @@ std::string mainHeading(const Node& document) {
         return {};
     std::string text = PageText::text(*heading);
     std::ranges::replace(text, '\n', ' ');
-    return text;
+    return isHeadingText(text) ? std::string() : text;
 }
 
 Found recipeIn(const Node& document) {

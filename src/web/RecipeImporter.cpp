@@ -24,6 +24,7 @@
 #include "cuvo/web/WebPageLoader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 
 namespace cuvo::web {
@@ -157,6 +158,45 @@ void read(const platform::JsonObject& recipe, const platform::Url& pageURL,
     draft.steps = StructuredRecipeData::steps(member(recipe, "recipeInstructions"));
 }
 
+// Letters and digits only, lower-cased: "Ambitious Kitchen", "ambitiouskitchen.com" and
+// "AMBITIOUS-KITCHEN" begin alike.
+std::string folded(std::string_view text) {
+    std::string result;
+    for (const char c : platform::Text::lowercased(text))
+        if (std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80))
+            result += c;
+    return result;
+}
+
+// A page's title without the site's name after it ("Orange Chicken - Food.com"): the part after
+// the last separator goes when it is the site's name or its host's.
+std::string withoutSiteName(std::string title, const std::string* siteName,
+                            const platform::Url& pageURL) {
+    static constexpr std::string_view separators[] = {" | ", " - ", " \u2013 ", " \u2014 ",
+                                                      " :: ", " \u00B7 "};
+    std::string host = pageURL.host();
+    if (host.starts_with(leadingHostPrefix))
+        host.erase(0, leadingHostPrefix.size());
+    const std::string site = folded(host.substr(0, host.find('.')));
+    std::size_t cut = std::string::npos;
+    std::size_t length = 0;
+    for (const auto separator : separators) {
+        const std::size_t at = title.rfind(separator);
+        if (at != std::string::npos && at > 0 && (cut == std::string::npos || at > cut)) {
+            cut = at;
+            length = separator.size();
+        }
+    }
+    if (cut == std::string::npos)
+        return title;
+    const std::string tail = folded(std::string_view(title).substr(cut + length));
+    const bool isSite = (!site.empty() && site.size() >= 3 && tail.starts_with(site)) ||
+                        (siteName && !folded(*siteName).empty() && tail == folded(*siteName));
+    if (isSite)
+        title.resize(cut);
+    return title;
+}
+
 // A summary read from a page's text is its first paragraph, when that is short enough to be one.
 constexpr std::size_t longestTextSummary = 600;
 
@@ -239,6 +279,8 @@ model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) {
             titleCandidate = *ogTitle;
         else
             titleCandidate = PageHead::title(document).value_or(std::string());
+        titleCandidate = withoutSiteName(std::move(titleCandidate), lookup(meta, "og:site_name"),
+                                         pageURL);
     }
     if (draft.publisher.empty())
         if (const auto* siteName = lookup(meta, "og:site_name"))
