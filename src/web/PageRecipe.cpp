@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
-#include <utility>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace cuvo::web::PageRecipe {
 
@@ -22,18 +22,17 @@ using structuring::RecipeSections::Section;
 // languages of the pages users share ("ingredi" holds "ingrédients", "ingredientes" and the rest).
 constexpr std::string_view ingredientMarks[] = {"ingredient", "ingredi", "zutat"};
 constexpr std::string_view methodMarks[] = {
-    "instruction", "direction",  "method",   "preparation", "step",     "procedure",
-    "zubereitung", "anleitung",  "bereiding", "preparac",   "elaborac", "procedim",
-    "preparaz",    "preparo",
+    "instruction", "direction", "method",   "preparation", "step",     "procedure", "zubereitung",
+    "anleitung",   "bereiding", "preparac", "elaborac",    "procedim", "preparaz",  "preparo",
 };
 // Words of the parts of those blocks that are not their lines (headings, labels, controls,
 // pictures), and of blocks that only point at them.
 constexpr std::string_view partMarks[] = {
-    "header", "heading", "title", "name",   "amount", "unit",  "note",    "image",   "img",
-    "photo",  "media",   "video", "link",   "clip",   "check", "count",   "button",  "btn",
-    "toggle", "jump",    "scale", "serving", "label",  "nutri", "tab",     "toc",     "nav",
-    "menu",   "icon",    "modal", "tooltip", "summary", "tag",  "filter",  "search",  "rating",
-    "time",   "yield",
+    "header", "heading", "title",  "name",   "amount", "unit",    "note",    "image",
+    "img",    "photo",   "media",  "video",  "link",   "clip",    "check",   "count",
+    "button", "btn",     "toggle", "jump",   "scale",  "serving", "label",   "nutri",
+    "tab",    "toc",     "nav",    "menu",   "icon",   "modal",   "tooltip", "summary",
+    "tag",    "filter",  "search", "rating", "time",   "yield",
 };
 // Elements that hold the whole page: their classes say what the page is, not what they hold.
 constexpr std::string_view pageElements[] = {"html", "body", "main", "article", "#document"};
@@ -268,7 +267,7 @@ std::optional<std::size_t> methodHeading(const std::vector<document::TextLine>& 
 
 // The recipe under an ingredients heading and a method heading in `lines`; empty without both,
 // or when the ingredients do not read as such.
-Found fromHeadings(const std::vector<document::TextLine>& lines) {
+Found fromHeadings(const std::vector<document::TextLine>& lines, std::size_t fewestIngredients) {
     for (std::size_t heading = 0; heading < lines.size(); ++heading) {
         if (!isSectionHeading(lines[heading], Section::ingredients))
             continue;
@@ -287,7 +286,7 @@ Found fromHeadings(const std::vector<document::TextLine>& lines) {
             amounts += structuring::RecipeSections::startsWithAmount(line.text);
             ingredients.push_back(line.text);
         }
-        if (ingredients.size() < 2 || amounts * 3 < ingredients.size())
+        if (ingredients.size() < fewestIngredients || amounts * 3 < ingredients.size())
             continue;
         const auto method = methodHeading(lines, i, methodHeadingReach);
         if (!method)
@@ -301,8 +300,7 @@ Found fromHeadings(const std::vector<document::TextLine>& lines) {
 }
 
 // The first element under `node` that `accepts`, in document order, among those a reader sees.
-template <typename Accepts>
-const Node* firstElement(const Node& node, const Accepts& accepts) {
+template <typename Accepts> const Node* firstElement(const Node& node, const Accepts& accepts) {
     for (const auto& child : node.children) {
         if (child.isText() || !PageText::isRead(child))
             continue;
@@ -340,7 +338,7 @@ std::string mainHeading(const Node& document) {
     return isHeadingText(text) ? std::string() : text;
 }
 
-Found recipeIn(const Node& document) {
+Found recipeIn(const Node& document, bool dataNameARecipe) {
     // A recipe card that names its parts.
     auto ingredientLines = linesOfBlocks(document, Part::ingredients);
     if (!ingredientLines.empty()) {
@@ -370,7 +368,8 @@ Found recipeIn(const Node& document) {
     }
     // Headings over lines that read as a recipe: a card first, then the main content.
     for (const Node* root : PageText::readingRoots(document)) {
-        Found found = fromHeadings(PageText::lines(*root));
+        const bool isCard = root != &document && PageText::isRecipeCard(*root);
+        Found found = fromHeadings(PageText::lines(*root), dataNameARecipe || isCard ? 1 : 2);
         if (!found.isEmpty()) {
             found.holder = root;
             return found;
@@ -379,11 +378,10 @@ Found recipeIn(const Node& document) {
     return {};
 }
 
-
 } // namespace
 
-Found in(const Node& document) {
-    Found found = recipeIn(document);
+Found in(const Node& document, bool dataNameARecipe) {
+    Found found = recipeIn(document, dataNameARecipe);
     if (found.isEmpty())
         return found;
     if (found.holder != &document && PageText::isRecipeCard(*found.holder))

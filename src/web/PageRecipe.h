@@ -6,7 +6,8 @@
 // - the page's recipe card names its parts in its class names ("wprm-recipe-ingredient",
 //   "ingredients", "instructions"): the items of those blocks are the ingredients and the steps;
 // - or an ingredients heading ("Ingredients", "Zutaten") is followed by lines of which at least a
-//   third begin with an amount, and then by a method heading and its lines.
+//   third begin with an amount, and then by a method heading and its lines. Two such lines at
+//   least, unless they stand in a recipe card or the page's data say it holds a recipe.
 
 #include "cuvo/model/RecipeDraft.h"
 #include "cuvo/platform/HtmlDocument.h"
@@ -34,6 +35,8 @@ struct Found {
     bool isEmpty() const { return ingredients.empty() && steps.empty(); }
 };
 
-Found in(const platform::HtmlDocument::Node& document);
+// `dataNameARecipe`: the page's structured data hold a recipe, which is evidence enough that the
+// page shows one, so that a single ingredient under its heading counts.
+Found in(const platform::HtmlDocument::Node& document, bool dataNameARecipe = false);
 
 } // namespace cuvo::web::PageRecipe

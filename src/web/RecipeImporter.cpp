@@ -172,8 +172,8 @@ std::string folded(std::string_view text) {
 // the last separator goes when it is the site's name or its host's.
 std::string withoutSiteName(std::string title, const std::string* siteName,
                             const platform::Url& pageURL) {
-    static constexpr std::string_view separators[] = {" | ", " - ", " \u2013 ", " \u2014 ",
-                                                      " :: ", " \u00B7 "};
+    static constexpr std::string_view separators[] = {" | ",      " - ",  " \u2013 ",
+                                                      " \u2014 ", " :: ", " \u00B7 "};
     std::string host = pageURL.host();
     if (host.starts_with(leadingHostPrefix))
         host.erase(0, leadingHostPrefix.size());
@@ -203,8 +203,9 @@ constexpr std::size_t longestTextSummary = 600;
 // What the page's own markup and text give fills only what the recipe data leave empty, and only
 // where the page shows a recipe.
 void fillFromText(model::RecipeDraft& draft, std::string& titleCandidate,
-                  std::string& summaryCandidate, const platform::HtmlDocument::Node& document) {
-    PageRecipe::Found found = PageRecipe::in(document);
+                  std::string& summaryCandidate, const platform::HtmlDocument::Node& document,
+                  bool dataNameARecipe) {
+    PageRecipe::Found found = PageRecipe::in(document, dataNameARecipe);
     if (found.isEmpty())
         return;
     if (titleCandidate.empty())
@@ -273,14 +274,14 @@ model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) {
     }
     // The recipe shown on the page names it better than the page's title does.
     if (draft.ingredients.empty() || draft.steps.empty())
-        fillFromText(draft, titleCandidate, summaryCandidate, document);
+        fillFromText(draft, titleCandidate, summaryCandidate, document, recipe != nullptr);
     if (titleCandidate.empty()) {
         if (const auto* ogTitle = lookup(meta, "og:title"))
             titleCandidate = *ogTitle;
         else
             titleCandidate = PageHead::title(document).value_or(std::string());
-        titleCandidate = withoutSiteName(std::move(titleCandidate), lookup(meta, "og:site_name"),
-                                         pageURL);
+        titleCandidate =
+            withoutSiteName(std::move(titleCandidate), lookup(meta, "og:site_name"), pageURL);
     }
     if (draft.publisher.empty())
         if (const auto* siteName = lookup(meta, "og:site_name"))

@@ -113,7 +113,8 @@ TEST_F(CuvoImport, ReadsTheExamplePage) {
 
 TEST_F(CuvoImport, ToleratesBytesThatAreNotUTF8) {
     std::string page = "<html><head><title>Cr\xE8me \xFF\xFE br\xFBl\xE9"
-                       "e</title></head></html>";
+                       "e</title></head><body><h2>Ingredients</h2><ul><li>2 eggs</li>"
+                       "<li>1 cup cream</li></ul><h2>Method</h2><p>Bake.</p></body></html>";
     Outcome result = run({"page", "-", "--url", "https://example.org/"}, page);
     EXPECT_EQ(result.status, 0) << result.err;
     auto draft = model::RecipeJSON::read(result.out);

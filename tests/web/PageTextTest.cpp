@@ -1,6 +1,6 @@
-#include "PageRecipe.h"
 #include "PageText.h"
 
+#include "PageRecipe.h"
 #include "cuvo/platform/HtmlDocument.h"
 #include "cuvo/web/RecipeImporter.h"
 #include "support/PageCorpus.h"
@@ -147,14 +147,15 @@ TEST(PageTextInParse, APageWithoutRecipeTextStaysWithoutIngredientsAndSteps) {
 }
 
 TEST(PageTextInParse, AHostilyDeepPageIsReadUpToItsDepthBound) {
-    std::string html = "<title>Deep</title><h2>Ingredients</h2><ul><li>1 egg</li></ul>";
+    std::string html = "<title>Deep</title><h2>Ingredients</h2><ul><li>1 egg</li>"
+                       "<li>1 cup milk</li></ul><h2>Method</h2><p>Whisk.</p>";
     for (int i = 0; i < 100'000; ++i)
         html += "<div>";
-    html += "<h2>Method</h2><p>Whisk.</p>";
+    html += "<p>Bake.</p>";
     const model::RecipeDraft draft = web::RecipeImporter::parse(html, pageAddress);
     EXPECT_EQ(draft.title, "Deep");
-    EXPECT_EQ(draft.ingredients, std::vector<std::string>{"1 egg"});
-    EXPECT_TRUE(draft.steps.empty()); // past the bound
+    EXPECT_EQ(draft.ingredients, (std::vector<std::string>{"1 egg", "1 cup milk"}));
+    EXPECT_EQ(stepTexts(draft), std::vector<std::string>{"Whisk."}); // the rest is past the bound
 }
 
 TEST(PageCorpus, FourFifthsOfIngredientLinesAndStepsAreExactlyRight) {
