@@ -13,7 +13,7 @@ struct Label {
     std::string_view encoding;
 };
 
-// The standard's table of labels, in its order of encodings.
+// Every label that browsers know, grouped by the encoding it names.
 constexpr Label labels[] = {
     {"unicode-1-1-utf-8", "UTF-8"},
     {"unicode11utf8", "UTF-8"},
