@@ -265,7 +265,10 @@ Response perform(const Url& url, const Headers& headers, const std::string* post
     char* effective = nullptr;
     curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
     std::optional<Url> finalURL = effective ? Url::parse(effective) : std::nullopt;
-    return Response{status, finalURL ? *finalURL : url, std::move(transfer.body)};
+    char* contentType = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType);
+    return Response{status, finalURL ? *finalURL : url, std::move(transfer.body),
+                    contentType ? std::optional<std::string>(contentType) : std::nullopt};
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "cuvo/platform/ChromiumBrowser.h"
 #include "cuvo/platform/HtmlDocument.h"
 #include "cuvo/platform/Http.h"
+#include "cuvo/platform/PageEncoding.h"
 #include "cuvo/platform/Text.h"
 #include "cuvo/platform/UTType.h"
 #include "cuvo/structuring/RecipeTextParser.h"
@@ -112,8 +113,10 @@ Download download(const platform::Url& address, const FetchOptions& options) {
         return result;
     }
     try {
-        // The declared character set is not consulted: pages are read as UTF-8.
-        result.draft = parse(platform::Text::fromBytes(response.body), response.url);
+        // Read in the encoding a browser would read it in: the header's charset, the page's own.
+        result.draft =
+            parse(platform::PageEncoding::textOf(response.body, response.contentType.value_or("")),
+                  response.url);
     } catch (const model::RecipeImportError&) {
         result.error = std::current_exception();
         result.notAPage = isDocumentFile(response.body);
