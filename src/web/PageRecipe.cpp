@@ -184,28 +184,69 @@ std::vector<std::vector<std::string>> linesOfBlocks(const Node& root, Part part)
     return result;
 }
 
+// Words that pages set before a step's number ("Step 1", "Étape 2").
+constexpr std::string_view stepWords[] = {"step",
+                                          "\u00E9tape",
+                                          "etape",
+                                          "schritt",
+                                          "paso",
+                                          "passo",
+                                          "stap",
+                                          "steg",
+                                          "trin",
+                                          "krok",
+                                          "\u03B2\u03AE\u03BC\u03B1"};
+
+// The length of the step number that `text` begins with ("1", "1.", "Step 1:", "Step 1" glued
+// to the text after it), given that the step is the `number`th; 0 when it begins with none.
+std::size_t stepNumberLength(std::string_view text, std::size_t number) {
+    const std::string lower = platform::Text::lowercased(text.substr(0, 24));
+    std::size_t at = 0;
+    for (const auto word : stepWords)
+        if (std::string_view(lower).starts_with(word)) {
+            at = word.size();
+            break;
+        }
+    const bool labelled = at > 0;
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    const std::string digits = std::to_string(number);
+    if (text.substr(at, digits.size()) != digits)
+        return 0;
+    at += digits.size();
+    if (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+        return 0; // "10 minutes", not step 1
+    if (at < text.size() && (text[at] == '.' || text[at] == ':' || text[at] == ')'))
+        ++at;
+    const std::size_t numberEnd = at;
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    if (at == text.size())
+        return at;
+    // A bare number must stand apart from a sentence that begins with a capital; a labelled one
+    // may be glued to it ("Step 1Preheat").
+    const bool capital = std::isupper(static_cast<unsigned char>(text[at])) || (text[at] & 0x80);
+    if (!capital || (!labelled && at == numberEnd))
+        return 0;
+    return at;
+}
+
 // The step's paragraphs without the number that the page shows before it ("1", "Step 1",
 // "2. Sift…"): the draft numbers its steps itself.
 std::vector<std::string> withoutStepNumber(std::vector<std::string> paragraphs,
                                            std::size_t number) {
-    const std::string digits = std::to_string(number);
-    auto isNumberAlone = [&](const std::string& text) {
-        const std::size_t at = text.rfind(digits);
-        if (at == std::string::npos || at + digits.size() != text.size() ||
-            text.find_first_of("0123456789") != at)
-            return false;
-        // Nothing but a short word before it ("Step", "Étape", "Schritt").
-        return at <= 12 && text.find(' ') == (at == 0 ? std::string::npos : at - 1);
-    };
-    while (paragraphs.size() > 1 && isNumberAlone(paragraphs.front()))
+    while (!paragraphs.empty()) {
+        std::string& first = paragraphs.front();
+        const std::size_t length = stepNumberLength(first, number);
+        if (length == 0)
+            break;
+        if (length < first.size()) {
+            first.erase(0, length);
+            break;
+        }
+        if (paragraphs.size() == 1)
+            break; // a number alone is left as it is
         paragraphs.erase(paragraphs.begin());
-    std::string& first = paragraphs.front();
-    if (first.starts_with(digits) && first.size() > digits.size() + 2) {
-        std::size_t rest = digits.size();
-        if (first[rest] == '.' || first[rest] == ')')
-            ++rest;
-        if (first[rest] == ' ' && std::isupper(static_cast<unsigned char>(first[rest + 1])))
-            first.erase(0, rest + 1);
     }
     return paragraphs;
 }
@@ -351,7 +392,8 @@ Found recipeIn(const Node& document, bool dataNameARecipe) {
         for (auto& paragraphs : linesOfBlocks(document, Part::method)) {
             if (found.steps.size() == maximumSteps)
                 break;
-            if (paragraphs.size() == 1 && structuring::RecipeSections::isClutter(paragraphs[0]))
+            if (paragraphs.size() == 1 && (structuring::RecipeSections::isClutter(paragraphs[0]) ||
+                                           !platform::Text::containsLetter(paragraphs[0])))
                 continue;
             found.steps.push_back(model::RecipeStep{
                 std::nullopt, withoutStepNumber(std::move(paragraphs), found.steps.size() + 1)});

@@ -43,8 +43,11 @@ constexpr std::string_view clutterMarks[] = {
 
 // Class words that state what a page or post is, not what an element holds ("has-sidebar",
 // "comments-open" on the body, "category-cookies" on a post about cookies).
-constexpr std::string_view stateWordPrefixes[] = {"has-", "with-",     "no-",
+constexpr std::string_view stateWordPrefixes[] = {"has-", "with-",     "no-", "not-",
                                                   "is-",  "category-", "tag-"};
+
+// How many elements of a box marked as clutter are looked through for the page's content.
+constexpr std::size_t contentSearchBound = 10'000;
 
 // Elements that can hold a whole recipe.
 constexpr std::string_view containerElements[] = {"div",  "section", "article",
@@ -116,6 +119,21 @@ bool carriesMark(std::string_view word, std::string_view mark) {
     return word.find(mark) != std::string_view::npos;
 }
 
+// Whether the page's main heading or a recipe card lies within `element`: themes name the box
+// of a page's content after the layout it sits in ("widget-area-2"), and that is not clutter.
+bool holdsContent(const Node& element, std::size_t& budget) {
+    for (const auto& child : element.children) {
+        if (child.isText())
+            continue;
+        if (budget == 0)
+            return false;
+        --budget;
+        if (child.name == "h1" || isRecipeCard(child, words(child)) || holdsContent(child, budget))
+            return true;
+    }
+    return false;
+}
+
 // `classWords` are the element's words(), read once for both tests that look at them.
 bool isSkipped(const Node& element, const std::vector<std::string>& classWords) {
     if (isOneOf(element.name, skippedElements) || isHidden(element))
@@ -127,10 +145,12 @@ bool isSkipped(const Node& element, const std::vector<std::string>& classWords) 
     // The page's outer elements carry the state of the whole page in their classes.
     if (isOneOf(element.name, pageElements) || isRecipeCard(element, classWords))
         return false;
-    return std::ranges::any_of(classWords, [](const std::string& word) {
+    const bool marked = std::ranges::any_of(classWords, [](const std::string& word) {
         return std::ranges::any_of(clutterMarks,
                                    [&](std::string_view mark) { return carriesMark(word, mark); });
     });
+    std::size_t budget = contentSearchBound;
+    return marked && !holdsContent(element, budget);
 }
 
 bool isBlank(char c) {
