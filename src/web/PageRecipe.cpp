@@ -77,6 +77,9 @@ void findBlocks(const Node& node, Part part, std::vector<const Node*>& blocks) {
         blocks.push_back(&node);
         return;
     }
+    // What a step uses, listed in it, repeats the ingredients.
+    if (part == Part::ingredients && isBlockOf(node, Part::method) && !blocks.empty())
+        return;
     for (const auto& child : node.children)
         if (!child.isText())
             findBlocks(child, part, blocks);
@@ -143,7 +146,11 @@ std::vector<std::vector<std::string>> blockLines(const Node& block, Part part) {
     if (!items.empty()) {
         for (const Node* item : items) {
             std::vector<std::string> paragraphs;
-            for (auto& line : PageText::lines(*item))
+            // A step's list of what it uses is no part of its text.
+            const auto leaveOut = [part](const Node& element) {
+                return part == Part::method && isBlockOf(element, Part::ingredients);
+            };
+            for (auto& line : PageText::lines(*item, leaveOut))
                 paragraphs.push_back(std::move(line.text));
             if (part == Part::ingredients && paragraphs.size() == 1)
                 paragraphs[0] = withNoteInParentheses(*item, std::move(paragraphs[0]));
@@ -232,9 +239,9 @@ std::size_t stepNumberLength(std::string_view text, std::size_t number) {
 }
 
 // The step's paragraphs without the number that the page shows before it ("1", "Step 1",
-// "2. Sift…"): the draft numbers its steps itself.
-std::vector<std::string> withoutStepNumber(std::vector<std::string> paragraphs,
-                                           std::size_t number) {
+// "2. Sift…"): the draft numbers its steps itself. True when there was one.
+bool dropStepNumber(std::vector<std::string>& paragraphs, std::size_t number) {
+    bool dropped = false;
     while (!paragraphs.empty()) {
         std::string& first = paragraphs.front();
         const std::size_t length = stepNumberLength(first, number);
@@ -242,13 +249,23 @@ std::vector<std::string> withoutStepNumber(std::vector<std::string> paragraphs,
             break;
         if (length < first.size()) {
             first.erase(0, length);
-            break;
+            return true;
         }
         if (paragraphs.size() == 1)
             break; // a number alone is left as it is
         paragraphs.erase(paragraphs.begin());
+        dropped = true;
     }
-    return paragraphs;
+    return dropped;
+}
+
+// The steps without their numbers, counted over the steps that show one (a tip before the first
+// step has none).
+void dropStepNumbers(std::vector<model::RecipeStep>& steps) {
+    std::size_t next = 1;
+    for (auto& step : steps)
+        if (!step.paragraphs.empty() && dropStepNumber(step.paragraphs, next))
+            ++next;
 }
 
 std::string joined(const std::vector<std::string>& paragraphs) {
@@ -395,8 +412,7 @@ Found recipeIn(const Node& document, bool dataNameARecipe) {
             if (paragraphs.size() == 1 && (structuring::RecipeSections::isClutter(paragraphs[0]) ||
                                            !platform::Text::containsLetter(paragraphs[0])))
                 continue;
-            found.steps.push_back(model::RecipeStep{
-                std::nullopt, withoutStepNumber(std::move(paragraphs), found.steps.size() + 1)});
+            found.steps.push_back(model::RecipeStep{std::nullopt, std::move(paragraphs)});
         }
         const auto roots = PageText::readingRoots(document);
         found.holder = roots.front();
@@ -426,6 +442,7 @@ Found in(const Node& document, bool dataNameARecipe) {
     Found found = recipeIn(document, dataNameARecipe);
     if (found.isEmpty())
         return found;
+    dropStepNumbers(found.steps);
     if (found.holder != &document && PageText::isRecipeCard(*found.holder))
         found.title = cardTitle(*found.holder);
     if (found.title.empty())

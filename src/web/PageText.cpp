@@ -3,6 +3,7 @@
 #include "cuvo/platform/Text.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <span>
 
@@ -16,7 +17,7 @@ using platform::HtmlDocument::Node;
 constexpr std::string_view skippedElements[] = {
     "head",   "script", "style",  "nav",   "header", "footer", "aside",    "form",
     "button", "select", "option", "svg",   "iframe", "object", "noscript", "template",
-    "dialog", "canvas", "video",  "audio", "map",    "title",  "textarea",
+    "dialog", "canvas", "video",  "audio", "map",    "title",  "textarea", "figcaption",
 };
 
 // What is no text in HTML written inside other data.
@@ -198,6 +199,8 @@ public:
         if (reading == Reading::fragment ? isOneOf(node.name, fragmentSkippedElements)
                                          : isSkipped(node, words(node)))
             return;
+        if (leaveOut && &node != root && (*leaveOut)(node))
+            return;
         if (node.name == "br") {
             endLine();
             return;
@@ -272,6 +275,9 @@ public:
     }
 
     std::vector<document::TextLine> result;
+    // Elements under `root` that `leaveOut` names are not read.
+    const Node* root = nullptr;
+    const std::function<bool(const Node&)>* leaveOut = nullptr;
 
 private:
     void walkChildren(const Node& node) {
@@ -342,6 +348,16 @@ std::vector<std::string> classWords(const Node& element) {
 
 std::vector<document::TextLine> lines(const Node& element) {
     LineWriter writer;
+    writer.walk(element);
+    writer.endLine();
+    return std::move(writer.result);
+}
+
+std::vector<document::TextLine> lines(const Node& element,
+                                      const std::function<bool(const Node&)>& leaveOut) {
+    LineWriter writer;
+    writer.root = &element;
+    writer.leaveOut = &leaveOut;
     writer.walk(element);
     writer.endLine();
     return std::move(writer.result);

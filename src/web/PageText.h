@@ -10,6 +10,7 @@
 #include "cuvo/platform/HtmlDocument.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ inline constexpr std::size_t maximumLines = 20'000;
 // The visible lines of `element` and everything in it, the first `maximumLines` of them. Every line
 // starts a block: a page's lines are the breaks its author made, never wrapped by layout.
 std::vector<document::TextLine> lines(const platform::HtmlDocument::Node& element);
+
+// The same, leaving out the elements inside `element` that `leaveOut` names, and what they hold.
+std::vector<document::TextLine>
+lines(const platform::HtmlDocument::Node& element,
+      const std::function<bool(const platform::HtmlDocument::Node&)>& leaveOut);
 
 // Whether a reader sees `element` as page content: not code, page furniture, a control, a comment
 // section or hidden.
