@@ -352,7 +352,7 @@ Found fromHeadings(const std::vector<document::TextLine>& lines, std::size_t few
         Steps steps = methodAfter(lines, *method);
         if (steps.steps.empty())
             continue;
-        return {std::move(ingredients), std::move(steps.steps), nullptr, {}};
+        return {std::move(ingredients), std::move(steps.steps), nullptr, {}, {}};
     }
     return {};
 }
@@ -370,14 +370,27 @@ template <typename Accepts> const Node* firstElement(const Node& node, const Acc
     return nullptr;
 }
 
-// A recipe card's name: its element named so ("wprm-recipe-name", "tasty-recipes-title").
+// Whether a class word names a recipe's name or title: "wprm-recipe-name", "tasty-recipes-title",
+// "recipe-card__title", but not "wprm-recipe-ingredient-name" or "recipe-tips__title".
+bool namesTheRecipe(std::string_view word) {
+    for (const std::string_view suffix : {"-name", "-title", "__name", "__title", "_title"}) {
+        if (!word.ends_with(suffix))
+            continue;
+        std::string_view stem = word.substr(0, word.size() - suffix.size());
+        const std::size_t cut = stem.find_last_of("-_");
+        const std::string_view last = cut == std::string_view::npos ? stem : stem.substr(cut + 1);
+        return word.find("recipe") != std::string_view::npos &&
+               (last == "recipe" || last == "recipes" || last == "card" || last == "header" ||
+                last == "hero");
+    }
+    return false;
+}
+
+// A recipe card's name: its element named so.
 std::string cardTitle(const Node& card) {
     const Node* named = firstElement(card, [](const Node& element) {
-        return std::ranges::any_of(PageText::classWords(element), [](const std::string& word) {
-            return word.find("recipe") != std::string::npos &&
-                   (word.ends_with("-name") || word.ends_with("-title") ||
-                    word.ends_with("__title") || word.ends_with("__name"));
-        });
+        const std::vector<std::string> words = PageText::classWords(element);
+        return std::ranges::any_of(words, [](const std::string& word) { return namesTheRecipe(word); });
     });
     if (!named)
         return {};
@@ -444,9 +457,8 @@ Found in(const Node& document, bool dataNameARecipe) {
         return found;
     dropStepNumbers(found.steps);
     if (found.holder != &document && PageText::isRecipeCard(*found.holder))
-        found.title = cardTitle(*found.holder);
-    if (found.title.empty())
-        found.title = mainHeading(document);
+        found.cardTitle = cardTitle(*found.holder);
+    found.mainHeading = mainHeading(document);
     return found;
 }
 

@@ -29,8 +29,10 @@ struct Found {
     // the yield, the times and the summary around it are read from there. Null when nothing was
     // found.
     const platform::HtmlDocument::Node* holder = nullptr;
-    // The recipe's name as its card or the page's main heading shows it; empty when neither does.
-    std::string title;
+    // The recipe's name as its card shows it, and the page's main heading (its first h1); empty
+    // when there is none.
+    std::string cardTitle;
+    std::string mainHeading;
 
     bool isEmpty() const { return ingredients.empty() && steps.empty(); }
 };

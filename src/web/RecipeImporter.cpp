@@ -194,7 +194,7 @@ std::string withoutSiteName(std::string title, const std::string* siteName,
         return title;
     const std::string tail = folded(std::string_view(title).substr(cut + length));
     const bool isSite = (!site.empty() && site.size() >= 3 && tail.starts_with(site)) ||
-                        (siteName && !folded(*siteName).empty() && tail == folded(*siteName));
+                        (siteName && folded(*siteName).size() >= 3 && tail.starts_with(folded(*siteName)));
     if (isSite)
         title.resize(cut);
     return title;
@@ -205,14 +205,15 @@ constexpr std::size_t longestTextSummary = 600;
 
 // What the page's own markup and text give fills only what the recipe data leave empty, and only
 // where the page shows a recipe.
-void fillFromText(model::RecipeDraft& draft, std::string& titleCandidate,
+void fillFromText(model::RecipeDraft& draft, std::string& titleCandidate, std::string& mainHeading,
                   std::string& summaryCandidate, const platform::HtmlDocument::Node& document,
                   bool dataNameARecipe) {
     PageRecipe::Found found = PageRecipe::in(document, dataNameARecipe);
     if (found.isEmpty())
         return;
     if (titleCandidate.empty())
-        titleCandidate = std::move(found.title);
+        titleCandidate = std::move(found.cardTitle);
+    mainHeading = std::move(found.mainHeading);
     if (draft.ingredients.empty())
         draft.ingredients = std::move(found.ingredients);
     if (draft.steps.empty())
@@ -254,6 +255,7 @@ model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) {
     draft.sourceURL = pageURL;
 
     std::string titleCandidate;
+    std::string mainHeading;
     std::string summaryCandidate;
     const auto objects = StructuredRecipeData::jsonLDObjects(document);
     const platform::JsonObject* recipe = nullptr;
@@ -277,7 +279,11 @@ model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) {
     }
     // The recipe shown on the page names it better than the page's title does.
     if (draft.ingredients.empty() || draft.steps.empty())
-        fillFromText(draft, titleCandidate, summaryCandidate, document, recipe != nullptr);
+        fillFromText(draft, titleCandidate, mainHeading, summaryCandidate, document,
+                     recipe != nullptr);
+    // The heading over a recipe that the page shows names it better than the page's title.
+    if (titleCandidate.empty())
+        titleCandidate = std::move(mainHeading);
     if (titleCandidate.empty()) {
         if (const auto* ogTitle = lookup(meta, "og:title"))
             titleCandidate = *ogTitle;
