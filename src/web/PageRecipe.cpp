@@ -400,12 +400,14 @@ std::string cardTitle(const Node& card) {
 }
 
 std::string mainHeading(const Node& document) {
-    const Node* heading =
-        firstElement(document, [](const Node& element) { return element.name == "h1"; });
-    if (!heading)
-        return {};
-    std::string text = PageText::text(*heading);
-    std::ranges::replace(text, '\n', ' ');
+    std::string text;
+    firstElement(document, [&text](const Node& element) {
+        if (element.name != "h1")
+            return false;
+        text = PageText::text(element);
+        std::ranges::replace(text, '\n', ' ');
+        return !text.empty() && !isHeadingText(text);
+    });
     return isHeadingText(text) ? std::string() : text;
 }
 

@@ -180,6 +180,11 @@ TEST_F(CuvoImport, RefusedPagesAndUnreadableFilesExitWithOne) {
          {"page", "-", "--url", "https://example.org/"},
          "",
          "No recipe was found on this page."},
+        {"a title and text, but no recipe",
+         {"page", "-", "--url", "https://example.org/"},
+         "<title>City plans</title><h1>City plans</h1><ul><li>2 new parks</li>"
+         "<li>3 bridges repaired</li></ul><p>Work starts in May.</p>",
+         "No recipe was found on this page."},
         {"missing file",
          {"page", (directory_ / "missing.html").string(), "--url", "https://e.org/"},
          "",
@@ -189,7 +194,13 @@ TEST_F(CuvoImport, RefusedPagesAndUnreadableFilesExitWithOne) {
          "",
          "Is a directory"},
     };
-    for (const auto& c : cases) {
+    const std::string notes =
+        write("notes.txt", "Shopping\nCall the plumber on Monday.\nBook the train for May.\n")
+            .string();
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back(
+        {"a text file of notes", {"file", notes}, "", "No recipe was found in this file."});
+    for (const auto& c : all) {
         Outcome result = run(c.arguments, c.input);
         EXPECT_EQ(result.status, 1) << c.name;
         EXPECT_EQ(result.out, "") << c.name;
