@@ -145,3 +145,23 @@ TEST(RealPages, TheSampleReadsWithEveryReferenceDecoded) {
             }
         }
 }
+
+// The committed sample as a floor under the measurement on the whole corpora: documentation
+// pages gain nothing, and the recipe pages' own cards and headings are read.
+TEST(RealPages, TheSampleIsReadAsARecipeOnlyWhereItHoldsOne) {
+    const auto sample = testing_support::realPageSample();
+    const auto address = *cuvo::platform::Url::parse("https://www.example.org/page");
+    for (const auto& page : sample.otherPages) {
+        const auto draft = cuvo::web::RecipeImporter::parse(page.html, address);
+        EXPECT_TRUE(draft.ingredients.empty()) << page.name;
+        EXPECT_TRUE(draft.steps.empty()) << page.name;
+    }
+    testing_support::CorpusScore total;
+    for (const auto& page : sample.recipePages) {
+        const auto draft = cuvo::web::RecipeImporter::parse(page.html, address);
+        total += testing_support::score(testing_support::corpusPage(page), draft.ingredients,
+                                        testing_support::stepTexts(draft));
+    }
+    EXPECT_GE(total.ingredientShare(), 0.7);
+    EXPECT_GE(total.stepShare(), 0.7);
+}
