@@ -390,7 +390,8 @@ bool namesTheRecipe(std::string_view word) {
 std::string cardTitle(const Node& card) {
     const Node* named = firstElement(card, [](const Node& element) {
         const std::vector<std::string> words = PageText::classWords(element);
-        return std::ranges::any_of(words, [](const std::string& word) { return namesTheRecipe(word); });
+        return std::ranges::any_of(words,
+                                   [](const std::string& word) { return namesTheRecipe(word); });
     });
     if (!named)
         return {};
@@ -440,11 +441,22 @@ Found recipeIn(const Node& document, bool dataNameARecipe) {
         return found;
     }
     // Headings over lines that read as a recipe: a card first, then the main content.
-    for (const Node* root : PageText::readingRoots(document)) {
+    const auto roots = PageText::readingRoots(document);
+    for (const Node* root : roots) {
         const bool isCard = root != &document && PageText::isRecipeCard(*root);
         Found found = fromHeadings(PageText::lines(*root), dataNameARecipe || isCard ? 1 : 2);
         if (!found.isEmpty()) {
             found.holder = root;
+            return found;
+        }
+    }
+    // The method alone, under its heading, where the page's data say that it holds a recipe.
+    if (dataNameARecipe) {
+        const auto lines = PageText::lines(*roots.front());
+        if (const auto heading = methodHeading(lines, 0, lines.size())) {
+            Found found;
+            found.steps = methodAfter(lines, *heading).steps;
+            found.holder = roots.front();
             return found;
         }
     }
