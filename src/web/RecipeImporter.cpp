@@ -193,8 +193,9 @@ std::string withoutSiteName(std::string title, const std::string* siteName,
     if (cut == std::string::npos)
         return title;
     const std::string tail = folded(std::string_view(title).substr(cut + length));
-    const bool isSite = (!site.empty() && site.size() >= 3 && tail.starts_with(site)) ||
-                        (siteName && folded(*siteName).size() >= 3 && tail.starts_with(folded(*siteName)));
+    const bool isSite =
+        (!site.empty() && site.size() >= 3 && tail.starts_with(site)) ||
+        (siteName && folded(*siteName).size() >= 3 && tail.starts_with(folded(*siteName)));
     if (isSite)
         title.resize(cut);
     return title;
