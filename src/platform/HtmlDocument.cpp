@@ -21,6 +21,9 @@ namespace {
 // at once, which looks at each node and attribute the parser makes and, when one passes a limit,
 // jumps out of the parser and notes where the page is to be cut.
 
+// Blocks grow from the first size to the largest: a fragment (an ingredient's HTML) needs a few
+// kilobytes, a page megabytes.
+constexpr std::size_t firstBlockSize = 8 * 1024;
 constexpr std::size_t blockSize = 256 * 1024;
 constexpr std::size_t alignment = alignof(std::max_align_t);
 // A page may take this much memory, and this much more for each byte of it.
@@ -51,14 +54,15 @@ public:
         size = (std::max<std::size_t>(size, 1) + alignment - 1) / alignment * alignment;
         if (size > static_cast<std::size_t>(end_ - cursor_)) {
             // A large request gets a block of its own; the current block stays in use.
-            const bool own = size > blockSize / 4;
-            char* block = newBlock(own ? size : blockSize);
+            const bool own = size > nextBlockSize_ / 4;
+            char* block = newBlock(own ? size : nextBlockSize_);
             if (!block)
                 return nullptr;
             if (own)
                 return block;
             cursor_ = block;
-            end_ = block + blockSize;
+            end_ = block + nextBlockSize_;
+            nextBlockSize_ = std::min(blockSize, nextBlockSize_ * 2);
         }
         void* result = cursor_;
         cursor_ += size;
@@ -83,6 +87,7 @@ private:
     }
 
     std::size_t budget_;
+    std::size_t nextBlockSize_ = firstBlockSize;
     std::size_t used_ = 0;
     Block* blocks_ = nullptr;
     char* cursor_ = nullptr;
