@@ -1,14 +1,12 @@
 #pragma once
 
-// What a line of document text is: screen clutter, a status bar, a yield or time line, a section
-// heading, or content; and where a method paragraph ends. Pure functions over constant word lists.
+// What a line of document text is: screen clutter, a status bar, a section heading, or content;
+// and where a method paragraph ends. Pure functions over constant word lists. (Lines of details,
+// the yield and times, are RecipeDetails'.)
 
 #include "cuvo/document/TextLine.h"
-#include "cuvo/model/RecipeDraft.h"
 #include "cuvo/platform/Text.h"
 
-#include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,14 +53,6 @@ bool isStatusBar(std::string_view text);
 // `text` is a line's trimmed, lower-cased text; true when it is one of `headings`, alone or with a
 // short note after it ("ingredients (serves 4)") that is not an amount.
 bool isHeading(std::string_view text, HeadingList headings);
-
-// Reads a yield line or a line of preparation, cooking or total times into `draft`; true when
-// the line was such a metadata line (`draft` is unchanged otherwise). `text` is a trimmed line.
-bool metadata(std::string_view text, model::RecipeDraft& draft);
-
-// The total of the durations written in `text` ("1 hr 30 mins" is 90); nothing when no positive
-// duration is found. A number without a unit never counts.
-std::optional<std::int64_t> minutes(std::string_view text);
 
 // Whether `line` begins a new method paragraph after `paragraph`, the text collected so far.
 bool startsParagraph(const document::TextLine& line, std::string_view paragraph);

@@ -1,6 +1,7 @@
 #include "cuvo/structuring/RecipeTextParser.h"
 
 #include "LineClassification.h"
+#include "RecipeDetails.h"
 #include "cuvo/platform/Regex.h"
 #include "cuvo/platform/Text.h"
 
@@ -19,7 +20,6 @@ using LineClassification::isHeading;
 using LineClassification::isNoise;
 using LineClassification::isStatusBar;
 using LineClassification::lineKeyOfLowercased;
-using LineClassification::metadata;
 using LineClassification::otherHeadings;
 using LineClassification::startsParagraph;
 using LineClassification::startsWithQuantity;
@@ -57,6 +57,10 @@ constexpr double titleContinuationHighestHeight = 1.15;
 constexpr std::size_t summaryMinimumCharacters = 40;
 
 constexpr std::string_view bylineSeparator = "•";
+// A line after the title that holds one of these, or starts with "by", is a byline.
+constexpr std::string_view middleDot = "·";
+constexpr std::string_view bylineMarks[] = {bylineSeparator, middleDot};
+constexpr std::string_view authorWord = "By ";
 
 const platform::LazyRegex bulletRegex{bulletPattern};
 const platform::LazyRegex digitRepairRegex{digitRepairPattern};
@@ -92,13 +96,6 @@ bool startsWithLowercaseLetter(std::string_view text) {
 
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
-}
-
-std::string removingAll(std::string_view text, std::string_view part) {
-    std::string result;
-    for (const auto& piece : platform::Text::split(text, part))
-        result += piece;
-    return result;
 }
 
 enum class Section { none, ingredients, method, other };
@@ -141,6 +138,7 @@ struct Parse {
     void addToParagraph(const document::TextLine& line, const std::string& text);
     void sortLinesByShape();
     void readPreamble();
+    bool readByline(std::string_view byline);
     model::RecipeDraft finish();
 };
 
@@ -153,7 +151,7 @@ void Parse::read(const document::TextLine& line) {
         return;
     if (isStatusBar(text))
         return;
-    if (metadata(text, draft))
+    if (RecipeDetails::read(text, draft))
         return;
     if (isHeading(lower, ingredientHeadings)) {
         // The paragraph in progress is kept: a method paragraph interrupted by ingredient lines
@@ -325,27 +323,12 @@ void Parse::readPreamble() {
 
     const std::vector<document::TextLine> after(
         preamble.begin() + static_cast<std::ptrdiff_t>(afterTitle), preamble.end());
-    if (!after.empty()) {
-        const std::string& byline = after.front().text;
-        if (contains(byline, bylineSeparator) ||
-            platform::Text::lowercased(byline).starts_with("by ")) {
-            std::vector<std::string> parts =
-                platform::Text::split(removingAll(byline, "By "), bylineSeparator);
-            for (auto& part : parts)
-                part = platform::Text::trimmed(part);
-            if (parts.size() >= 2) {
-                draft.publisher = parts[0];
-                draft.author = parts[1];
-            } else {
-                draft.author = parts[0];
-            }
-        }
-    }
+    const bool bylineRead = !after.empty() && readByline(after.front().text);
 
     std::vector<document::TextLine> body;
-    for (const auto& line : after)
-        if (!contains(line.text, bylineSeparator))
-            body.push_back(line);
+    for (std::size_t i = bylineRead ? 1 : 0; i < after.size(); ++i)
+        if (!contains(after[i].text, bylineSeparator))
+            body.push_back(after[i]);
     std::size_t longest = summaryMinimumCharacters;
     for (auto& candidate : paragraphs(body)) {
         const std::size_t length = platform::Text::characterCount(candidate);
@@ -354,6 +337,48 @@ void Parse::readPreamble() {
             draft.summary = std::move(candidate);
         }
     }
+}
+
+bool Parse::readByline(std::string_view byline) {
+    if (!std::ranges::any_of(bylineMarks,
+                             [&](std::string_view mark) { return contains(byline, mark); }) &&
+        !platform::Text::lowercased(byline).starts_with("by "))
+        return false;
+    // "Food Site • By Jane Doe · Serves 4": the name after "By", the publisher before it, the
+    // details anywhere.
+    std::optional<std::string> author;
+    std::vector<std::string> before, after;
+    for (const std::string& part : RecipeDetails::parts(byline)) {
+        if (!author && (author = RecipeDetails::author(part)))
+            continue;
+        if (RecipeDetails::readPart(part, draft))
+            continue;
+        (author ? after : before).push_back(part);
+    }
+    if (!author) {
+        // No name after "By": a site and a name, or a name alone, between the marks only (a
+        // name may hold a comma or end with a full stop).
+        before.clear();
+        for (const std::string& piece : platform::Text::split(byline, bylineSeparator))
+            for (std::string part : platform::Text::split(piece, middleDot)) {
+                part = platform::Text::trimmed(part);
+                if (part.starts_with(authorWord))
+                    part.erase(0, authorWord.size());
+                if (!part.empty() && !RecipeDetails::readPart(part, draft))
+                    before.push_back(std::move(part));
+            }
+        if (before.empty())
+            return true;
+        author = before[before.size() >= 2 ? 1 : 0];
+        before.resize(before.size() >= 2 ? 1 : 0);
+    }
+    if (draft.author.empty()) {
+        draft.author = std::move(*author);
+        if (!before.empty())
+            draft.publisher = before.front();
+    }
+    // Prose after the name ("By Jane Doe, who has made these for years") is the summary's.
+    return before.size() <= 1 && after.empty();
 }
 
 model::RecipeDraft Parse::finish() {

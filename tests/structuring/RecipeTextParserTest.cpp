@@ -339,6 +339,63 @@ TEST(RecipeTextParser, Bylines) {
     EXPECT_EQ(later.author, "");
 }
 
+TEST(RecipeTextParser, BylinesAndDetailLinesAreSplitIntoTheirFields) {
+    struct Case {
+        std::vector<document::TextLine> lines;
+        std::string author, publisher, yield;
+        std::optional<std::int64_t> prep, cook, total;
+        std::string summary;
+    };
+    const std::string description = "A bright, quick pasta for busy evenings: sweet cherry "
+                                    "tomatoes collapse into a glossy sauce.";
+    const Case cases[] = {
+        {{block("Pasta", 2), block("By Elena Silcock · Serves 2 servings · 30 min")},
+         "Elena Silcock",
+         "",
+         "2 servings",
+         std::nullopt,
+         std::nullopt,
+         30,
+         ""},
+        {{block("Pasta", 2), block("Food Site • By Jane Doe | 1 hr 5 min")},
+         "Jane Doe",
+         "Food Site",
+         "",
+         std::nullopt,
+         std::nullopt,
+         65,
+         ""},
+        {{block("Pasta", 2), block("Serves 4. Prep 5 minutes, cook 15 minutes."),
+          block(description)},
+         "",
+         "",
+         "4",
+         5,
+         15,
+         std::nullopt,
+         description},
+        // A byline set close above the description stays out of the summary.
+        {{block("Pasta", 2), inner("By Mara Olsen"), inner(description)},
+         "Mara Olsen",
+         "",
+         "",
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         description},
+    };
+    for (const auto& c : cases) {
+        const auto draft = parse(c.lines);
+        EXPECT_EQ(draft.author, c.author) << c.lines[1].text;
+        EXPECT_EQ(draft.publisher, c.publisher) << c.lines[1].text;
+        EXPECT_EQ(draft.yield, c.yield) << c.lines[1].text;
+        EXPECT_EQ(draft.prepMinutes, c.prep) << c.lines[1].text;
+        EXPECT_EQ(draft.cookMinutes, c.cook) << c.lines[1].text;
+        EXPECT_EQ(draft.totalMinutes, c.total) << c.lines[1].text;
+        EXPECT_EQ(draft.summary, c.summary) << c.lines[1].text;
+    }
+}
+
 TEST(RecipeTextParser, SummaryIsTheLongestParagraphAfterTheTitle) {
     const std::string before = "An introduction that comes before the title line is never used.";
     const std::string shortOne = "A short line of forty characters exactly";
