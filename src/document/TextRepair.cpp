@@ -55,13 +55,6 @@ constexpr double spaceBeforeFraction = 0.85 / missedSpace;
 constexpr double missedSpaceOfHeight = 0.25;
 constexpr std::size_t wordGapsNeeded = 2;
 
-// Spoons written after amounts: no English word is one letter off "tsp" or "tbsp", so a word
-// that is ("tse", "tbosp") is one of them misread. ("cup" is not among them: "cut" and "cap" are
-// words.)
-constexpr std::string_view units[] = {"tsp", "tbsp"};
-// Spellings of spoons that are right as they stand.
-constexpr std::string_view spoonSpellings[] = {"tsp",  "tbsp",  "tbs",  "tsps", "tbsps", "tbl",
-                                               "tsp.", "tbsp.", "tbs.", "Tbsp", "Tsp",   "TBSP"};
 // A "g" hangs below the digits before it by at least this share of their height; a 9 does not.
 constexpr double gramTail = 0.15;
 
@@ -106,11 +99,15 @@ bool isAmountPart(std::string_view text) {
                      text) != std::end(vulgarFractionCharacters);
 }
 
-bool looksLikeBullet(const GreyImage& image, PixelBox box, const PixelBox& line) {
+enum class MarkShape { other, round, dash };
+
+// What a small mark of `line` looks like: a list bullet's disc, square or ring, a dash, or
+// anything else.
+MarkShape shapeOf(const GreyImage& image, PixelBox box, const PixelBox& line) {
     // The engine's boxes are rough: judge the ink itself.
     const std::vector<PixelBox> marks = image.inkMarks(box);
     if (marks.empty() || line.height() <= 0)
-        return false;
+        return MarkShape::other;
     box = marks.front();
     for (const PixelBox& mark : marks)
         box = box.united(mark);
@@ -121,15 +118,22 @@ bool looksLikeBullet(const GreyImage& image, PixelBox box, const PixelBox& line)
     const bool round = height >= bulletMinimumHeight && height <= bulletMaximumHeight &&
                        aspect >= bulletMinimumAspect && aspect <= bulletMaximumAspect;
     if (round && ink >= bulletMinimumInk)
-        return true;
+        return MarkShape::round;
     if (round && ink >= ringMinimumInk) {
         // A ring has paper in its middle.
         const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-        return !image.isInk(cx, cy);
+        return image.isInk(cx, cy) ? MarkShape::other : MarkShape::round;
     }
-    return height <= dashMaximumHeight && aspect >= dashMinimumAspect &&
-           aspect <= dashMaximumAspect && ink >= dashMinimumInk &&
-           box.top > line.top + line.height() / 4 && box.bottom < line.bottom - line.height() / 5;
+    const bool dash = height <= dashMaximumHeight && aspect >= dashMinimumAspect &&
+                      aspect <= dashMaximumAspect && ink >= dashMinimumInk &&
+                      box.top > line.top + line.height() / 4 &&
+                      box.bottom < line.bottom - line.height() / 5;
+    return dash ? MarkShape::dash : MarkShape::other;
+}
+
+// A list's bullet at the start of a line: any bullet's shape, or a dash.
+bool looksLikeBullet(const GreyImage& image, PixelBox box, const PixelBox& line) {
+    return shapeOf(image, box, line) != MarkShape::other;
 }
 
 Word wordOf(std::vector<Symbol> symbols) {
@@ -229,21 +233,6 @@ bool mayHoldFraction(const Word& word) {
                         [&](std::string_view f) { return word.text.find(f) != std::string::npos; });
 }
 
-// The edit distance between two short words.
-int editDistance(std::string_view a, std::string_view b) {
-    std::vector<int> previous(b.size() + 1), current(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        previous[j] = static_cast<int>(j);
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        current[0] = static_cast<int>(i);
-        for (std::size_t j = 1; j <= b.size(); ++j)
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1,
-                                   previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        std::swap(previous, current);
-    }
-    return previous[b.size()];
-}
-
 bool startsWithAmount(const Word& word) {
     return !word.symbols.empty() && isAmountPart(word.symbols.front().text);
 }
@@ -253,11 +242,13 @@ bool startsWithAmount(const Word& word) {
 void repairBullets(const GreyImage& image, std::vector<Word>& words, const PixelBox& line) {
     if (words.empty())
         return;
-    // A bullet between words ("Site • By Author") stands alone as a word of one mark.
+    // A bullet between words ("Site • By Author") stands alone as a word of one mark. A dash
+    // there is a dash ("Low-calorie option - Spritz with spray"): only a line's first mark is
+    // a list's dash.
     for (std::size_t i = 1; i < words.size(); ++i) {
         Word& word = words[i];
         if (word.symbols.size() == 1 && word.text != bullet &&
-            looksLikeBullet(image, word.symbols[0].box, line)) {
+            shapeOf(image, word.symbols[0].box, line) == MarkShape::round) {
             word.text = bullet;
             word.symbols[0].text = bullet;
         }
@@ -330,7 +321,7 @@ void repairFractions(const GreyImage& image, std::vector<Word>& words, const Pix
     }
 }
 
-void repairUnits(std::vector<Word>& words) {
+void repairGrams(std::vector<Word>& words) {
     std::size_t first = 0;
     while (first < words.size() && words[first].text == bullet)
         ++first;
@@ -346,18 +337,6 @@ void repairUnits(std::vector<Word>& words) {
             amount.symbols.back().text = "g";
         }
     }
-    if (first + 1 >= words.size())
-        return;
-    Word& unit = words[first + 1];
-    if (std::find(std::begin(spoonSpellings), std::end(spoonSpellings), unit.text) !=
-        std::end(spoonSpellings))
-        return;
-    for (std::string_view known : units)
-        if (editDistance(unit.text, known) == 1) {
-            unit.text = std::string(known);
-            unit.symbols = {Symbol{unit.text, unit.box}};
-            return;
-        }
 }
 
 void repairSmallCapitals(std::vector<Word>& words) {

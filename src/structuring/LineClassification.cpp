@@ -64,8 +64,12 @@ constexpr std::string_view continuationCharacters[] = {
 };
 static_assert(platform::Text::hasNoEmptyWord(continuationCharacters));
 
-// An amount at the start of a line: optional bullet, optional white space, digit or fraction.
-constexpr std::string_view quantityStartPattern = R"(^[•\-*▢☐]?\s*(\d|[¼½¾⅓⅔⅛⅜⅝⅞]))";
+// An amount at the start of a line once its bullet is removed: optional white space, then a digit
+// or a fraction.
+constexpr std::string_view quantityStartPattern = R"(^\s*(\d|[¼½¾⅓⅔⅛⅜⅝⅞]))";
+
+// Follows a box of a checklist ("◻︎"): the box drawn as text, not as a picture.
+constexpr char32_t textPresentation = U'\uFE0E';
 
 // A clock time, optionally followed by a date (optional weekday, then month and day or day and
 // month).
@@ -134,8 +138,23 @@ bool isNoise(std::string_view key) {
         noisePrefixes, [key](std::string_view prefix) { return hasCharacterPrefix(key, prefix); });
 }
 
+std::string_view withoutBullet(std::string_view text) {
+    std::size_t position = 0;
+    if (text.empty() || bulletCharacters.find(platform::Text::nextCodePoint(text, position)) ==
+                            std::u32string_view::npos)
+        return text;
+    while (position < text.size()) {
+        std::size_t next = position;
+        const char32_t c = platform::Text::nextCodePoint(text, next);
+        if (!platform::Text::isWhitespace(c) && c != textPresentation)
+            break;
+        position = next;
+    }
+    return text.substr(position);
+}
+
 bool startsWithQuantity(std::string_view text) {
-    return quantityStartRegex().isFound(text);
+    return quantityStartRegex().isFound(withoutBullet(text));
 }
 
 bool isStatusBar(std::string_view text) {

@@ -42,6 +42,13 @@ std::string lineKeyOfLowercased(std::string_view text);
 // begins with one of a few such phrases.
 bool isNoise(std::string_view key);
 
+// The marks that start the items of lists: bullets, the boxes of checklists, dashes.
+inline constexpr std::u32string_view bulletCharacters = U"•◦▪▫‣*○●▢☐□◻-–—";
+
+// The text without the list bullet it starts with and the white space after it; the text itself
+// when it starts with none.
+std::string_view withoutBullet(std::string_view text);
+
 // The text begins with an amount: an optional bullet, optional white space, then a digit or a
 // vulgar fraction.
 bool startsWithQuantity(std::string_view text);

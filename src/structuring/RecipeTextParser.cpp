@@ -1,5 +1,6 @@
 #include "cuvo/structuring/RecipeTextParser.h"
 
+#include "AmountRepair.h"
 #include "LineClassification.h"
 #include "RecipeDetails.h"
 #include "cuvo/platform/Regex.h"
@@ -23,14 +24,6 @@ using LineClassification::lineKeyOfLowercased;
 using LineClassification::otherHeadings;
 using LineClassification::startsParagraph;
 using LineClassification::startsWithQuantity;
-
-// A list bullet at the start of an ingredient line, with the white space after it. The class
-// also holds U+FE0E, the variation selector that follows the white square.
-constexpr std::string_view bulletPattern = "^[•\\-*▢☐□◻\uFE0E○●]\\s*";
-
-// A letter o read where a zero was printed: after a digit and before a digit or a metric unit.
-constexpr std::string_view digitRepairPattern =
-    R"((?<=\d)[oO](?=\d|ml\b|g\b|kg\b|l\b|cl\b|\s?[gG]rams?\b))";
 
 // "Step 3", "STEP 3:", "step3" alone on a line.
 constexpr std::string_view stepMarkerPattern = R"((?i)step\s*(\d+)\s*:?)";
@@ -62,29 +55,12 @@ constexpr std::string_view middleDot = "·";
 constexpr std::string_view bylineMarks[] = {bylineSeparator, middleDot};
 constexpr std::string_view authorWord = "By ";
 
-const platform::LazyRegex bulletRegex{bulletPattern};
-const platform::LazyRegex digitRepairRegex{digitRepairPattern};
 const platform::LazyRegex stepMarkerRegex{stepMarkerPattern};
 const platform::LazyRegex numberedStepRegex{numberedStepPattern};
 
-// The characters of the bullet pattern's class: a line that starts with none of them has no
-// bullet to remove.
-constexpr std::u32string_view bulletCharacters = U"•-*▢☐□◻\uFE0E○●";
-
-bool mayStartWithBullet(std::string_view text) {
-    std::size_t position = 0;
-    return !text.empty() && bulletCharacters.find(platform::Text::nextCodePoint(text, position)) !=
-                                std::u32string_view::npos;
-}
-
-// A new ingredient line: bullet removed, letter o in amounts read as zero.
+// A new ingredient line: bullet removed, amount put right.
 std::string cleanedIngredient(std::string_view text) {
-    std::string unbulleted =
-        mayStartWithBullet(text) ? bulletRegex().replacingAll(text, "") : std::string(text);
-    // The repair needs a digit before the letter; most lines have no letter o after a digit.
-    if (unbulleted.find_first_of("oO") == std::string::npos)
-        return unbulleted;
-    return digitRepairRegex().replacingAll(unbulleted, "0");
+    return AmountRepair::repaired(LineClassification::withoutBullet(text));
 }
 
 bool startsWithLowercaseLetter(std::string_view text) {
@@ -394,6 +370,7 @@ model::RecipeDraft Parse::finish() {
     }
     readPreamble();
     std::erase_if(ingredients, [](const std::string& text) { return text.empty(); });
+    AmountRepair::repairList(ingredients);
     std::erase_if(steps, [](const model::RecipeStep& step) { return step.paragraphs.empty(); });
     draft.ingredients = std::move(ingredients);
     draft.steps = std::move(steps);

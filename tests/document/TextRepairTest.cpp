@@ -59,14 +59,6 @@ TEST(TextRepair, WordsTheEngineMisreadsInRecipesArePutRight) {
         std::string expected;
     };
     const Case cases[] = {
-        // Units one letter off after an amount; real words and other places stay.
-        {{"1", "tse", "baking", "soda"}, "1 tsp baking soda"},
-        {{"2", "tbosp", "olive", "oil"}, "2 tbsp olive oil"},
-        {{"½", "tspp", "salt"}, "½ tsp salt"},
-        {{"2", "cut", "apples"}, "2 cut apples"},
-        {{"1", "tsp", "salt"}, "1 tsp salt"},
-        {{"1", "tbs", "sugar"}, "1 tbs sugar"},
-        {{"Use", "tse", "here"}, "Use tse here"},
         // Small capitals read half as lower case.
         {{"DiRECTIONS"}, "DIRECTIONS"},
         {{"INGReDIENTS"}, "INGREDIENTS"},
@@ -80,7 +72,7 @@ TEST(TextRepair, WordsTheEngineMisreadsInRecipesArePutRight) {
     for (const Case& c : cases) {
         std::vector<Word> words = wordsOf(c.read);
         document::TextRepair::separateAmounts(words, line);
-        document::TextRepair::repairUnits(words);
+        document::TextRepair::repairGrams(words);
         document::TextRepair::repairSmallCapitals(words);
         EXPECT_EQ(textOf(words), c.expected);
     }
@@ -112,6 +104,36 @@ TEST(TextRepair, DashesAndBlurredMarksBeforeAListLineAreBullets) {
     for (const Case& c : cases) {
         std::vector<Word> words = wordsOf(c.read);
         document::TextRepair::repairBullets(paper, words, line);
+        EXPECT_EQ(textOf(words), c.expected);
+    }
+}
+
+TEST(TextRepair, OnlyRoundMarksBetweenWordsAreBullets) {
+    // The picture shows a dash or a disc where one word of the line stands.
+    enum class Mark { dash, disc };
+    struct Case {
+        std::vector<std::string> read;
+        std::size_t markedWord;
+        Mark mark;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"Low-calorie", "option", "-", "Spritz"}, 2, Mark::dash, "Low-calorie option - Spritz"},
+        {{"Serves", "4", "–", "30", "min"}, 2, Mark::dash, "Serves 4 – 30 min"},
+        {{"Site", "e", "By", "Ada"}, 1, Mark::disc, "Site • By Ada"},
+        {{"Site", "-", "By", "Ada"}, 1, Mark::disc, "Site • By Ada"},
+        {{"–", "2", "eggs"}, 0, Mark::dash, "• 2 eggs"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Word> words = wordsOf(c.read);
+        document::GreyImage picture{{400, 50, std::vector<std::uint8_t>(400 * 50, 255)}};
+        const PixelBox& box = words[c.markedWord].box;
+        // A dash: flat, at mid-height of the line; a disc (drawn square): a third of its height.
+        const int top = c.mark == Mark::dash ? 24 : 20, bottom = c.mark == Mark::dash ? 26 : 30;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = box.left; x <= box.right; ++x)
+                picture.pixels[static_cast<std::size_t>(y) * picture.width + x] = 0;
+        document::TextRepair::repairBullets(picture, words, line);
         EXPECT_EQ(textOf(words), c.expected);
     }
 }

@@ -126,7 +126,11 @@ TEST(RecipeTextParser, NewIngredientsLoseTheirBulletAndGetTheirZeros) {
         {"○ 1 egg", "1 egg"},
         {"●  3 carrots", "3 carrots"},
         {"-1 lemon", "1 lemon"},
+        {"– 150ml milk", "150ml milk"},
+        {"◦ 2 eggs", "2 eggs"},
+        {"▪ l cup flour", "1 cup flour"},
         {"•", ""}, // nothing is left: dropped
+        {"◦", ""},
     };
     for (const auto& [line, ingredient] : cases) {
         const auto draft = parse({block("Ingredients"), block(line), block("1 egg")});
@@ -134,6 +138,16 @@ TEST(RecipeTextParser, NewIngredientsLoseTheirBulletAndGetTheirZeros) {
         std::erase(expected, "");
         EXPECT_EQ(draft.ingredients, expected) << line;
     }
+}
+
+TEST(RecipeTextParser, AmountsAreRepairedInIngredientLinesOnly) {
+    const auto draft =
+        parse({block("Ingredients"), block("l cup flour"), block("2. eggs"),
+               block("2 Ibs potatoes"), block("Method"), block("I cup my hands around the dough."),
+               block("2. Bake for l0 minutes.")});
+    EXPECT_EQ(draft.ingredients, (Strings{"1 cup flour", "2 eggs", "2 lbs potatoes"}));
+    EXPECT_EQ(stepTexts(draft),
+              (Steps{{"I cup my hands around the dough."}, {"Bake for l0 minutes."}}));
 }
 
 TEST(RecipeTextParser, AVeryLongIngredientLineStartsTheMethod) {
