@@ -1,6 +1,7 @@
 #include "cuvo/document/ReadingOrder.h"
 
 #include "cuvo/platform/Regex.h"
+#include "cuvo/platform/Text.h"
 
 #include <algorithm>
 #include <optional>
@@ -24,6 +25,15 @@ constexpr double columnOrderWindow = 3.0; // a left block starting less than thi
                                           // block is read before it
 constexpr double lineBreakGap = 0.9;      // a wider gap before a line starts a block
 constexpr double backJump = 1.0;          // a jump back up the page by more starts a block
+// The page's line spacing is the gap before lines that start in lower case, which plainly run on
+// from the line before: the median of at least this many such gaps that lie in this range of
+// typical heights (outside it, a column or a picture came between).
+constexpr std::size_t spacingSamplesNeeded = 3;
+constexpr double spacingLowest = -0.25;
+constexpr double spacingHighest = 1.5;
+// A paragraph break is a gap of at least twice the line spacing, and at least this many typical
+// heights wider than it.
+constexpr double paragraphGapMargin = 0.3;
 // relativeHeight never divides by less than this.
 constexpr double heightFloor = 0.0001;
 
@@ -80,6 +90,32 @@ std::vector<Box> sortedByTop(std::vector<Box> boxes) {
     std::stable_sort(boxes.begin(), boxes.end(),
                      [](const Box& a, const Box& b) { return top(a) < top(b); });
     return boxes;
+}
+
+bool startsInLowerCase(std::string_view text) {
+    for (std::size_t position = 0; position < text.size();) {
+        const char32_t c = platform::Text::nextCodePoint(text, position);
+        if (!platform::Text::isWhitespace(c))
+            return platform::Text::isLowercaseLetter(c);
+    }
+    return false;
+}
+
+// The gap between lines of one paragraph on this page, in page coordinates; nothing when too few
+// lines show it.
+std::optional<double> lineSpacing(const std::vector<Box>& ordered, double h) {
+    std::vector<double> gaps;
+    for (std::size_t k = 1; k < ordered.size(); ++k) {
+        const double gap = top(ordered[k]) - bottom(ordered[k - 1]);
+        if (startsInLowerCase(ordered[k].text) && gap >= spacingLowest * h &&
+            gap <= spacingHighest * h)
+            gaps.push_back(gap);
+    }
+    if (gaps.size() < spacingSamplesNeeded)
+        return std::nullopt;
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2),
+                     gaps.end());
+    return gaps[gaps.size() / 2];
 }
 
 std::vector<Box> twoColumnOrder(const std::vector<Box>& boxes, double split, double h) {
@@ -145,6 +181,7 @@ std::vector<TextLine> readingOrder(const std::vector<Box>& boxes) {
     const std::optional<double> split = columnSplit(boxes);
     const std::vector<Box> ordered = split ? twoColumnOrder(boxes, *split, h) : sortedByTop(boxes);
 
+    const std::optional<double> spacing = lineSpacing(ordered, h);
     const double divisor = h > heightFloor ? h : heightFloor;
     std::vector<TextLine> lines;
     lines.reserve(ordered.size());
@@ -155,9 +192,16 @@ std::vector<TextLine> readingOrder(const std::vector<Box>& boxes) {
         line.relativeHeight = box.rect.height / divisor;
         if (k == 0) {
             line.startsBlock = true;
+            line.afterParagraphBreak = true;
         } else {
             const double gap = top(box) - bottom(ordered[k - 1]);
-            line.startsBlock = gap > lineBreakGap * h || gap < -backJump * h;
+            const bool jumpsBack = gap < -backJump * h;
+            line.startsBlock = gap > lineBreakGap * h || jumpsBack;
+            // Without a line spacing to go by, a block is the best guess of a paragraph.
+            line.afterParagraphBreak =
+                spacing
+                    ? jumpsBack || gap > std::max(2 * *spacing, *spacing + paragraphGapMargin * h)
+                    : line.startsBlock;
         }
         lines.push_back(std::move(line));
     }

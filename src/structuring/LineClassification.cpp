@@ -198,8 +198,9 @@ bool isHeading(std::string_view text, HeadingList headings) {
     return false;
 }
 
-bool startsParagraph(const document::TextLine& line, std::string_view paragraph) {
-    if (!line.startsBlock)
+bool startsParagraph(const document::TextLine& line, std::string_view paragraph,
+                     ParagraphBreaks breaks) {
+    if (!(breaks == ParagraphBreaks::marked ? line.afterParagraphBreak : line.startsBlock))
         return false;
     // The first character of the trimmed text.
     const std::string_view text = line.text;

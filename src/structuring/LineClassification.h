@@ -61,7 +61,20 @@ bool isStatusBar(std::string_view text);
 // short note after it ("ingredients (serves 4)") that is not an amount.
 bool isHeading(std::string_view text, HeadingList headings);
 
-// Whether `line` begins a new method paragraph after `paragraph`, the text collected so far.
-bool startsParagraph(const document::TextLine& line, std::string_view paragraph);
+// How the lines around a line show where paragraphs end.
+enum class ParagraphBreaks {
+    // By blocks: a line that starts a block may begin a paragraph (each line of a text file
+    // without blank lines, a line after a wider gap on a page).
+    blocks,
+    // By the author's breaks: the lines around use blank lines or wide gaps between their
+    // paragraphs, so only a line after one may begin a paragraph.
+    marked,
+};
+
+// Whether `line` begins a new method paragraph after `paragraph`, the text collected so far: it
+// may by `breaks`, and its text does not run on (it starts in lower case, or `paragraph` ends
+// with a comma, a dash, a connecting word).
+bool startsParagraph(const document::TextLine& line, std::string_view paragraph,
+                     ParagraphBreaks breaks);
 
 } // namespace cuvo::structuring::LineClassification

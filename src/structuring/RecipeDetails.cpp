@@ -241,6 +241,13 @@ std::vector<std::string> parts(std::string_view line) {
             return std::ranges::find_if(
                 marks, [&](std::string_view mark) { return rest.starts_with(mark); });
         };
+        // A wide gap: a tab, or a run of spaces that a page's text keeps between columns.
+        if (rest.starts_with('\t') || rest.starts_with("  ")) {
+            const std::size_t next = std::min(line.find_first_not_of(" \t", position), line.size());
+            cut(position, next);
+            position = next;
+            continue;
+        }
         if (const auto mark = startsWithAny(separators); mark != std::ranges::end(separators)) {
             cut(position, position + mark->size());
             position += mark->size();

@@ -17,9 +17,10 @@
 namespace cuvo::structuring::RecipeDetails {
 
 // The pieces of `line` between the separators people write details with: "·", "•", "|" and ";",
-// a dash with white space on both sides ("Serves 4 - 30 min", never the "-" of "4-6"), and a full
-// stop or a comma before white space or at the end (never the "." of "1.5"). Each piece is
-// trimmed; empty pieces are left out.
+// a dash with white space on both sides ("Serves 4 - 30 min", never the "-" of "4-6"), a full
+// stop or a comma before white space or at the end (never the "." of "1.5"), and a wide gap (a
+// tab, or two spaces or more: "Serves 8   Prep 15 min"). Each piece is trimmed; empty pieces are
+// left out.
 std::vector<std::string> parts(std::string_view line);
 
 // The name a byline part gives: what follows "By " when it starts with a capital letter and is a

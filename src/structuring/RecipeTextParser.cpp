@@ -22,6 +22,7 @@ using LineClassification::isNoise;
 using LineClassification::isStatusBar;
 using LineClassification::lineKeyOfLowercased;
 using LineClassification::otherHeadings;
+using LineClassification::ParagraphBreaks;
 using LineClassification::startsParagraph;
 using LineClassification::startsWithQuantity;
 
@@ -74,6 +75,40 @@ bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
+bool isAnyHeading(std::string_view lowercased) {
+    return isHeading(lowercased, ingredientHeadings) || isHeading(lowercased, directionHeadings) ||
+           isHeading(lowercased, otherHeadings);
+}
+
+// How the paragraphs of each line end. The lines between two headings mark their paragraphs'
+// ends when one of them, after the first, comes after a paragraph break: their author set
+// paragraphs apart by blank lines or wide gaps, and lines without one run on.
+std::vector<ParagraphBreaks> paragraphBreaks(const std::vector<document::TextLine>& lines) {
+    std::vector<ParagraphBreaks> result(lines.size(), ParagraphBreaks::blocks);
+    for (std::size_t start = 0; start < lines.size();) {
+        bool marked = false;
+        bool sawText = false;
+        std::size_t end = start;
+        for (; end < lines.size(); ++end) {
+            const std::string text = platform::Text::trimmed(lines[end].text);
+            if (text.empty())
+                continue;
+            if (isAnyHeading(platform::Text::lowercased(text))) {
+                if (sawText)
+                    break;
+                continue;
+            }
+            marked = marked || (sawText && lines[end].afterParagraphBreak);
+            sawText = true;
+        }
+        if (marked)
+            std::fill(result.begin() + static_cast<std::ptrdiff_t>(start),
+                      result.begin() + static_cast<std::ptrdiff_t>(end), ParagraphBreaks::marked);
+        start = end;
+    }
+    return result;
+}
+
 enum class Section { none, ingredients, method, other };
 
 // The working state of one parse.
@@ -85,6 +120,8 @@ struct Parse {
     bool numberedSteps = false;
     // Every line is a paragraph of its own: none continues another.
     bool linesStandAlone = false;
+    // How the paragraphs of the line being read end.
+    ParagraphBreaks breaks = ParagraphBreaks::blocks;
     std::vector<document::TextLine> preamble;
     std::vector<std::string> ingredients;
     std::vector<model::RecipeStep> steps;
@@ -217,7 +254,7 @@ void Parse::readMethod(const document::TextLine& line, const std::string& text) 
 }
 
 void Parse::addToParagraph(const document::TextLine& line, const std::string& text) {
-    if (!paragraph.empty() && (linesStandAlone || startsParagraph(line, paragraph)))
+    if (!paragraph.empty() && (linesStandAlone || startsParagraph(line, paragraph, breaks)))
         flushParagraph();
     if (paragraph.empty()) {
         paragraph = text;
@@ -381,8 +418,11 @@ model::RecipeDraft Parse::finish() {
 
 model::RecipeDraft parse(const std::vector<document::TextLine>& lines) {
     Parse state;
-    for (const auto& line : lines)
-        state.read(line);
+    const std::vector<ParagraphBreaks> breaks = paragraphBreaks(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        state.breaks = breaks[i];
+        state.read(lines[i]);
+    }
     return state.finish();
 }
 
@@ -396,11 +436,12 @@ model::RecipeDraft parseStandaloneLines(const std::vector<document::TextLine>& l
 
 std::vector<std::string> paragraphs(const std::vector<document::TextLine>& lines) {
     std::vector<std::string> result;
-    for (const auto& line : lines) {
-        std::string text = platform::Text::trimmed(line.text);
+    const std::vector<ParagraphBreaks> breaks = paragraphBreaks(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string text = platform::Text::trimmed(lines[i].text);
         if (text.empty())
             continue;
-        if (result.empty() || startsParagraph(line, result.back())) {
+        if (result.empty() || startsParagraph(lines[i], result.back(), breaks[i])) {
             result.push_back(std::move(text));
         } else {
             result.back() += ' ';

@@ -167,7 +167,27 @@ TEST(LineClassification, ParagraphStart) {
         {{"", true, 1}, "Add the flour.", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(startsParagraph(c.line, c.paragraph), c.expected)
+        EXPECT_EQ(startsParagraph(c.line, c.paragraph, ParagraphBreaks::blocks), c.expected)
+            << c.line.text << " after " << c.paragraph;
+}
+
+TEST(LineClassification, WhereBreaksAreMarkedOnlyABreakStartsAParagraph) {
+    struct Case {
+        document::TextLine line;
+        std::string paragraph;
+        bool expected;
+    };
+    const Case cases[] = {
+        // Every line of a text file starts a block; only the one after a blank line may start a
+        // paragraph, and not when its text runs on.
+        {{"Fold in the flour.", true, 1, false}, "Beat until pale.", false},
+        {{"Fold in the flour.", true, 1, true}, "Beat until pale.", true},
+        {{"Fold in the flour.", false, 1, true}, "Beat until pale.", true},
+        {{"fold in the flour.", true, 1, true}, "Beat until pale.", false},
+        {{"Fold in the flour.", true, 1, true}, "Beat the butter and", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(startsParagraph(c.line, c.paragraph, ParagraphBreaks::marked), c.expected)
             << c.line.text << " after " << c.paragraph;
 }
 

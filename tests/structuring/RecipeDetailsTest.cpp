@@ -117,6 +117,7 @@ TEST(RecipeDetails, LinesOfSeveralDetailsAreReadPartByPart) {
          std::nullopt, std::nullopt, 30},
         {"Serves 4. Prep 5 minutes, cook 15 minutes.", true, "", "4", 5, 15, std::nullopt},
         {"Serves 4 | Prep time 10 min", true, "", "4", 10, std::nullopt, std::nullopt},
+        {"Serves 8   Prep 15 min   Bake 50 min", true, "", "8", 15, 50, std::nullopt},
         {"Makes 16 squares • Ready in 1 hr 5 min", true, "", "16 squares", std::nullopt,
          std::nullopt, 65},
         {"4 servings | 10 min prep | 20 min cook", true, "", "4 servings", 10, 20, std::nullopt},
@@ -159,6 +160,7 @@ TEST(RecipeDetails, PartsAreCutAtTheSeparatorsPeopleWrite) {
         {"Serves 4-6 low-fat", {"Serves 4-6 low-fat"}},
         {"Makes 1.5 litres, serves 1,5", {"Makes 1.5 litres", "serves 1,5"}},
         {"Serves 4. Prep 5 min.", {"Serves 4", "Prep 5 min"}},
+        {"Serves 8   Prep 15 min\tBake 50 min", {"Serves 8", "Prep 15 min", "Bake 50 min"}},
         {" • · ", {}},
         {"", {}},
     };

@@ -64,6 +64,51 @@ TEST(RecipeTextParser, NumberedStepsKeepTheirParagraphs) {
     EXPECT_EQ(stepTexts(single), (Steps{{"Mix everything.", "Bake until golden."}}));
 }
 
+TEST(RecipeTextParser, BlankLinesAndWideGapsEndSteps) {
+    // A text file's lines each start a block; a page's lines start blocks only after wide gaps.
+    const auto fileLine = [](std::string text, bool afterBlankLine) {
+        return document::TextLine{std::move(text), true, 1.0, afterBlankLine};
+    };
+    const auto pageLine = [](std::string text, bool afterWideGap) {
+        return document::TextLine{std::move(text), false, 1.0, afterWideGap};
+    };
+    struct Case {
+        const char* name;
+        std::vector<document::TextLine> lines;
+        Steps steps;
+    };
+    const Case cases[] = {
+        {"a text file with blank lines between its steps",
+         {fileLine("Method", true), fileLine("Beat the butter and sugar", true),
+          fileLine("together until pale.", false), fileLine("Fold in the flour.", false),
+          fileLine("Bake for 30 minutes.", true), fileLine("Cool on a rack.", true)},
+         {{"Beat the butter and sugar together until pale. Fold in the flour."},
+          {"Bake for 30 minutes."},
+          {"Cool on a rack."}}},
+        {"a text file without blank lines: each sentence's line",
+         {fileLine("Method", true), fileLine("Beat the butter and sugar", false),
+          fileLine("together until pale.", false), fileLine("Fold in the flour.", false),
+          fileLine("Bake for 30 minutes.", false)},
+         {{"Beat the butter and sugar together until pale."},
+          {"Fold in the flour."},
+          {"Bake for 30 minutes."}}},
+        {"a picture's paragraphs, apart by more than the line spacing",
+         {pageLine("Method", true), pageLine("Grease a tin. Beat the butter", true),
+          pageLine("and sugar until pale.", false), pageLine("Fold in the flour.", true),
+          pageLine("Bake for 30 minutes. Leave", true), pageLine("to cool.", false)},
+         {{"Grease a tin. Beat the butter and sugar until pale."},
+          {"Fold in the flour."},
+          {"Bake for 30 minutes. Leave to cool."}}},
+        {"numbered steps: the numbers make the steps, the breaks their paragraphs",
+         {fileLine("Method", true), fileLine("1. Mix the flour.", true),
+          fileLine("Add the eggs.", false), fileLine("Rest for an hour.", true),
+          fileLine("2. Bake.", true)},
+         {{"Mix the flour. Add the eggs.", "Rest for an hour."}, {"Bake."}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stepTexts(parse(c.lines)), c.steps) << c.name;
+}
+
 TEST(RecipeTextParser, StepMarkers) {
     // A marker right after a marker reuses the empty step.
     const auto reused = parse({block("Directions"), block("Step 1"), block("STEP 2:"),
