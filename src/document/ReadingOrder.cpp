@@ -31,8 +31,8 @@ constexpr double backJump = 1.0;          // a jump back up the page by more sta
 constexpr std::size_t spacingSamplesNeeded = 3;
 constexpr double spacingLowest = -0.25;
 constexpr double spacingHighest = 1.5;
-// A paragraph break is a gap of at least twice the line spacing, and at least this many typical
-// heights wider than it.
+// A paragraph break is a gap at least this many typical heights wider than the line spacing
+// (a printed page's text sets paragraphs apart by less than twice its spacing).
 constexpr double paragraphGapMargin = 0.3;
 // relativeHeight never divides by less than this.
 constexpr double heightFloor = 0.0001;
@@ -199,9 +199,7 @@ std::vector<TextLine> readingOrder(const std::vector<Box>& boxes) {
             line.startsBlock = gap > lineBreakGap * h || jumpsBack;
             // Without a line spacing to go by, a block is the best guess of a paragraph.
             line.afterParagraphBreak =
-                spacing
-                    ? jumpsBack || gap > std::max(2 * *spacing, *spacing + paragraphGapMargin * h)
-                    : line.startsBlock;
+                spacing ? jumpsBack || gap > *spacing + paragraphGapMargin * h : line.startsBlock;
         }
         lines.push_back(std::move(line));
     }

@@ -21,6 +21,12 @@ constexpr double bulletMaximumAspect = 1.33;
 // Letters of that size cover less, and so does a ring, whose middle is paper.
 constexpr double bulletMinimumInk = 0.5;
 constexpr double ringMinimumInk = 0.25;
+// A middle dot ("Serves 4 · 30 min"): at least this share of the line's height, its centre
+// between these shares of the line's height from its top.
+constexpr double dotMinimumHeight = 0.06;
+constexpr double dotHighestCentre = 0.35;
+constexpr double dotLowestCentre = 0.68;
+constexpr std::string_view middleDot = "·";
 // A dash: flat and wide, solid.
 constexpr double dashMaximumHeight = 0.12;
 constexpr double dashMinimumAspect = 2.5;
@@ -99,7 +105,7 @@ bool isAmountPart(std::string_view text) {
                      text) != std::end(vulgarFractionCharacters);
 }
 
-enum class MarkShape { other, round, dash };
+enum class MarkShape { other, round, dash, dot };
 
 // What a small mark of `line` looks like: a list bullet's disc, square or ring, a dash, or
 // anything else.
@@ -124,6 +130,13 @@ MarkShape shapeOf(const GreyImage& image, PixelBox box, const PixelBox& line) {
         const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
         return image.isInk(cx, cy) ? MarkShape::other : MarkShape::round;
     }
+    // A middle dot: smaller than a bullet, round and solid, and at mid-height where a full stop
+    // sits on the baseline.
+    const double middle = ((box.top + box.bottom) / 2.0 - line.top) / line.height();
+    if (height >= dotMinimumHeight && height < bulletMinimumHeight &&
+        aspect >= bulletMinimumAspect && aspect <= bulletMaximumAspect && ink >= bulletMinimumInk &&
+        middle >= dotHighestCentre && middle <= dotLowestCentre)
+        return MarkShape::dot;
     const bool dash = height <= dashMaximumHeight && aspect >= dashMinimumAspect &&
                       aspect <= dashMaximumAspect && ink >= dashMinimumInk &&
                       box.top > line.top + line.height() / 4 &&
@@ -133,7 +146,17 @@ MarkShape shapeOf(const GreyImage& image, PixelBox box, const PixelBox& line) {
 
 // A list's bullet at the start of a line: any bullet's shape, or a dash.
 bool looksLikeBullet(const GreyImage& image, PixelBox box, const PixelBox& line) {
-    return shapeOf(image, box, line) != MarkShape::other;
+    const MarkShape shape = shapeOf(image, box, line);
+    return shape == MarkShape::round || shape == MarkShape::dash;
+}
+
+// What the engine makes of a bullet or a dot between words: a sign, or a letter that is no word
+// there ("e", "o"), never a word ("a", "I") or a digit.
+bool isMisreadMark(std::string_view text) {
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return isAsciiAlphanumeric(std::string_view(&c, 1)); }) ||
+           std::find(std::begin(bulletMisreadings), std::end(bulletMisreadings), text) !=
+               std::end(bulletMisreadings);
 }
 
 Word wordOf(std::vector<Symbol> symbols) {
@@ -242,15 +265,18 @@ bool startsWithAmount(const Word& word) {
 void repairBullets(const GreyImage& image, std::vector<Word>& words, const PixelBox& line) {
     if (words.empty())
         return;
-    // A bullet between words ("Site • By Author") stands alone as a word of one mark. A dash
-    // there is a dash ("Low-calorie option - Spritz with spray"): only a line's first mark is
-    // a list's dash.
+    // A bullet or a middle dot between words ("Site • By Author", "Serves 4 · 30 min") stands
+    // alone as a word of one mark. A dash there is a dash ("Low-calorie option - Spritz with
+    // spray"): only a line's first mark is a list's dash.
     for (std::size_t i = 1; i < words.size(); ++i) {
         Word& word = words[i];
-        if (word.symbols.size() == 1 && word.text != bullet &&
-            shapeOf(image, word.symbols[0].box, line) == MarkShape::round) {
-            word.text = bullet;
-            word.symbols[0].text = bullet;
+        if (word.symbols.size() != 1 || word.text == bullet || word.text == middleDot ||
+            !isMisreadMark(word.text))
+            continue;
+        const MarkShape shape = shapeOf(image, word.symbols[0].box, line);
+        if (shape == MarkShape::round || shape == MarkShape::dot) {
+            word.text = shape == MarkShape::round ? bullet : middleDot;
+            word.symbols[0].text = word.text;
         }
     }
     Word& first = words.front();

@@ -37,8 +37,9 @@ using DigitReader = std::function<std::optional<std::pair<char, char>>(
     const PixelBox&, const PixelBox&, unsigned char level)>;
 
 // The words of one line (`line` its box), the list bullet it starts with (a dash there too), and
-// round bullets between words ("Site • By Author"), read as "•" whatever the engine made of them;
-// a bullet the engine left out is put back. A dash between words stays a dash.
+// bullets and middle dots between words ("Site • By Author", "Serves 4 · 30 min") that the engine
+// read as a sign or a letter that is no word, read as "•" and "·"; a bullet the engine left out
+// is put back. A dash between words stays a dash, and a word stays a word.
 void repairBullets(const GreyImage& image, std::vector<Word>& words, const PixelBox& line);
 
 // Words near the start of the line that hold a vulgar fraction, read again from their shape: a

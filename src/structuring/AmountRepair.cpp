@@ -37,6 +37,13 @@ static_assert(platform::Text::hasNoEmptyWord(countedUnits));
 constexpr std::string_view spoons[] = {"tsp", "tbsp"};
 constexpr std::string_view wordsNearSpoons[] = {"tap", "top", "tip", "step", "stop", "tbs"};
 
+// Millilitres glued to their amount with the l read as a sign or a capital I ("100m!", "400nI"),
+// or with a bracket after them.
+constexpr std::string_view millilitreMisreadings[] = {"m!", "mI", "m|", "nI", "n!", "ml]", "ml|"};
+// A word glued to an amount is a missed space when it has at least this many letters (fewer are
+// "1st", "2nd", "10am").
+constexpr std::size_t gluedWordLetters = 3;
+
 constexpr std::string_view vulgarFractions[] = {"½", "¼", "¾", "⅓", "⅔", "⅛", "⅜", "⅝", "⅞"};
 
 // The letter o read where a zero was printed: after a digit and before a digit or a metric unit.
@@ -152,6 +159,14 @@ bool firstWordIsMisreadOne(std::string_view first, std::string_view next) {
     return digits > 0 && (digits == tail.size() || isMeasure(tail.substr(digits)));
 }
 
+// Lower-case letters, a vowel among them, that are no unit: a word that lost the space before it.
+bool isGluedWord(std::string_view letters) {
+    return letters.size() >= gluedWordLetters &&
+           std::ranges::all_of(letters, [](char c) { return c >= 'a' && c <= 'z'; }) &&
+           letters.find_first_of("aeiouy") != std::string_view::npos && !isMeasure(letters) &&
+           !isIn(countedUnits, letters);
+}
+
 int editDistance(std::string_view a, std::string_view b) {
     std::vector<int> previous(b.size() + 1), current(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j)
@@ -207,8 +222,14 @@ std::string repaired(std::string_view line) {
         if (first.empty() || !isDigit(first[0]))
             return text;
         const std::size_t digits = std::ranges::find_if_not(first, isDigit) - first.begin();
-        if (const auto glued = repairedUnit(first.substr(digits)); glued && glued->starts_with('l'))
-            text.replace(words[0].begin + digits, first.size() - digits, *glued);
+        const std::string_view glued = first.substr(digits);
+        if (const auto pounds = repairedUnit(glued); pounds && pounds->starts_with('l'))
+            text.replace(words[0].begin + digits, glued.size(), *pounds);
+        else if (isIn(millilitreMisreadings, glued))
+            text.replace(words[0].begin + digits, glued.size(), "ml");
+        else if (isGluedWord(glued))
+            // "2celery": the space after the amount was missed.
+            text.insert(words[0].begin + digits, " ");
         return text;
     }
     if (const auto fixed = repairedUnit(wordAt(unit)))

@@ -64,6 +64,19 @@ std::string cleanedIngredient(std::string_view text) {
     return AmountRepair::repaired(LineClassification::withoutBullet(text));
 }
 
+// A number alone on a line, of at most this many digits (a step's number, a page's).
+constexpr std::size_t bareNumberDigits = 4;
+
+std::optional<std::size_t> bareNumber(std::string_view text) {
+    if (text.empty() || text.size() > bareNumberDigits ||
+        !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::size_t number = 0;
+    for (const char c : text)
+        number = number * 10 + static_cast<std::size_t>(c - '0');
+    return number;
+}
+
 bool startsWithLowercaseLetter(std::string_view text) {
     if (text.empty())
         return false;
@@ -166,6 +179,14 @@ void Parse::read(const document::TextLine& line) {
         return;
     if (RecipeDetails::read(text, draft))
         return;
+    if (const auto number = bareNumber(text)) {
+        // The number of the next step, set apart from its text; any other is a page's folio.
+        if (section == Section::method && *number == steps.size() + 1) {
+            startStep();
+            numberedSteps = true;
+        }
+        return;
+    }
     if (isHeading(lower, ingredientHeadings)) {
         // The paragraph in progress is kept: a method paragraph interrupted by ingredient lines
         // (two columns read into one stream) goes on when the method resumes.

@@ -168,7 +168,7 @@ TEST(ReadingOrder, LineBreakAndBackJumpThresholds) {
 
 TEST(ReadingOrder, ParagraphBreaksAreGapsClearlyWiderThanTheLineSpacing) {
     // Lines 0.02 high, 0.004 apart within a paragraph (the lower-case lines show it), 0.015
-    // between paragraphs: less than a block's gap, three times the spacing.
+    // between paragraphs: less than a block's gap, more than the spacing and 0.3 line heights.
     const std::vector<std::pair<std::string, double>> lines = {
         {"Grease a tin well with butter and", 0.015},
         {"dust it with a little flour.", 0.004},
@@ -177,7 +177,7 @@ TEST(ReadingOrder, ParagraphBreaksAreGapsClearlyWiderThanTheLineSpacing) {
         {"Fold in the flour.", 0.015},
         {"Bake for ten minutes, then", 0.015},
         {"leave to cool.", 0.004},
-        {"Serve warm.", 0.0075},
+        {"Serve warm.", 0.0095},
     };
     std::vector<Box> boxes;
     double y = 0.1;
@@ -191,7 +191,7 @@ TEST(ReadingOrder, ParagraphBreaksAreGapsClearlyWiderThanTheLineSpacing) {
     std::vector<bool> breaks;
     for (const document::TextLine& line : read)
         breaks.push_back(line.afterParagraphBreak);
-    // 0.0075 is under twice the spacing plus: no break.
+    // 0.0095 is not clearly wider than the spacing: no break.
     EXPECT_EQ(breaks, (std::vector<bool>{true, false, true, false, true, true, false, false}));
     EXPECT_EQ(blockStartsOf(read),
               (std::vector<bool>{true, false, false, false, false, false, false, false}));

@@ -108,9 +108,10 @@ TEST(TextRepair, DashesAndBlurredMarksBeforeAListLineAreBullets) {
     }
 }
 
-TEST(TextRepair, OnlyRoundMarksBetweenWordsAreBullets) {
-    // The picture shows a dash or a disc where one word of the line stands.
-    enum class Mark { dash, disc };
+TEST(TextRepair, OnlyRoundMarksBetweenWordsAreBulletsOrDots) {
+    // The picture shows a dash, a disc, or a small dot at mid-height or on the baseline where one
+    // word of the line stands.
+    enum class Mark { dash, disc, middleDot, fullStop };
     struct Case {
         std::vector<std::string> read;
         std::size_t markedWord;
@@ -123,15 +124,27 @@ TEST(TextRepair, OnlyRoundMarksBetweenWordsAreBullets) {
         {{"Site", "e", "By", "Ada"}, 1, Mark::disc, "Site • By Ada"},
         {{"Site", "-", "By", "Ada"}, 1, Mark::disc, "Site • By Ada"},
         {{"–", "2", "eggs"}, 0, Mark::dash, "• 2 eggs"},
+        // A word is no bullet, however round it looks in a blurred photo.
+        {{"line", "a", "tin"}, 1, Mark::disc, "line a tin"},
+        {{"Serves", "4", ":", "30", "min"}, 2, Mark::middleDot, "Serves 4 · 30 min"},
+        {{"By", "Ada", "«", "Serves", "4"}, 2, Mark::middleDot, "By Ada · Serves 4"},
+        {{"Serves", "4", ".", "30", "min"}, 2, Mark::fullStop, "Serves 4 . 30 min"},
     };
     for (const Case& c : cases) {
         std::vector<Word> words = wordsOf(c.read);
         document::GreyImage picture{{400, 50, std::vector<std::uint8_t>(400 * 50, 255)}};
         const PixelBox& box = words[c.markedWord].box;
-        // A dash: flat, at mid-height of the line; a disc (drawn square): a third of its height.
-        const int top = c.mark == Mark::dash ? 24 : 20, bottom = c.mark == Mark::dash ? 26 : 30;
-        for (int y = top; y <= bottom; ++y)
-            for (int x = box.left; x <= box.right; ++x)
+        // The line is 40 pixels high from y = 5. A dash: flat, at mid-height; a disc (drawn
+        // square): a quarter of the line's height; dots a tenth of it.
+        struct Ink {
+            int top, bottom, left, right;
+        };
+        const Ink ink = c.mark == Mark::dash        ? Ink{24, 26, box.left, box.right}
+                        : c.mark == Mark::disc      ? Ink{20, 30, box.left, box.right}
+                        : c.mark == Mark::middleDot ? Ink{22, 25, box.left + 3, box.left + 6}
+                                                    : Ink{31, 34, box.left + 3, box.left + 6};
+        for (int y = ink.top; y <= ink.bottom; ++y)
+            for (int x = ink.left; x <= ink.right; ++x)
                 picture.pixels[static_cast<std::size_t>(y) * picture.width + x] = 0;
         document::TextRepair::repairBullets(picture, words, line);
         EXPECT_EQ(textOf(words), c.expected);

@@ -68,6 +68,16 @@ TEST(AmountRepair, UnitsAfterAnAmount) {
         {"1 tbs sugar", "1 tbs sugar"},
         {"1 Tbsp. sugar", "1 Tbsp. sugar"},
         {"Use tse here", "Use tse here"},
+        // Millilitres with the l misread; a word glued to its amount.
+        {"100m! whole milk", "100ml whole milk"},
+        {"400nI whole milk", "400ml whole milk"},
+        {"200ml] double cream", "200ml double cream"},
+        {"3celery sticks", "3 celery sticks"},
+        {"6carrots", "6 carrots"},
+        {"250grams flour", "250grams flour"},
+        {"2cups flour", "2cups flour"},
+        {"1st batch", "1st batch"},
+        {"2 eggs", "2 eggs"},
         // A zero read as the letter o, after a digit and before a digit or a metric unit.
         {"2o0 g sugar", "200 g sugar"},
         {"5oml milk", "50ml milk"},

@@ -122,6 +122,16 @@ TEST(RecipeTextParser, StepMarkers) {
     // A trailing marker adds no empty step.
     const auto trailing = parse({block("Directions"), block("1. Mix."), block("Step 2")});
     EXPECT_EQ(stepTexts(trailing), (Steps{{"Mix."}}));
+
+    // A number alone is the next step's, or a page's folio, which goes wherever it stands.
+    const auto alone =
+        parse({block("Ingredients"), block("2 eggs"), block("47"), block("Method"), block("1"),
+               block("Whisk the eggs and"), block("2"), block("Fry them."), block("132")});
+    EXPECT_EQ(alone.ingredients, (Strings{"2 eggs"}));
+    EXPECT_EQ(stepTexts(alone), (Steps{{"Whisk the eggs and"}, {"Fry them."}}));
+    const auto folio =
+        parse({block("Method"), block("Whisk the eggs."), block("Fry them."), block("232")});
+    EXPECT_EQ(stepTexts(folio), (Steps{{"Whisk the eggs."}, {"Fry them."}}));
 }
 
 TEST(RecipeTextParser, MethodParagraphsFollowTheParagraphRule) {
