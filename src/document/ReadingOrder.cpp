@@ -26,11 +26,18 @@ constexpr double columnOrderWindow = 3.0; // a left block starting less than thi
 constexpr double lineBreakGap = 0.9;      // a wider gap before a line starts a block
 constexpr double backJump = 1.0;          // a jump back up the page by more starts a block
 // The page's line spacing is the gap before lines that start in lower case, which plainly run on
-// from the line before: the median of at least this many such gaps that lie in this range of
-// typical heights (outside it, a column or a picture came between).
+// from the line before: the median of at least this many such gaps. Without them, it is the gap
+// that a quarter of all gaps are narrower than (a list's lines are set as close as a paragraph's,
+// or further apart), of at least this many. Only gaps in this range of typical heights count
+// (outside it, a column or a picture came between), and only between lines of body type (within
+// these shares of the typical height; a title's lines are set closer for their size).
 constexpr std::size_t spacingSamplesNeeded = 3;
+constexpr double spacingQuantile = 0.25;
+constexpr std::size_t quantileSamplesNeeded = 4;
 constexpr double spacingLowest = -0.25;
 constexpr double spacingHighest = 1.5;
+constexpr double bodyLowest = 0.75;
+constexpr double bodyHighest = 1.3;
 // A paragraph break is a gap at least this many typical heights wider than the line spacing
 // (a printed page's text sets paragraphs apart by less than twice its spacing).
 constexpr double paragraphGapMargin = 0.3;
@@ -101,21 +108,33 @@ bool startsInLowerCase(std::string_view text) {
     return false;
 }
 
+double nthSmallest(std::vector<double>& values, std::size_t n) {
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n), values.end());
+    return values[n];
+}
+
 // The gap between lines of one paragraph on this page, in page coordinates; nothing when too few
 // lines show it.
 std::optional<double> lineSpacing(const std::vector<Box>& ordered, double h) {
-    std::vector<double> gaps;
+    const auto isBody = [h](const Box& box) {
+        return box.rect.height >= bodyLowest * h && box.rect.height <= bodyHighest * h;
+    };
+    std::vector<double> runningOn, all;
     for (std::size_t k = 1; k < ordered.size(); ++k) {
         const double gap = top(ordered[k]) - bottom(ordered[k - 1]);
-        if (startsInLowerCase(ordered[k].text) && gap >= spacingLowest * h &&
-            gap <= spacingHighest * h)
-            gaps.push_back(gap);
+        if (gap < spacingLowest * h || gap > spacingHighest * h || !isBody(ordered[k]) ||
+            !isBody(ordered[k - 1]))
+            continue;
+        all.push_back(gap);
+        if (startsInLowerCase(ordered[k].text))
+            runningOn.push_back(gap);
     }
-    if (gaps.size() < spacingSamplesNeeded)
-        return std::nullopt;
-    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2),
-                     gaps.end());
-    return gaps[gaps.size() / 2];
+    if (runningOn.size() >= spacingSamplesNeeded)
+        return nthSmallest(runningOn, runningOn.size() / 2);
+    if (all.size() >= quantileSamplesNeeded)
+        return nthSmallest(
+            all, static_cast<std::size_t>(spacingQuantile * static_cast<double>(all.size())));
+    return std::nullopt;
 }
 
 std::vector<Box> twoColumnOrder(const std::vector<Box>& boxes, double split, double h) {

@@ -36,6 +36,9 @@ constexpr std::string_view dashes[] = {"-", "–", "—", "−"};
 constexpr std::string_view bulletMisreadings[] = {"e", "o", "°", "*", "«", "»", ">", ">»",
                                                   "+", "¢", "©", "®", "·", "=", "~", "."};
 constexpr double smallMarkHeight = 0.55; // of the line: no capital, no digit
+// A bullet the engine took into the first word stands at least this many line heights before
+// the word's first letter or digit.
+constexpr double bulletGap = 0.15;
 // A bullet the engine left out lies this many line heights at most before the first word.
 constexpr double bulletSearchWidth = 2.5;
 
@@ -157,6 +160,15 @@ bool isMisreadMark(std::string_view text) {
                         [](char c) { return isAsciiAlphanumeric(std::string_view(&c, 1)); }) ||
            std::find(std::begin(bulletMisreadings), std::end(bulletMisreadings), text) !=
                std::end(bulletMisreadings);
+}
+
+// The first mark of `word` stands apart from the letters and digits after it by a gap, as a
+// bullet does; the letters of a word touch or nearly so.
+bool standsApart(const Word& word, const PixelBox& line) {
+    const auto next = std::find_if(word.symbols.begin() + 1, word.symbols.end(),
+                                   [](const Symbol& s) { return isAsciiAlphanumeric(s.text); });
+    return next == word.symbols.end() ||
+           next->box.left - word.symbols.front().box.right >= bulletGap * line.height();
 }
 
 Word wordOf(std::vector<Symbol> symbols) {
@@ -310,7 +322,11 @@ void repairBullets(const GreyImage& image, std::vector<Word>& words, const Pixel
         looksLikeBullet(image, first.box, line);
     if (wholeWordIsBullet) {
         first.symbols.resize(1);
-    } else if (!looksLikeBullet(image, first.symbols.front().box, line)) {
+    } else if (!isMisreadMark(first.symbols.front().text) ||
+               !looksLikeBullet(image, first.symbols.front().box, line) ||
+               !standsApart(first, line)) {
+        // The first letter of a word ("of", "each" at the start of a wrapped line, blurred
+        // round in a photo) is no bullet.
         return;
     }
     // Signs the engine glued to the bullet are pieces of it when they start within it; what

@@ -196,19 +196,21 @@ TEST(ReadingOrder, ParagraphBreaksAreGapsClearlyWiderThanTheLineSpacing) {
     EXPECT_EQ(blockStartsOf(read),
               (std::vector<bool>{true, false, false, false, false, false, false, false}));
 
-    // Without lines that run on in lower case the spacing is not known: blocks are the breaks.
+    // Without lines that run on in lower case, the closest gaps are the spacing.
     std::vector<Box> capitals;
-    y = 0.1;
-    for (const auto& [text, gap] : lines) {
-        y += gap == 0.015 ? 0.025 : gap;
-        capitals.push_back(box("Line " + text, 0.1, y, 0.8));
-        y += 0.02;
-    }
-    const auto fallback = readingOrder(capitals);
-    for (const document::TextLine& line : fallback)
+    for (const Box& line : boxes)
+        capitals.push_back(box("Line " + line.text, line.rect.x, line.rect.y, line.rect.width));
+    std::vector<bool> capitalBreaks;
+    for (const document::TextLine& line : readingOrder(capitals))
+        capitalBreaks.push_back(line.afterParagraphBreak);
+    EXPECT_EQ(capitalBreaks, breaks);
+
+    // Too few lines to tell the spacing: blocks are the breaks.
+    const auto few = readingOrder(
+        {box("A", 0.1, 0.1, 0.8), box("B", 0.1, 0.135, 0.8), box("C", 0.1, 0.175, 0.8)});
+    for (const document::TextLine& line : few)
         EXPECT_EQ(line.afterParagraphBreak, line.startsBlock) << line.text;
-    EXPECT_EQ(blockStartsOf(fallback),
-              (std::vector<bool>{true, false, true, false, true, true, false, false}));
+    EXPECT_EQ(blockStartsOf(few), (std::vector<bool>{true, false, true}));
 }
 
 TEST(ReadingOrder, IconsBeforeNumbersAreRemoved) {

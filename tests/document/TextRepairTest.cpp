@@ -109,8 +109,8 @@ TEST(TextRepair, DashesAndBlurredMarksBeforeAListLineAreBullets) {
 }
 
 TEST(TextRepair, OnlyRoundMarksBetweenWordsAreBulletsOrDots) {
-    // The picture shows a dash, a disc, or a small dot at mid-height or on the baseline where one
-    // word of the line stands.
+    // The picture shows a dash, a disc, or a small dot at mid-height or on the baseline where the
+    // first mark of one word of the line stands.
     enum class Mark { dash, disc, middleDot, fullStop };
     struct Case {
         std::vector<std::string> read;
@@ -124,8 +124,12 @@ TEST(TextRepair, OnlyRoundMarksBetweenWordsAreBulletsOrDots) {
         {{"Site", "e", "By", "Ada"}, 1, Mark::disc, "Site • By Ada"},
         {{"Site", "-", "By", "Ada"}, 1, Mark::disc, "Site • By Ada"},
         {{"–", "2", "eggs"}, 0, Mark::dash, "• 2 eggs"},
-        // A word is no bullet, however round it looks in a blurred photo.
+        // A word is no bullet, however round it looks in a blurred photo, nor is the first
+        // letter of one; a bullet the engine took into the word stands apart from it.
         {{"line", "a", "tin"}, 1, Mark::disc, "line a tin"},
+        {{"of", "a", "spoon"}, 0, Mark::disc, "of a spoon"},
+        {{"each", "addition"}, 0, Mark::disc, "each addition"},
+        {{"e|150g", "flour"}, 0, Mark::disc, "• 150g flour"},
         {{"Serves", "4", ":", "30", "min"}, 2, Mark::middleDot, "Serves 4 · 30 min"},
         {{"By", "Ada", "«", "Serves", "4"}, 2, Mark::middleDot, "By Ada · Serves 4"},
         {{"Serves", "4", ".", "30", "min"}, 2, Mark::fullStop, "Serves 4 . 30 min"},
@@ -133,7 +137,7 @@ TEST(TextRepair, OnlyRoundMarksBetweenWordsAreBulletsOrDots) {
     for (const Case& c : cases) {
         std::vector<Word> words = wordsOf(c.read);
         document::GreyImage picture{{400, 50, std::vector<std::uint8_t>(400 * 50, 255)}};
-        const PixelBox& box = words[c.markedWord].box;
+        const PixelBox& box = words[c.markedWord].symbols.front().box;
         // The line is 40 pixels high from y = 5. A dash: flat, at mid-height; a disc (drawn
         // square): a quarter of the line's height; dots a tenth of it.
         struct Ink {
