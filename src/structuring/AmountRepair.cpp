@@ -49,7 +49,11 @@ constexpr std::string_view vulgarFractions[] = {"½", "¼", "¾", "⅓", "⅔", 
 // The letter o read where a zero was printed: after a digit and before a digit or a metric unit.
 constexpr std::string_view zeroPattern =
     R"((?<=\d)[oO](?=\d|ml\b|g\b|kg\b|l\b|cl\b|\s?[gG]rams?\b))";
+// The letter s read where a five was printed: after a digit, in an amount glued to its metric
+// unit ("2soml" is 250ml).
+constexpr std::string_view fivePattern = R"((?<=\d)[sS](?=[0-9oO]*(?:ml|g|kg|l|cl)\b))";
 const platform::LazyRegex zeroRegex{zeroPattern};
+const platform::LazyRegex fiveRegex{fivePattern};
 
 // "2. eggs": a number, a full stop, white space, then no digit (a decimal has none between).
 constexpr std::string_view strayStopPattern = R"(^(\d{1,3})\.\s+(?=\D))";
@@ -208,7 +212,9 @@ std::string repaired(std::string_view line) {
     };
     if (firstWordIsMisreadOne(wordAt(0), wordAt(1)))
         text[words[0].begin] = '1';
-    // Most lines have no letter o after a digit.
+    // Most lines have no letter s or o after a digit.
+    if (text.find_first_of("sS") != std::string::npos)
+        text = fiveRegex().replacingAll(text, "5");
     if (text.find_first_of("oO") != std::string::npos)
         text = zeroRegex().replacingAll(text, "0");
     words = wordSpans(text);

@@ -2,10 +2,11 @@
 
 // The amounts of ingredient lines as text recognition misreads them, put right where the line
 // makes plain that an amount stands there: a one read as a letter or a bar ("l cup", "I tbsp",
-// "L/2 tsp", "| cup"), a zero read as the letter o ("2o0 g"), pounds read with a capital I
-// ("2 Ibs"), a spoon one letter off ("1 tse"), and a full stop after the amount of a list that is
-// not numbered ("2. eggs"). Only ingredient lines are given here: a step's "I" is a word. The
-// units and fractions these rules know are the ones recipes write amounts with.
+// "L/2 tsp", "| cup"), a zero or a five read as a letter ("2o0 g", "2soml"), millilitres with
+// their l misread ("100m!"), pounds read with a capital I ("2 Ibs"), a spoon one letter off
+// ("1 tse"), a space missed after the amount ("2celery"), and a full stop after the amount of a
+// list that is not numbered ("2. eggs"). Only ingredient lines are given here: a step's "I" is a
+// word. The units and fractions these rules know are the ones recipes write amounts with.
 
 #include <string>
 #include <string_view>

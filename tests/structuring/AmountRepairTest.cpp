@@ -83,6 +83,11 @@ TEST(AmountRepair, UnitsAfterAnAmount) {
         {"5oml milk", "50ml milk"},
         {"2O Grams flour", "20 Grams flour"},
         {"1o kg potatoes", "1o kg potatoes"},
+        // A five read as the letter s, in an amount glued to its metric unit.
+        {"2soml coconut milk", "250ml coconut milk"},
+        {"1s0g butter", "150g butter"},
+        {"2s eggs", "2s eggs"},
+        {"1960s glassware", "1960s glassware"},
         {"2 onions", "2 onions"},
     };
     for (const auto& [line, expected] : cases)
