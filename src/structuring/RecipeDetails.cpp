@@ -41,6 +41,10 @@ constexpr std::string_view durationPattern = R"((?i)(\d+)\s*(hours?|hrs?|h|minut
 // A part that is a duration and nothing else: "1 hr 5 mins", "45m".
 constexpr std::string_view durationOnlyPattern =
     R"((?i)(?:\d+\s*(?:hours?|hrs?|h|minutes?|mins?|m)\.?(?:\s+and)?\s*)+)";
+// A duration given roughly: after "about" or "less than", or as a range ("15 to 20 minutes",
+// "4-5 hours", read as its upper end). Group 1 is the duration read.
+constexpr std::string_view roughDurationPattern =
+    R"((?i)(?:(?:about|around|approx\.?|approximately|roughly|under|over|less than|more than|up to|at least)\s+)?(?:\d+\s*(?:to|-|–)\s*)?(\d+\s*(?:hours?|hrs?|h|minutes?|mins?|m)\.?))";
 
 // A part that names its kind of time first, group 1 the kind, group 2 "time", group 3 a colon,
 // group 4 the duration: "Prep 5 minutes", "Cook time: 20 mins", "Ready in 30 min".
@@ -57,6 +61,7 @@ constexpr std::string_view servingsPattern =
 const platform::LazyRegex timeRegex{timePattern};
 const platform::LazyRegex durationRegex{durationPattern};
 const platform::LazyRegex durationOnlyRegex{durationOnlyPattern};
+const platform::LazyRegex roughDurationRegex{roughDurationPattern};
 const platform::LazyRegex leadingKindRegex{leadingKindPattern};
 const platform::LazyRegex trailingKindRegex{trailingKindPattern};
 const platform::LazyRegex servingsRegex{servingsPattern};
@@ -160,6 +165,12 @@ std::optional<std::int64_t> durationOnly(std::string_view text) {
     return minutes(text);
 }
 
+// The minutes of a text that is a rough duration and nothing else.
+std::optional<std::int64_t> roughDuration(std::string_view text) {
+    const auto match = roughDurationRegex().wholeMatch(text);
+    return match ? minutes(match->group(1).value_or("")) : std::nullopt;
+}
+
 std::optional<Detail> detailOf(std::string_view part) {
     if (auto name = author(part))
         return Detail{Kind::author, std::move(*name), std::nullopt, false};
@@ -173,11 +184,16 @@ std::optional<Detail> detailOf(std::string_view part) {
     if (const auto total = durationOnly(part))
         return Detail{Kind::total, {}, total, false};
     if (const auto match = leadingKindRegex().wholeMatch(part)) {
-        if (const auto duration = durationOnly(match->group(4).value_or(""))) {
-            const Kind kind = kindOfTime(match->group(1).value_or(""));
+        const std::string value = match->group(4).value_or("");
+        const Kind kind = kindOfTime(match->group(1).value_or(""));
+        if (const auto duration = durationOnly(value)) {
             const bool named = match->group(2) || match->group(3) || kind != Kind::cook;
             return Detail{kind, {}, duration, named};
         }
+        // A rough time is a detail only beside others: "Cook time: about 20 min" alone is not
+        // read.
+        if (const auto duration = roughDuration(value))
+            return Detail{kind, {}, duration, false};
     }
     if (const auto match = trailingKindRegex().wholeMatch(part))
         if (const auto duration = durationOnly(match->group(1).value_or("")))
@@ -310,7 +326,9 @@ bool read(std::string_view text, model::RecipeDraft& draft) {
             return true;
         }
     }
-    if (auto yield = shortYield(text)) {
+    // A yield line that ends a sentence ("Serves 8.") is read without its full stop.
+    if (auto yield =
+            shortYield(pieces.size() == 1 && text.ends_with('.') ? pieces.front() : text)) {
         draft.yield = std::move(*yield);
         return true;
     }

@@ -95,11 +95,15 @@ bool isAnyHeading(std::string_view lowercased) {
 
 // How the paragraphs of each line end. The lines between two headings mark their paragraphs'
 // ends when one of them, after the first, comes after a paragraph break: their author set
-// paragraphs apart by blank lines or wide gaps, and lines without one run on.
+// paragraphs apart by blank lines or wide gaps, and lines without one run on. So do lines of
+// one paragraph alone that a break sets apart from their heading and that wrap (a line of them
+// starts in lower case); unwrapped lines without breaks between them may each be a paragraph.
 std::vector<ParagraphBreaks> paragraphBreaks(const std::vector<document::TextLine>& lines) {
     std::vector<ParagraphBreaks> result(lines.size(), ParagraphBreaks::blocks);
     for (std::size_t start = 0; start < lines.size();) {
-        bool marked = false;
+        bool breakAfterFirst = false;
+        bool breakBeforeFirst = false;
+        bool wraps = false;
         bool sawText = false;
         std::size_t end = start;
         for (; end < lines.size(); ++end) {
@@ -111,10 +115,11 @@ std::vector<ParagraphBreaks> paragraphBreaks(const std::vector<document::TextLin
                     break;
                 continue;
             }
-            marked = marked || (sawText && lines[end].afterParagraphBreak);
+            (sawText ? breakAfterFirst : breakBeforeFirst) |= lines[end].afterParagraphBreak;
+            wraps = wraps || (sawText && startsWithLowercaseLetter(text));
             sawText = true;
         }
-        if (marked)
+        if (breakAfterFirst || (breakBeforeFirst && wraps))
             std::fill(result.begin() + static_cast<std::ptrdiff_t>(start),
                       result.begin() + static_cast<std::ptrdiff_t>(end), ParagraphBreaks::marked);
         start = end;

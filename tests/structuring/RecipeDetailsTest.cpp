@@ -124,6 +124,13 @@ TEST(RecipeDetails, LinesOfSeveralDetailsAreReadPartByPart) {
         {"Prep: 10 mins; Bake: 1 hour and 10 minutes", true, "", "", 10, 70, std::nullopt},
         {"By J. R. Smith · Serves 4", true, "J. R. Smith", "4", std::nullopt, std::nullopt,
          std::nullopt},
+        // Rough times beside other details, read by their upper end.
+        {"Serves 6. Prep 5 minutes, cook about 15 to 20 minutes.", true, "", "6", 5, 20,
+         std::nullopt},
+        {"Serves 8. Prep less than 30 mins, cook 4-5 hours.", true, "", "8", 30, 300, std::nullopt},
+        // A yield that ends a sentence.
+        {"Serves 8.", true, "", "8", std::nullopt, std::nullopt, std::nullopt},
+        {"Serves 4 servings.", true, "", "4 servings", std::nullopt, std::nullopt, std::nullopt},
         // A name alone, or names alone, are for the byline to read.
         {"By Jane Doe", false, "", "", std::nullopt, std::nullopt, std::nullopt},
         {"By Jane Doe · By John Doe", false, "", "", std::nullopt, std::nullopt, std::nullopt},
