@@ -309,23 +309,32 @@ bool readPart(std::string_view part, model::RecipeDraft& draft) {
     return true;
 }
 
+namespace {
+
+// Reads a line of several parts, all of them details, not all of them authors.
+bool readParts(const std::vector<std::string>& pieces, model::RecipeDraft& draft) {
+    if (pieces.size() < 2)
+        return false;
+    std::vector<Detail> details;
+    for (const std::string& piece : pieces) {
+        std::optional<Detail> detail = detailOf(piece);
+        if (!detail)
+            return false;
+        details.push_back(std::move(*detail));
+    }
+    if (std::ranges::none_of(details, [](const Detail& d) { return d.kind != Kind::author; }))
+        return false;
+    for (Detail& detail : details)
+        apply(std::move(detail), draft);
+    return true;
+}
+
+} // namespace
+
 bool read(std::string_view text, model::RecipeDraft& draft) {
     const std::vector<std::string> pieces = parts(text);
-    if (pieces.size() >= 2) {
-        std::vector<Detail> details;
-        for (const std::string& piece : pieces) {
-            std::optional<Detail> detail = detailOf(piece);
-            if (!detail)
-                break;
-            details.push_back(std::move(*detail));
-        }
-        if (details.size() == pieces.size() &&
-            std::ranges::any_of(details, [](const Detail& d) { return d.kind != Kind::author; })) {
-            for (Detail& detail : details)
-                apply(std::move(detail), draft);
-            return true;
-        }
-    }
+    if (readParts(pieces, draft))
+        return true;
     // A yield line that ends a sentence ("Serves 8.") is read without its full stop.
     if (auto yield =
             shortYield(pieces.size() == 1 && text.ends_with('.') ? pieces.front() : text)) {
@@ -342,6 +351,10 @@ bool read(std::string_view text, model::RecipeDraft& draft) {
         }
     }
     return false;
+}
+
+bool readWrapped(std::string_view text, std::string_view next, model::RecipeDraft& draft) {
+    return readParts(parts(std::string(text) + " " + std::string(next)), draft);
 }
 
 std::optional<std::int64_t> minutes(std::string_view text) {

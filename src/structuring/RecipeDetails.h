@@ -38,6 +38,10 @@ bool readPart(std::string_view part, model::RecipeDraft& draft);
 // ("Prep time 10 min Cook time 20 min").
 bool read(std::string_view text, model::RecipeDraft& draft);
 
+// Reads a line of details that wrapped onto `next` ("Makes 16. Prep 25 minutes, cook 1 hour" and
+// "30 minutes.") into `draft`; true when the two together are details part by part.
+bool readWrapped(std::string_view text, std::string_view next, model::RecipeDraft& draft);
+
 // The total of the durations written in `text` ("1 hr 30 mins" is 90); nothing when no positive
 // duration is found. A number without a unit never counts.
 std::optional<std::int64_t> minutes(std::string_view text);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace cuvo::structuring {
 
@@ -140,6 +141,8 @@ struct Parse {
     bool linesStandAlone = false;
     // How the paragraphs of the line being read end.
     ParagraphBreaks breaks = ParagraphBreaks::blocks;
+    // The line before, when it was a line of details.
+    std::string detailLine;
     std::vector<document::TextLine> preamble;
     std::vector<std::string> ingredients;
     std::vector<model::RecipeStep> steps;
@@ -182,7 +185,14 @@ void Parse::read(const document::TextLine& line) {
         return;
     if (isStatusBar(text))
         return;
-    if (RecipeDetails::read(text, draft))
+    // A line of details may wrap onto the next line of its block.
+    const bool continuesDetails = !line.startsBlock && !detailLine.empty();
+    const std::string previousDetails = std::exchange(detailLine, {});
+    if (RecipeDetails::read(text, draft)) {
+        detailLine = text;
+        return;
+    }
+    if (continuesDetails && RecipeDetails::readWrapped(previousDetails, text, draft))
         return;
     if (const auto number = bareNumber(text)) {
         // The number of the next step, set apart from its text; any other is a page's folio.
