@@ -16,6 +16,11 @@ constexpr std::string_view yieldLabels[] = {
 };
 static_assert(platform::Text::hasNoEmptyWord(yieldLabels));
 
+// A line of details holds a duration or one of these words (a time without a unit, "Prep time:
+// 10", names its kind with "time").
+constexpr std::string_view detailWords[] = {"serv", "yield", "make", "portion", "people", "time"};
+static_assert(platform::Text::hasNoEmptyWord(detailWords));
+
 // A line of 60 characters or more is prose, not a yield.
 constexpr std::size_t yieldLineCharacterLimit = 60;
 
@@ -25,6 +30,8 @@ constexpr std::string_view separators[] = {"·", "•", "|", ";"};
 constexpr std::string_view spacedSeparators[] = {"-", "–", "—"};
 // Punctuation that splits only before white space or at the end: "1.5" and "1,5" are numbers.
 constexpr std::string_view closingSeparators = ".,";
+// The first bytes of every separator.
+constexpr std::string_view separatorLeads = "|;-.,\t \xC2\xE2";
 
 // A byline's name: at most this many words.
 constexpr std::size_t authorMaximumWords = 5;
@@ -149,6 +156,37 @@ std::int64_t decimalValue(std::string_view digits) {
     return value;
 }
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Every duration is a digit followed by its unit, which starts with h or m, perhaps after a
+// space.
+bool mayHoldDuration(std::string_view text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (!isDigit(text[i]))
+            continue;
+        std::size_t unit = i + 1;
+        if (text[unit] == ' ' && unit + 1 < text.size())
+            ++unit;
+        const char c = platform::Text::asciiLowercased(text[unit]);
+        if (c == 'h' || c == 'm')
+            return true;
+    }
+    return false;
+}
+
+bool holdsDetailWord(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = platform::Text::asciiLowercased(text[i]);
+        for (const std::string_view word : detailWords)
+            if (word.front() == c &&
+                platform::Text::startsWithIgnoringASCIICase(text.substr(i), word))
+                return true;
+    }
+    return false;
+}
+
 Kind kindOfTime(std::string_view label) {
     const std::string kind = platform::Text::asciiLowercased(label);
     if (kind.starts_with("prep"))
@@ -176,10 +214,10 @@ std::optional<Detail> detailOf(std::string_view part) {
         return Detail{Kind::author, std::move(*name), std::nullopt, false};
     if (auto yield = shortYield(part))
         return Detail{Kind::yield, std::move(*yield), std::nullopt, true};
-    if (servingsRegex().matchesWhole(part))
+    // The patterns below are tried only where their words can be: most parts are prose.
+    if (!part.empty() && isDigit(part.front()) && servingsRegex().matchesWhole(part))
         return Detail{Kind::yield, std::string(part), std::nullopt, false};
-    // Every duration holds a digit.
-    if (part.find_first_of("0123456789") == std::string_view::npos)
+    if (!mayHoldDuration(part))
         return std::nullopt;
     if (const auto total = durationOnly(part))
         return Detail{Kind::total, {}, total, false};
@@ -252,6 +290,11 @@ std::vector<std::string> parts(std::string_view line) {
         start = next;
     };
     for (std::size_t position = 0; position < line.size();) {
+        // Every separator starts with one of these bytes (the others lead "·", "•", "–", "—").
+        if (separatorLeads.find(line[position]) == std::string_view::npos) {
+            ++position;
+            continue;
+        }
         const std::string_view rest = line.substr(position);
         const auto startsWithAny = [&](const auto& marks) {
             return std::ranges::find_if(
@@ -332,6 +375,9 @@ bool readParts(const std::vector<std::string>& pieces, model::RecipeDraft& draft
 } // namespace
 
 bool read(std::string_view text, model::RecipeDraft& draft) {
+    // Details hold a duration, a yield's word or a time's: most lines, prose, need no more look.
+    if (!mayHoldDuration(text) && !holdsDetailWord(text))
+        return false;
     const std::vector<std::string> pieces = parts(text);
     if (readParts(pieces, draft))
         return true;

@@ -89,6 +89,22 @@ bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
+// A heading with its note is short, and starts with a letter: most lines need not be
+// lower-cased to tell they are none.
+constexpr std::size_t headingMaximumBytes = 64;
+
+// The text without the spaces and tabs around it.
+std::string_view withoutSpaces(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool mayBeHeading(std::string_view text) {
+    return text.size() <= headingMaximumBytes && !(text.front() >= '0' && text.front() <= '9');
+}
+
 bool isAnyHeading(std::string_view lowercased) {
     return isHeading(lowercased, ingredientHeadings) || isHeading(lowercased, directionHeadings) ||
            isHeading(lowercased, otherHeadings);
@@ -108,10 +124,11 @@ std::vector<ParagraphBreaks> paragraphBreaks(const std::vector<document::TextLin
         bool sawText = false;
         std::size_t end = start;
         for (; end < lines.size(); ++end) {
-            const std::string text = platform::Text::trimmed(lines[end].text);
+            const std::string_view text = withoutSpaces(lines[end].text);
             if (text.empty())
                 continue;
-            if (isAnyHeading(platform::Text::lowercased(text))) {
+            if (mayBeHeading(text) &&
+                isAnyHeading(platform::Text::lowercased(platform::Text::trimmed(text)))) {
                 if (sawText)
                     break;
                 continue;
