@@ -1,7 +1,9 @@
-// HTMLText::decodeEntities and clean on the texts that recipe parsing hands them: most carry no
-// "&" and must cost no regex work; some carry a few references.
+// Character references decoded through the page's parser, on the texts that recipe parsing hands
+// it: HtmlDocument::decodeReferences (most texts carry no "&" and must cost no parser work; some
+// carry a few references), and PageText::fragmentText on JSON-LD texts with and without markup.
 
-#include "HTMLText.h"
+#include "PageText.h"
+#include "cuvo/platform/HtmlDocument.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -13,17 +15,18 @@ namespace {
 const std::string plainText = "Heat the oil in a large pan over a medium heat, add the onions and "
                               "cook for 8-10 minutes until soft and golden.";
 const std::string referencedText = "Heat to 180&deg;C &ndash; don&#8217;t let it catch &amp; "
-                                   "stir&nbsp;well &frac12; way through&hellip;";
+                                   "stir&nbsp;well &frac12; way through&hellip; cr&egrave;me "
+                                   "br&ucirc;l&eacute;e &rarr; &euro;";
 
 void BM_DecodeWithoutAmpersand(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(web::HTMLText::decodeEntities(plainText));
+        benchmark::DoNotOptimize(platform::HtmlDocument::decodeReferences(plainText));
 }
 BENCHMARK(BM_DecodeWithoutAmpersand);
 
 void BM_DecodeWithReferences(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(web::HTMLText::decodeEntities(referencedText));
+        benchmark::DoNotOptimize(platform::HtmlDocument::decodeReferences(referencedText));
 }
 BENCHMARK(BM_DecodeWithReferences);
 
@@ -32,23 +35,23 @@ void BM_DecodeLongText(benchmark::State& state) {
     while (text.size() < 100'000)
         text += referencedText + " ";
     for (auto _ : state)
-        benchmark::DoNotOptimize(web::HTMLText::decodeEntities(text));
+        benchmark::DoNotOptimize(platform::HtmlDocument::decodeReferences(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_DecodeLongText)->Unit(benchmark::kMicrosecond);
 
-void BM_CleanPlainText(benchmark::State& state) {
+void BM_FragmentPlainText(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(web::HTMLText::clean(plainText));
+        benchmark::DoNotOptimize(web::PageText::fragmentText(plainText));
 }
-BENCHMARK(BM_CleanPlainText);
+BENCHMARK(BM_FragmentPlainText);
 
-void BM_CleanMarkup(benchmark::State& state) {
+void BM_FragmentMarkup(benchmark::State& state) {
     const std::string markup =
         "<p>" + referencedText + "</p><ul><li>One</li><li>Two\t\tthree</li></ul>";
     for (auto _ : state)
-        benchmark::DoNotOptimize(web::HTMLText::clean(markup));
+        benchmark::DoNotOptimize(web::PageText::fragmentText(markup));
 }
-BENCHMARK(BM_CleanMarkup);
+BENCHMARK(BM_FragmentMarkup);
 
 } // namespace

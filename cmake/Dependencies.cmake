@@ -4,6 +4,8 @@ find_package(PkgConfig REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(CURL REQUIRED)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+# Web pages, read as browsers read them.
+pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
 # libvips, libtesseract and Leptonica are loaded at run time, when first needed: only their headers
 # are built against.
 pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips)

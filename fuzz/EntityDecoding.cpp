@@ -1,7 +1,8 @@
-// Any text through HTMLText::decodeEntities and clean: no crash, and what has no "&" comes back
-// from decoding unchanged.
+// Any text through HtmlDocument::decodeReferences and PageText::fragmentText: no crash, and what
+// has no "&" comes back from decoding unchanged.
 
-#include "HTMLText.h"
+#include "PageText.h"
+#include "cuvo/platform/HtmlDocument.h"
 #include "cuvo/platform/Text.h"
 
 #include <cstddef>
@@ -14,12 +15,9 @@ using namespace cuvo;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string input =
         platform::Text::fromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
-    std::string decoded = web::HTMLText::decodeEntities(input);
+    std::string decoded = platform::HtmlDocument::decodeReferences(input);
     if (input.find('&') == std::string::npos && decoded != input)
         std::abort();
-    // Decoding never lengthens a text: every reference is longer than what it stands for.
-    if (decoded.size() > input.size())
-        std::abort();
-    (void)web::HTMLText::clean(input);
+    (void)web::PageText::fragmentText(input);
     return 0;
 }

@@ -1,10 +1,10 @@
 // Any bytes as a web page: RecipeImporter::parse either gives a draft or refuses the page, and
-// never crashes or hangs. The bytes are read as callers read pages: ill-formed UTF-8 becomes
-// U+FFFD.
+// never crashes or hangs. The bytes are read as callers read pages, in the encoding that
+// PageEncoding decides.
 
 #include "cuvo/model/RecipeImportError.h"
 #include "cuvo/model/RecipeJSON.h"
-#include "cuvo/platform/Text.h"
+#include "cuvo/platform/PageEncoding.h"
 #include "cuvo/platform/Url.h"
 #include "cuvo/web/RecipeImporter.h"
 
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const platform::Url pageURL =
         *platform::Url::parse("https://www.example.org/recipes/page");
     std::string html =
-        platform::Text::fromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+        platform::PageEncoding::textOf(std::string_view(reinterpret_cast<const char*>(data), size));
     try {
         model::RecipeDraft draft = web::RecipeImporter::parse(html, pageURL);
         // The draft must also survive its JSON form.

@@ -9,10 +9,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # text, JSON, URLs and transfers
   libicu-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
+  # web pages (an HTML5 parser)
+  libgumbo-dev
   # images
   libvips-dev libheif-dev
   # PDF (static MuPDF and the libraries its static archive needs)
-  libmupdf-dev libmujs-dev libgumbo-dev libharfbuzz-dev libfreetype-dev
+  libmupdf-dev libmujs-dev libharfbuzz-dev libfreetype-dev
   libjbig2dec0-dev libopenjp2-7-dev libjpeg-dev zlib1g-dev
   # text recognition
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng

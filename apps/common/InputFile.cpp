@@ -1,8 +1,8 @@
 #include "InputFile.h"
 
 #include "cuvo/import/ImportFile.h"
+#include "cuvo/platform/PageEncoding.h"
 #include "cuvo/platform/SystemError.h"
-#include "cuvo/platform/Text.h"
 #include "cuvo/platform/UniqueFd.h"
 
 #include <cerrno>
@@ -74,8 +74,8 @@ std::vector<document::DocumentFile> documents(const std::vector<std::string>& pa
     return files;
 }
 
-std::string text(const std::string& path) {
-    return platform::Text::fromBytes(read(path));
+std::string page(const std::string& path) {
+    return platform::PageEncoding::textOf(read(path));
 }
 
 } // namespace cuvo::apps::InputFile

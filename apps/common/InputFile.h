@@ -17,8 +17,10 @@ inline constexpr std::string_view standardInput = "-";
 // The bytes of the file, or of standard input for "-". Throws std::runtime_error with the
 // system's reason when it cannot be read (a folder cannot).
 std::string read(const std::string& path);
-// The bytes as text: ill-formed UTF-8 becomes U+FFFD.
-std::string text(const std::string& path);
+// The bytes of a saved web page as text, read in the encoding a browser reads the file in
+// (platform::PageEncoding: its byte-order mark, its meta element, else UTF-8 when they are
+// well-formed UTF-8 and Windows-1252 when not). Throws as `read` does.
+std::string page(const std::string& path);
 
 // The file as the importer reads it (import::ImportFile::read): its type, told from its first
 // bytes with its name as the hint, its bytes when the importer can use them, and as its name the

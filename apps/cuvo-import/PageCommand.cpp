@@ -64,7 +64,7 @@ int runPage(const CommandLine::Arguments& arguments) {
                 "--url is the address of one page; give several theirs with --url-list");
         // One page, "-" its HTML on standard input.
         const platform::Url pageURL = requiredURL(arguments, "--url");
-        Output::write(pageLine(arguments, InputFile::text(operands.front()), pageURL));
+        Output::write(pageLine(arguments, InputFile::page(operands.front()), pageURL));
         return Command::success;
     }
 
@@ -79,7 +79,7 @@ int runPage(const CommandLine::Arguments& arguments) {
 
     if (!inputs.isBatch()) {
         const std::string path = *inputs.next();
-        std::string html = InputFile::text(path);
+        std::string html = InputFile::page(path);
         const platform::Url pageURL = addresses ? listedAddress(*addresses) : ownAddress(html);
         Output::write(pageLine(arguments, std::move(html), pageURL));
         return addresses && hasAddressesLeft(*addresses) ? Command::failure : Command::success;
@@ -102,7 +102,7 @@ int runPage(const CommandLine::Arguments& arguments) {
         return Batch::Job{*path, [&arguments, path = *path, address, addressError] {
                               if (addressError)
                                   std::rethrow_exception(addressError);
-                              std::string html = InputFile::text(path);
+                              std::string html = InputFile::page(path);
                               const platform::Url pageURL = address ? *address : ownAddress(html);
                               return pageLine(arguments, std::move(html), pageURL);
                           }};
@@ -119,7 +119,9 @@ const Command pageCommand{
     .synopsis = "FILE... [--url URL | --url-list FILE] [--link]",
     .summary = "Read the recipe in saved web pages; no network request is made.",
     .details =
-        "FILE holds a page's HTML. URL is the page's address, used as the recipe's source and\n"
+        "FILE holds a page's HTML, read in the encoding a browser would read it in: the one its\n"
+        "byte-order mark or its meta charset names, else UTF-8, or Windows-1252 for bytes that\n"
+        "are not UTF-8. URL is the page's address, used as the recipe's source and\n"
         "to resolve relative image addresses; with --url, FILE is one page (\"-\" reads its\n"
         "HTML from standard input).\n"
         "Several FILEs are read one by one, on every core; \"-\" without --url stands for a\n"

@@ -171,6 +171,9 @@ int showFirst(const std::string& link, const std::optional<std::filesystem::path
                          {STDOUT_FILENO, STDOUT_FILENO},
                          {STDERR_FILENO, STDERR_FILENO},
                          {apps::SheetProgram::sharedDescriptor, shared.get()}};
+    // The sheet holds the lock too: were this process ended, the sheet would still be open.
+    if (lock && *lock)
+        sheet.descriptors.emplace_back(apps::SheetProgram::sharedDescriptor + 1, lock->get());
     sheet.grouping = platform::Process::Grouping::callersGroup;
     // Keys that end the sheet in the terminal reach this process too: the sheet decides.
     std::signal(SIGINT, SIG_IGN);

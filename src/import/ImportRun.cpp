@@ -79,6 +79,11 @@ ImportedDraft runOf(const ImportSource::Source& source, Importer& importer, Opti
         read.draft = std::get<ImportSource::CarriedDraft>(source).draft;
         read.notice = linkNotice;
     }
+    // A title alone is no recipe: nothing is offered for saving.
+    if (read.draft.ingredients.empty() && read.draft.steps.empty())
+        throw std::holds_alternative<ImportSource::Document>(source)
+            ? model::RecipeImportError::noRecipeFoundInFile()
+            : model::RecipeImportError::noRecipeFound();
     model::DraftBounds::check(read.draft);
     return read;
 }

@@ -33,6 +33,10 @@ RecipeImportError RecipeImportError::noRecipeFound() {
     return {Kind::noRecipeFound, 0, "No recipe was found on this page."};
 }
 
+RecipeImportError RecipeImportError::noRecipeFoundInFile() {
+    return {Kind::noRecipeFound, 0, "No recipe was found in this file."};
+}
+
 RecipeImportError RecipeImportError::noTextFound() {
     return {Kind::noTextFound, 0, "No text could be read from this file."};
 }

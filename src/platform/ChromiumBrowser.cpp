@@ -545,12 +545,7 @@ void ChromiumBrowser::Session::guardLocalNetwork(const Options& options,
 }
 
 bool ChromiumBrowser::Session::isLocal(const sockaddr& address) const {
-    try {
-        return localNetworkRule ? localNetworkRule(address)
-                                : NetworkAddress::isLocalNetwork(address);
-    } catch (...) {
-        return true;
-    }
+    return NetworkAddress::isRefused(localNetworkRule, address);
 }
 
 void ChromiumBrowser::Session::requestPaused(const Message& params) {

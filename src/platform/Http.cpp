@@ -65,12 +65,7 @@ bool isRefused(LocalNetworkGuard& guard, const curl_sockaddr& address) {
                        (address.family == AF_INET6 && address.addrlen >= sizeof(sockaddr_in6));
     if (!known)
         return true; // no Internet address: nothing a web link may reach
-    try {
-        return guard.isLocal ? guard.isLocal(address.addr)
-                             : NetworkAddress::isLocalNetwork(address.addr);
-    } catch (...) {
-        return true; // nothing may be thrown through libcurl
-    }
+    return NetworkAddress::isRefused(guard.isLocal, address.addr);
 }
 
 // libcurl asks for each socket it connects with, with the address it is about to connect to: the
@@ -270,13 +265,18 @@ Response perform(const Url& url, const Headers& headers, const std::string* post
     char* effective = nullptr;
     curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
     std::optional<Url> finalURL = effective ? Url::parse(effective) : std::nullopt;
-    return Response{status, finalURL ? *finalURL : url, std::move(transfer.body)};
+    char* contentType = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType);
+    return Response{status, finalURL ? *finalURL : url, std::move(transfer.body),
+                    contentType ? std::optional<std::string>(contentType) : std::nullopt};
 }
 
 } // namespace
 
 Response get(const Url& url, const Headers& headers, double timeoutSeconds, double totalSeconds) {
-    return perform(url, headers, nullptr, timeoutSeconds, totalSeconds, maximumBodySize);
+    GetOptions options;
+    options.totalSeconds = totalSeconds;
+    return get(url, headers, timeoutSeconds, options);
 }
 
 Response get(const Url& url, const Headers& headers, double timeoutSeconds,

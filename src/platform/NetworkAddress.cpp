@@ -140,4 +140,12 @@ std::string refusal(std::string_view addressText) {
            ").";
 }
 
+bool isRefused(const Rule& rule, const sockaddr& address) noexcept {
+    try {
+        return rule ? rule(address) : isLocalNetwork(address);
+    } catch (...) {
+        return true;
+    }
+}
+
 } // namespace cuvo::platform::NetworkAddress

@@ -1,10 +1,8 @@
 #include "cuvo/web/CanonicalAddress.h"
 
-#include "HTMLText.h"
-#include "HTMLTree.h"
-#include "TagAttributes.h"
+#include "PageHead.h"
+#include "cuvo/platform/HtmlDocument.h"
 #include "cuvo/platform/Text.h"
-#include "cuvo/web/RecipeImporter.h"
 
 #include <algorithm>
 
@@ -15,34 +13,13 @@ namespace CanonicalAddress {
 namespace {
 
 using namespace std::string_view_literals;
+using platform::HtmlDocument::Node;
 
-constexpr auto linkOpening = "<link"sv;
 constexpr auto canonicalRelation = "canonical"sv;
 
-bool isTagNameEnd(char c) {
-    return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
-
-// Each <link ...> tag in document order; tag names are ASCII, matched without regard to case.
-template <typename Visit> void forEachLinkTag(std::string_view html, Visit visit) {
-    std::size_t at = 0;
-    while ((at = html.find('<', at)) != std::string_view::npos) {
-        const std::string_view rest = html.substr(at);
-        if (rest.size() > linkOpening.size() && isTagNameEnd(rest[linkOpening.size()]) &&
-            platform::Text::startsWithIgnoringASCIICase(rest, linkOpening)) {
-            const std::size_t end = html.find('>', at);
-            if (end == std::string_view::npos)
-                return;
-            if (visit(html.substr(at, end + 1 - at)))
-                return;
-            at = end;
-        }
-        ++at;
-    }
-}
-
 bool namesCanonical(std::string_view relation) {
-    const auto relations = HTMLTree::tokens(platform::Text::asciiLowercased(relation));
+    const auto relations =
+        platform::HtmlDocument::tokens(platform::Text::asciiLowercased(relation));
     return std::ranges::find(relations, canonicalRelation) != relations.end();
 }
 
@@ -53,26 +30,30 @@ std::optional<platform::Url> webAddress(std::string_view text) {
     return address;
 }
 
+// The address of the first link element that names the page's canonical address as an absolute
+// web address.
+std::optional<platform::Url> canonicalLink(const Node& node) {
+    if (node.name == "link") {
+        const std::string* relation = node.attribute("rel");
+        const std::string* reference = node.attribute("href");
+        if (relation && reference && namesCanonical(*relation))
+            return webAddress(*reference);
+        return std::nullopt;
+    }
+    for (const auto& child : node.children)
+        if (!child.isText())
+            if (auto address = canonicalLink(child))
+                return address;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<platform::Url> of(std::string_view html) {
-    std::optional<platform::Url> found;
-    forEachLinkTag(html, [&](std::string_view tag) {
-        std::optional<std::string> relation, reference;
-        for (auto& attribute : TagAttributes::quoted(tag)) {
-            const std::string name = platform::Text::asciiLowercased(attribute.name);
-            if (name == "rel" && !relation)
-                relation = std::move(attribute.value);
-            else if (name == "href" && !reference)
-                reference = std::move(attribute.value);
-        }
-        if (relation && reference && namesCanonical(*relation))
-            found = webAddress(HTMLText::decodeEntities(*reference));
-        return found.has_value();
-    });
-    if (found)
-        return found;
-    const auto meta = RecipeImporter::metaTags(html);
+    const Node document = platform::HtmlDocument::parse(html);
+    if (auto address = canonicalLink(document))
+        return address;
+    const auto meta = PageHead::metaTags(document);
     if (auto ogURL = meta.find("og:url"); ogURL != meta.end())
         return webAddress(ogURL->second);
     return std::nullopt;

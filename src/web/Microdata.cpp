@@ -1,5 +1,6 @@
 #include "Microdata.h"
 
+#include "PageImage.h"
 #include "PageText.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ namespace {
 using platform::JsonArray;
 using platform::JsonObject;
 using platform::JsonValue;
+using platform::HtmlDocument::Node;
 
 struct ValueAttribute {
     std::string_view element;
@@ -22,15 +24,15 @@ struct ValueAttribute {
 
 // Where an element keeps its value instead of its text.
 constexpr ValueAttribute valueAttributes[] = {
-    {"meta", "content"}, {"audio", "src"},   {"embed", "src"},     {"iframe", "src"},
-    {"img", "src"},      {"source", "src"},  {"track", "src"},     {"video", "src"},
-    {"a", "href"},       {"area", "href"},   {"link", "href"},     {"object", "data"},
-    {"data", "value"},   {"meter", "value"}, {"time", "datetime"},
+    {"meta", "content"}, {"audio", "src"},     {"embed", "src"},   {"iframe", "src"},
+    {"source", "src"},   {"track", "src"},     {"video", "src"},   {"a", "href"},
+    {"area", "href"},    {"link", "href"},     {"object", "data"}, {"data", "value"},
+    {"meter", "value"},  {"time", "datetime"},
 };
 
 // The tokens of an attribute that may be absent.
 std::vector<std::string> tokens(const std::string* value) {
-    return value ? HTMLTree::tokens(*value) : std::vector<std::string>();
+    return value ? platform::HtmlDocument::tokens(*value) : std::vector<std::string>();
 }
 
 // "https://schema.org/HowToStep" is "HowToStep", as JSON-LD writes it.
@@ -39,11 +41,13 @@ std::string typeName(const std::string& address) {
     return cut == std::string::npos ? address : address.substr(cut + 1);
 }
 
-JsonValue item(const HTMLTree::Node& element);
+JsonValue item(const Node& element);
 
-JsonValue propertyValue(const HTMLTree::Node& element) {
+JsonValue propertyValue(const Node& element) {
     if (element.hasAttribute("itemscope"))
         return item(element);
+    if (element.name == "img")
+        return JsonValue(PageImage::address(element).value_or(std::string()));
     for (const auto& [name, attribute] : valueAttributes)
         if (element.name == name)
             if (const std::string* value = element.attribute(attribute))
@@ -64,7 +68,7 @@ void addProperty(JsonObject& object, const std::string& name, JsonValue value) {
 }
 
 // The properties under `element`, not looking into nested items.
-void collectProperties(const HTMLTree::Node& element, JsonObject& object) {
+void collectProperties(const Node& element, JsonObject& object) {
     for (const auto& child : element.children) {
         if (child.isText())
             continue;
@@ -79,7 +83,7 @@ void collectProperties(const HTMLTree::Node& element, JsonObject& object) {
     }
 }
 
-JsonValue item(const HTMLTree::Node& element) {
+JsonValue item(const Node& element) {
     JsonObject object;
     JsonArray types;
     for (const auto& address : tokens(element.attribute("itemtype")))
@@ -92,20 +96,19 @@ JsonValue item(const HTMLTree::Node& element) {
     return object;
 }
 
-void findItems(const HTMLTree::Node& node, std::vector<JsonValue>& found) {
+void findItems(const Node& node, std::vector<JsonValue>& found) {
     if (node.isText())
         return;
-    if (node.hasAttribute("itemscope") && !node.hasAttribute("itemprop")) {
+    if (node.hasAttribute("itemscope") && !node.hasAttribute("itemprop"))
         found.push_back(item(node));
-        return;
-    }
+    // Items nested in its element that are none of its properties are top-level items too.
     for (const auto& child : node.children)
         findItems(child, found);
 }
 
 } // namespace
 
-std::vector<platform::JsonValue> items(const HTMLTree::Node& document) {
+std::vector<platform::JsonValue> items(const Node& document) {
     std::vector<JsonValue> found;
     findItems(document, found);
     return found;

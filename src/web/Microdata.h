@@ -3,18 +3,19 @@
 // schema.org data written as microdata (itemscope, itemtype and itemprop attributes), turned into
 // the JSON values that JSON-LD would give for it, so that one set of readers serves both.
 
-#include "HTMLTree.h"
+#include "cuvo/platform/HtmlDocument.h"
 #include "cuvo/platform/Json.h"
 
 #include <vector>
 
 namespace cuvo::web::Microdata {
 
-// The page's top-level items in document order, each an object with "@type" (the last part of
+// The page's top-level items in document order: every item that is no property of another, also
+// where it lies inside another item's element. Each is an object with "@type" (the last part of
 // each itemtype address, so "https://schema.org/Recipe" gives "Recipe") and one member per
 // property name: a single value as it is, repeated values as an array. Values are nested items,
-// the attribute that holds an element's value (content, datetime, href, src, data, value), or
-// the element's visible text.
-std::vector<platform::JsonValue> items(const HTMLTree::Node& document);
+// the attribute that holds an element's value (content, datetime, href, data, value; a
+// picture's address as PageImage chooses it), or the element's visible text.
+std::vector<platform::JsonValue> items(const platform::HtmlDocument::Node& document);
 
 } // namespace cuvo::web::Microdata

@@ -1,9 +1,9 @@
 #include "PageText.h"
 
 #include "cuvo/platform/Text.h"
-#include "cuvo/structuring/RecipeTextParser.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <span>
 
@@ -11,12 +11,17 @@ namespace cuvo::web::PageText {
 
 namespace {
 
+using platform::HtmlDocument::Node;
+
 // Not recipe text: code, page furniture, controls and what the reader never sees.
 constexpr std::string_view skippedElements[] = {
     "head",   "script", "style",  "nav",   "header", "footer", "aside",    "form",
     "button", "select", "option", "svg",   "iframe", "object", "noscript", "template",
-    "dialog", "canvas", "video",  "audio", "map",    "title",  "textarea",
+    "dialog", "canvas", "video",  "audio", "map",    "title",  "textarea", "figcaption",
 };
+
+// What is no text in HTML written inside other data.
+constexpr std::string_view fragmentSkippedElements[] = {"script", "style", "noscript", "template"};
 
 // Elements that stand on lines of their own.
 constexpr std::string_view blockElements[] = {
@@ -39,8 +44,11 @@ constexpr std::string_view clutterMarks[] = {
 
 // Class words that state what a page or post is, not what an element holds ("has-sidebar",
 // "comments-open" on the body, "category-cookies" on a post about cookies).
-constexpr std::string_view stateWordPrefixes[] = {"has-", "with-",     "no-",
+constexpr std::string_view stateWordPrefixes[] = {"has-", "with-",     "no-", "not-",
                                                   "is-",  "category-", "tag-"};
+
+// How many elements of a box marked as clutter are looked through for the page's content.
+constexpr std::size_t contentSearchBound = 10'000;
 
 // Elements that can hold a whole recipe.
 constexpr std::string_view containerElements[] = {"div",  "section", "article",
@@ -61,16 +69,17 @@ bool isOneOf(std::string_view name, std::span<const std::string_view> names) {
     return std::ranges::find(names, name) != names.end();
 }
 
-std::vector<std::string> words(const HTMLTree::Node& element) {
+std::vector<std::string> words(const Node& element) {
     std::vector<std::string> result;
     for (const char* key : {"class", "id"})
         if (const std::string* value = element.attribute(key))
-            std::ranges::move(HTMLTree::tokens(platform::Text::asciiLowercased(*value)),
-                              std::back_inserter(result));
+            std::ranges::move(
+                platform::HtmlDocument::tokens(platform::Text::asciiLowercased(*value)),
+                std::back_inserter(result));
     return result;
 }
 
-bool isHidden(const HTMLTree::Node& element) {
+bool isHidden(const Node& element) {
     if (element.hasAttribute("hidden"))
         return true;
     if (const std::string* hidden = element.attribute("aria-hidden"); hidden && *hidden == "true")
@@ -87,7 +96,7 @@ bool isHidden(const HTMLTree::Node& element) {
 }
 
 // `classWords` are the element's words().
-bool isRecipeCard(const HTMLTree::Node& element, const std::vector<std::string>& classWords) {
+bool isRecipeCard(const Node& element, const std::vector<std::string>& classWords) {
     if (!isOneOf(element.name, containerElements))
         return false;
     return std::ranges::any_of(classWords, [](const std::string& word) {
@@ -105,11 +114,29 @@ bool carriesMark(std::string_view word, std::string_view mark) {
     if (std::ranges::any_of(stateWordPrefixes,
                             [&](std::string_view prefix) { return word.starts_with(prefix); }))
         return false;
+    // A layout of the content beside a sidebar ("content-sidebar-wrap") holds the content too.
+    if (mark == "sidebar" && word.find("content") != std::string_view::npos)
+        return false;
     return word.find(mark) != std::string_view::npos;
 }
 
+// Whether the page's main heading or a recipe card lies within `element`: themes name the box
+// of a page's content after the layout it sits in ("widget-area-2"), and that is not clutter.
+bool holdsContent(const Node& element, std::size_t& budget) {
+    for (const auto& child : element.children) {
+        if (child.isText())
+            continue;
+        if (budget == 0)
+            return false;
+        --budget;
+        if (child.name == "h1" || isRecipeCard(child, words(child)) || holdsContent(child, budget))
+            return true;
+    }
+    return false;
+}
+
 // `classWords` are the element's words(), read once for both tests that look at them.
-bool isSkipped(const HTMLTree::Node& element, const std::vector<std::string>& classWords) {
+bool isSkipped(const Node& element, const std::vector<std::string>& classWords) {
     if (isOneOf(element.name, skippedElements) || isHidden(element))
         return true;
     if (const std::string* role = element.attribute("role");
@@ -119,27 +146,60 @@ bool isSkipped(const HTMLTree::Node& element, const std::vector<std::string>& cl
     // The page's outer elements carry the state of the whole page in their classes.
     if (isOneOf(element.name, pageElements) || isRecipeCard(element, classWords))
         return false;
-    return std::ranges::any_of(classWords, [](const std::string& word) {
+    const bool marked = std::ranges::any_of(classWords, [](const std::string& word) {
         return std::ranges::any_of(clutterMarks,
                                    [&](std::string_view mark) { return carriesMark(word, mark); });
     });
+    std::size_t budget = contentSearchBound;
+    return marked && !holdsContent(element, budget);
 }
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+constexpr std::string_view noBreakSpace = "\u00A0";
+
+// Line breaks in text: LF, VT, FF, CR, and NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR; the length
+// of the one at `at`, 0 when there is none.
+std::size_t lineBreakLength(std::string_view text, std::size_t at) {
+    auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x0A && byte <= 0x0D)
+        return 1;
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("\u0085"))
+        return 2;
+    if (rest.starts_with("\u2028") || rest.starts_with("\u2029"))
+        return 3;
+    return 0;
+}
+
+// How a walk reads text: a page's, where line breaks in text are blanks, or that of HTML inside
+// other data, where they end lines.
+enum class Reading { page, fragment };
+
 // Collects the lines of one walk over the tree.
 class LineWriter {
 public:
-    void walk(const HTMLTree::Node& node) {
+    explicit LineWriter(Reading reading = Reading::page) : reading(reading) {}
+
+    void walk(const Node& node) {
         if (result.size() >= maximumLines)
             return;
         if (node.isText()) {
-            append(node.text);
+            // Data that hold HTML often encode their references twice ("&amp;#8217;").
+            if (reading == Reading::fragment)
+                appendLines(node.text.find('&') == std::string::npos
+                                ? node.text
+                                : platform::HtmlDocument::decodeReferences(node.text));
+            else
+                append(node.text);
             return;
         }
-        if (isSkipped(node, words(node)))
+        if (reading == Reading::fragment ? isOneOf(node.name, fragmentSkippedElements)
+                                         : isSkipped(node, words(node)))
+            return;
+        if (leaveOut && &node != root && (*leaveOut)(node))
             return;
         if (node.name == "br") {
             endLine();
@@ -172,9 +232,15 @@ public:
     void endLine() {
         std::string line;
         bool blank = true;
-        for (char c : current) {
-            if (isBlank(c)) {
+        for (std::size_t i = 0; i < current.size(); ++i) {
+            const char c = current[i];
+            // Recipe text wants no no-break spaces: "200&nbsp;g" is "200 g".
+            const bool noBreak =
+                c == noBreakSpace[0] && i + 1 < current.size() && current[i + 1] == noBreakSpace[1];
+            if (isBlank(c) || noBreak) {
                 blank = true;
+                if (noBreak)
+                    i += noBreakSpace.size() - 1;
                 continue;
             }
             if (blank && !line.empty())
@@ -194,10 +260,27 @@ public:
         hasBoldText = hasPlainText = false;
     }
 
+    // Text whose line breaks end lines.
+    void appendLines(std::string_view text) {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (const std::size_t length = lineBreakLength(text, i)) {
+                append(text.substr(start, i - start));
+                endLine();
+                i += length - 1;
+                start = i + 1;
+            }
+        }
+        append(text.substr(start));
+    }
+
     std::vector<document::TextLine> result;
+    // Elements under `root` that `leaveOut` names are not read.
+    const Node* root = nullptr;
+    const std::function<bool(const Node&)>* leaveOut = nullptr;
 
 private:
-    void walkChildren(const HTMLTree::Node& node) {
+    void walkChildren(const Node& node) {
         for (const auto& child : node.children)
             walk(child);
     }
@@ -211,6 +294,7 @@ private:
         (boldDepth > 0 ? hasBoldText : hasPlainText) = true;
     }
 
+    Reading reading;
     std::string current;
     double height = 1.0;
     int boldDepth = 0;
@@ -218,8 +302,8 @@ private:
     bool hasPlainText = false;
 };
 
-void findRoots(const HTMLTree::Node& node, std::vector<const HTMLTree::Node*>& cards,
-               const HTMLTree::Node*& main, const HTMLTree::Node*& article) {
+void findRoots(const Node& node, std::vector<const Node*>& cards, const Node*& main,
+               const Node*& article) {
     if (node.isText())
         return;
     const std::vector<std::string> classWords = words(node);
@@ -238,84 +322,73 @@ void findRoots(const HTMLTree::Node& node, std::vector<const HTMLTree::Node*>& c
         findRoots(child, cards, main, article);
 }
 
-std::string withoutTrailingColon(std::string text) {
-    while (!text.empty() && (text.back() == ':' || text.back() == ' '))
-        text.pop_back();
-    return text;
-}
-
-// Sub-headings are not ingredients, and name the method steps that follow them.
-void applyHeadings(model::RecipeDraft& draft, const std::vector<document::TextLine>& lines) {
-    std::vector<std::string> headings;
-    for (const auto& line : lines)
-        if (line.relativeHeight > 1.0)
-            headings.push_back(line.text);
-    auto isHeadingText = [&](const std::string& text) {
-        return std::ranges::find(headings, text) != headings.end();
-    };
-    std::erase_if(draft.ingredients, isHeadingText);
-    std::vector<model::RecipeStep> steps;
-    std::optional<std::string> pendingTitle;
-    for (auto& step : draft.steps) {
-        if (step.paragraphs.size() == 1 && isHeadingText(step.paragraphs.front())) {
-            pendingTitle = withoutTrailingColon(step.paragraphs.front());
-            continue;
-        }
-        if (pendingTitle && !step.title)
-            step.title = *pendingTitle;
-        pendingTitle.reset();
-        steps.push_back(std::move(step));
+std::string joined(const std::vector<document::TextLine>& lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        if (!text.empty())
+            text += '\n';
+        text += line.text;
     }
-    draft.steps = std::move(steps);
+    return text;
 }
 
 } // namespace
 
-std::vector<document::TextLine> lines(const HTMLTree::Node& element) {
+bool isRead(const Node& element) {
+    return !element.isText() && !isSkipped(element, words(element));
+}
+
+bool isRecipeCard(const Node& element) {
+    return isRecipeCard(element, words(element));
+}
+
+std::vector<std::string> classWords(const Node& element) {
+    return words(element);
+}
+
+std::vector<document::TextLine> lines(const Node& element) {
     LineWriter writer;
     writer.walk(element);
     writer.endLine();
     return std::move(writer.result);
 }
 
-std::string text(const HTMLTree::Node& element) {
-    std::string joined;
-    for (const auto& line : lines(element)) {
-        if (!joined.empty())
-            joined += '\n';
-        joined += line.text;
-    }
-    return joined;
+std::vector<document::TextLine> lines(const Node& element,
+                                      const std::function<bool(const Node&)>& leaveOut) {
+    LineWriter writer;
+    writer.root = &element;
+    writer.leaveOut = &leaveOut;
+    writer.walk(element);
+    writer.endLine();
+    return std::move(writer.result);
 }
 
-std::vector<const HTMLTree::Node*> readingRoots(const HTMLTree::Node& document) {
-    std::vector<const HTMLTree::Node*> roots;
-    const HTMLTree::Node* main = nullptr;
-    const HTMLTree::Node* article = nullptr;
+std::string text(const Node& element) {
+    return joined(lines(element));
+}
+
+std::string fragmentText(std::string_view html) {
+    LineWriter writer(Reading::fragment);
+    // Most texts hold no markup and no reference: they need no parser.
+    if (html.find_first_of("<&") == std::string_view::npos) {
+        writer.appendLines(html);
+    } else {
+        writer.walk(platform::HtmlDocument::parseFragment(html));
+    }
+    writer.endLine();
+    return joined(writer.result);
+}
+
+std::vector<const Node*> readingRoots(const Node& document) {
+    std::vector<const Node*> roots;
+    const Node* main = nullptr;
+    const Node* article = nullptr;
     findRoots(document, roots, main, article);
-    for (const HTMLTree::Node* root : {main, article})
+    for (const Node* root : {main, article})
         if (root)
             roots.push_back(root);
     roots.push_back(&document);
     return roots;
-}
-
-model::RecipeDraft recipe(const HTMLTree::Node& document) {
-    model::RecipeDraft best;
-    int bestScore = -1;
-    for (const HTMLTree::Node* root : readingRoots(document)) {
-        const auto rootLines = lines(*root);
-        model::RecipeDraft draft = structuring::RecipeTextParser::parseStandaloneLines(rootLines);
-        applyHeadings(draft, rootLines);
-        const int score = (draft.ingredients.empty() ? 0 : 1) + (draft.steps.empty() ? 0 : 1);
-        if (score > bestScore) {
-            best = std::move(draft);
-            bestScore = score;
-        }
-        if (score == 2)
-            break;
-    }
-    return best;
 }
 
 } // namespace cuvo::web::PageText

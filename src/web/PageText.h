@@ -3,15 +3,16 @@
 // The visible text of a page as text lines, the way a reader sees it rendered: block elements and
 // breaks end lines, headings are taller by their level, list items and table rows are lines.
 // Scripts, navigation, page headers and footers, sidebars, forms and comment sections are not
-// read. The recipe that the rule-based reader finds in these lines fills what a page's structured
-// data leaves out.
+// read.
 
-#include "HTMLTree.h"
 #include "cuvo/document/TextLine.h"
 #include "cuvo/model/RecipeDraft.h"
+#include "cuvo/platform/HtmlDocument.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cuvo::web::PageText {
@@ -22,18 +23,35 @@ inline constexpr std::size_t maximumLines = 20'000;
 
 // The visible lines of `element` and everything in it, the first `maximumLines` of them. Every line
 // starts a block: a page's lines are the breaks its author made, never wrapped by layout.
-std::vector<document::TextLine> lines(const HTMLTree::Node& element);
+std::vector<document::TextLine> lines(const platform::HtmlDocument::Node& element);
+
+// The same, leaving out the elements inside `element` that `leaveOut` names, and what they hold.
+std::vector<document::TextLine>
+lines(const platform::HtmlDocument::Node& element,
+      const std::function<bool(const platform::HtmlDocument::Node&)>& leaveOut);
+
+// Whether a reader sees `element` as page content: not code, page furniture, a control, a comment
+// section or hidden.
+bool isRead(const platform::HtmlDocument::Node& element);
+
+// Whether `element` is a recipe card: an element that can hold a whole recipe, marked so in its
+// class or id ("recipe-card", "wprm-recipe-container", "h-recipe").
+bool isRecipeCard(const platform::HtmlDocument::Node& element);
+
+// The lower-cased words of the element's class and id.
+std::vector<std::string> classWords(const platform::HtmlDocument::Node& element);
 
 // The visible lines of `element` joined by line feeds.
-std::string text(const HTMLTree::Node& element);
+std::string text(const platform::HtmlDocument::Node& element);
+
+// The text of HTML written inside other data (a JSON-LD text, a title): its lines as a reader
+// sees them, joined by line feeds, where the line breaks of its text end lines too, as authors
+// of such data mean them. No-break spaces are spaces, runs of blanks one space, lines trimmed.
+std::string fragmentText(std::string_view html);
 
 // Where a recipe is likely written, most likely first: recipe cards, then the page's main content
 // or article, then the whole document.
-std::vector<const HTMLTree::Node*> readingRoots(const HTMLTree::Node& document);
-
-// The recipe that the rule-based reader finds in the page's text, read from the first reading
-// root that gives ingredients and steps (else the one that gives most). Sub-headings among the
-// ingredients are dropped, and those in the method become the titles of the steps after them.
-model::RecipeDraft recipe(const HTMLTree::Node& document);
+std::vector<const platform::HtmlDocument::Node*>
+readingRoots(const platform::HtmlDocument::Node& document);
 
 } // namespace cuvo::web::PageText

@@ -6,23 +6,26 @@
 
 #include "cuvo/web/RecipeImporter.h"
 
-#include "HTMLText.h"
-#include "HTMLTree.h"
 #include "Microdata.h"
-#include "PageScan.h"
+#include "PageHead.h"
+#include "PageImage.h"
+#include "PageRecipe.h"
 #include "PageText.h"
 #include "StructuredRecipeData.h"
-#include "TagAttributes.h"
 #include "cuvo/model/RecipeImportError.h"
 #include "cuvo/platform/Cancellation.h"
 #include "cuvo/platform/ChromiumBrowser.h"
+#include "cuvo/platform/HtmlDocument.h"
 #include "cuvo/platform/Http.h"
+#include "cuvo/platform/PageEncoding.h"
 #include "cuvo/platform/Text.h"
 #include "cuvo/platform/UTType.h"
+#include "cuvo/structuring/RecipeTextParser.h"
 #include "cuvo/web/RecipeImageLoader.h"
 #include "cuvo/web/WebPageLoader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 
 namespace cuvo::web {
@@ -44,7 +47,7 @@ const std::string* lookup(const std::map<std::string, std::string>& table, const
 
 // A single-line text for the draft: cleaned, its lines joined by spaces.
 std::string singleLine(std::string_view html) {
-    std::string cleaned = HTMLText::clean(html);
+    std::string cleaned = PageText::fragmentText(html);
     std::replace(cleaned.begin(), cleaned.end(), '\n', ' ');
     return cleaned;
 }
@@ -110,8 +113,10 @@ Download download(const platform::Url& address, const FetchOptions& options) {
         return result;
     }
     try {
-        // The declared character set is not consulted: pages are read as UTF-8.
-        result.draft = parse(platform::Text::fromBytes(response.body), response.url);
+        // Read in the encoding a browser would read it in: the header's charset, the page's own.
+        result.draft =
+            parse(platform::PageEncoding::textOf(response.body, response.contentType.value_or("")),
+                  response.url);
     } catch (const model::RecipeImportError&) {
         result.error = std::current_exception();
         result.notAPage = isDocumentFile(response.body);
@@ -156,96 +161,138 @@ void read(const platform::JsonObject& recipe, const platform::Url& pageURL,
     draft.steps = StructuredRecipeData::steps(member(recipe, "recipeInstructions"));
 }
 
-// What the page's own text gives fills only what the recipe data leave empty.
-void fillFromText(model::RecipeDraft& draft, std::string& summaryCandidate,
-                  const model::RecipeDraft& fromText) {
+// Letters and digits only, lower-cased: "Ambitious Kitchen", "ambitiouskitchen.com" and
+// "AMBITIOUS-KITCHEN" begin alike.
+std::string folded(std::string_view text) {
+    std::string result;
+    for (const char c : platform::Text::lowercased(text))
+        if (std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80))
+            result += c;
+    return result;
+}
+
+// A page's title without the site's name after it ("Orange Chicken - Food.com"): the part after
+// the last separator goes when it is the site's name or its host's.
+std::string withoutSiteName(std::string title, const std::string* siteName,
+                            const platform::Url& pageURL) {
+    static constexpr std::string_view separators[] = {" | ",      " - ",  " \u2013 ",
+                                                      " \u2014 ", " :: ", " \u00B7 "};
+    std::string host = pageURL.host();
+    if (host.starts_with(leadingHostPrefix))
+        host.erase(0, leadingHostPrefix.size());
+    const std::string site = folded(host.substr(0, host.find('.')));
+    std::size_t cut = std::string::npos;
+    std::size_t length = 0;
+    for (const auto separator : separators) {
+        const std::size_t at = title.rfind(separator);
+        if (at != std::string::npos && at > 0 && (cut == std::string::npos || at > cut)) {
+            cut = at;
+            length = separator.size();
+        }
+    }
+    if (cut == std::string::npos)
+        return title;
+    const std::string tail = folded(std::string_view(title).substr(cut + length));
+    const bool isSite =
+        (!site.empty() && site.size() >= 3 && tail.starts_with(site)) ||
+        (siteName && folded(*siteName).size() >= 3 && tail.starts_with(folded(*siteName)));
+    if (isSite)
+        title.resize(cut);
+    return title;
+}
+
+// A summary read from a page's text is its first paragraph, when that is short enough to be one.
+constexpr std::size_t longestTextSummary = 600;
+
+// What the page's own markup and text give fills only what the recipe data leave empty, and only
+// where the page shows a recipe.
+void fillFromText(model::RecipeDraft& draft, std::string& titleCandidate, std::string& mainHeading,
+                  std::string& summaryCandidate, const platform::HtmlDocument::Node& document,
+                  bool dataNameARecipe) {
+    PageRecipe::Found found = PageRecipe::in(document, dataNameARecipe);
+    if (found.isEmpty())
+        return;
+    if (titleCandidate.empty())
+        titleCandidate = std::move(found.cardTitle);
+    mainHeading = std::move(found.mainHeading);
     if (draft.ingredients.empty())
-        draft.ingredients = fromText.ingredients;
+        draft.ingredients = std::move(found.ingredients);
     if (draft.steps.empty())
-        draft.steps = fromText.steps;
+        draft.steps = std::move(found.steps);
+    // The details around the recipe: its yield, times and byline, and the text before it.
+    const model::RecipeDraft details =
+        structuring::RecipeTextParser::parseStandaloneLines(PageText::lines(*found.holder));
     if (draft.yield.empty())
-        draft.yield = fromText.yield;
+        draft.yield = details.yield;
     if (!draft.prepMinutes)
-        draft.prepMinutes = fromText.prepMinutes;
+        draft.prepMinutes = details.prepMinutes;
     if (!draft.cookMinutes)
-        draft.cookMinutes = fromText.cookMinutes;
+        draft.cookMinutes = details.cookMinutes;
     if (!draft.totalMinutes)
-        draft.totalMinutes = fromText.totalMinutes;
+        draft.totalMinutes = details.totalMinutes;
     if (draft.author.empty())
-        draft.author = fromText.author;
-    if (summaryCandidate.empty())
-        summaryCandidate = fromText.summary;
+        draft.author = details.author;
+    if (summaryCandidate.empty()) {
+        const std::string first = details.summary.substr(0, details.summary.find('\n'));
+        if (first.size() <= longestTextSummary)
+            summaryCandidate = first;
+    }
 }
 
 } // namespace
 
 std::map<std::string, std::string> metaTags(std::string_view html) {
-    std::map<std::string, std::string> table;
-    for (auto tag : PageScan::metaTags(html)) {
-        std::map<std::string, std::string> attributes;
-        for (auto& attribute : TagAttributes::quoted(tag))
-            attributes[platform::Text::lowercased(attribute.name)] = std::move(attribute.value);
-        const std::string* key = lookup(attributes, "property");
-        if (!key)
-            key = lookup(attributes, "name");
-        const std::string* content = lookup(attributes, "content");
-        if (!key || !content)
-            continue;
-        table.try_emplace(platform::Text::lowercased(*key), HTMLText::decodeEntities(*content));
-    }
-    return table;
+    return PageHead::metaTags(platform::HtmlDocument::parse(html));
 }
 
 std::optional<std::string> pageTitle(std::string_view html) {
-    auto body = PageScan::firstTitleBody(html);
-    if (!body)
-        return std::nullopt;
-    return HTMLText::clean(*body);
+    return PageHead::title(platform::HtmlDocument::parse(html));
 }
 
 model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) {
-    const auto meta = metaTags(html);
+    const platform::HtmlDocument::Node document = platform::HtmlDocument::parse(html);
+    const auto meta = PageHead::metaTags(document);
     model::RecipeDraft draft;
     draft.sourceURL = pageURL;
 
     std::string titleCandidate;
+    std::string mainHeading;
     std::string summaryCandidate;
-    const auto objects = StructuredRecipeData::jsonLDObjects(html);
+    const auto objects = StructuredRecipeData::jsonLDObjects(document);
     const platform::JsonObject* recipe = nullptr;
     for (const auto& object : objects)
         if ((recipe = StructuredRecipeData::findRecipe(object)))
             break;
-    // The element tree is built only for pages that need it: those without a JSON-LD recipe
-    // (for their microdata), and those whose recipe data leave ingredients or steps out.
-    std::optional<HTMLTree::Node> tree;
-    auto document = [&]() -> const HTMLTree::Node& {
-        if (!tree)
-            tree = HTMLTree::parse(html);
-        return *tree;
-    };
     std::vector<platform::JsonValue> items;
     if (!recipe) {
-        items = Microdata::items(document());
+        items = Microdata::items(document);
         for (const auto& item : items)
             if ((recipe = StructuredRecipeData::findRecipe(item)))
                 break;
     }
     if (recipe)
         read(*recipe, pageURL, draft, titleCandidate, summaryCandidate);
-    if (titleCandidate.empty()) {
-        if (const auto* ogTitle = lookup(meta, "og:title"))
-            titleCandidate = *ogTitle;
-        else
-            titleCandidate = pageTitle(html).value_or(std::string());
-    }
     if (summaryCandidate.empty()) {
         if (const auto* ogDescription = lookup(meta, "og:description"))
             summaryCandidate = *ogDescription;
         else if (const auto* description = lookup(meta, "description"))
             summaryCandidate = *description;
     }
+    // The recipe shown on the page names it better than the page's title does.
     if (draft.ingredients.empty() || draft.steps.empty())
-        fillFromText(draft, summaryCandidate, PageText::recipe(document()));
+        fillFromText(draft, titleCandidate, mainHeading, summaryCandidate, document,
+                     recipe != nullptr);
+    // The heading over a recipe that the page shows names it better than the page's title.
+    if (titleCandidate.empty())
+        titleCandidate = std::move(mainHeading);
+    if (titleCandidate.empty()) {
+        if (const auto* ogTitle = lookup(meta, "og:title"))
+            titleCandidate = *ogTitle;
+        else
+            titleCandidate = PageHead::title(document).value_or(std::string());
+        titleCandidate =
+            withoutSiteName(std::move(titleCandidate), lookup(meta, "og:site_name"), pageURL);
+    }
     if (draft.publisher.empty())
         if (const auto* siteName = lookup(meta, "og:site_name"))
             draft.publisher = *siteName;

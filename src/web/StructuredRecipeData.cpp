@@ -2,8 +2,7 @@
 
 #include "StructuredRecipeData.h"
 
-#include "HTMLText.h"
-#include "PageScan.h"
+#include "PageText.h"
 #include "cuvo/model/RecipeDraft.h"
 #include "cuvo/platform/Regex.h"
 #include "cuvo/platform/Text.h"
@@ -31,6 +30,8 @@ constexpr auto recipeType = "recipe"sv;        // compared ignoring case
 constexpr auto recipeTypeSuffix = "/Recipe"sv; // a full type address, case-sensitive
 constexpr auto sectionType = "HowToSection"sv;
 constexpr auto peopleSeparator = ", "sv;
+// A script's type that marks JSON-LD, compared ignoring ASCII case.
+constexpr auto jsonLDType = "application/ld+json"sv;
 
 const platform::LazyRegex durationRegex{durationPattern};
 
@@ -81,7 +82,7 @@ std::optional<std::string> text(const platform::JsonValue* value, int depth) {
     if (!value || depth > maximumNestingDepth)
         return std::nullopt;
     if (const auto* string = value->asString()) {
-        std::string cleaned = HTMLText::clean(*string);
+        std::string cleaned = PageText::fragmentText(*string);
         if (cleaned.empty())
             return std::nullopt;
         return cleaned;
@@ -132,7 +133,7 @@ std::optional<platform::Url> imageURL(const platform::JsonValue* value, const pl
         return std::nullopt;
     }
     // An address a draft does not hold counts as none, so that a list goes on to its next one.
-    auto url = platform::Url::parse(HTMLText::decodeEntities(candidate), base);
+    auto url = platform::Url::parse(platform::HtmlDocument::decodeReferences(candidate), base);
     if (url && !model::RecipeDraft::holdsAddress(*url))
         return std::nullopt;
     return url;
@@ -143,7 +144,7 @@ std::vector<model::RecipeStep> steps(const platform::JsonValue* value, int depth
     if (!value || depth > maximumNestingDepth)
         return result;
     if (const auto* string = value->asString()) {
-        std::string cleaned = HTMLText::clean(*string);
+        std::string cleaned = PageText::fragmentText(*string);
         if (cleaned.empty())
             return result;
         for (auto& line : platform::Text::split(cleaned, "\n"))
@@ -187,6 +188,34 @@ std::vector<model::RecipeStep> steps(const platform::JsonValue* value, int depth
     return result;
 }
 
+bool isJsonLD(const platform::HtmlDocument::Node& script) {
+    const std::string* type = script.attribute("type");
+    return type && platform::Text::asciiLowercased(*type).find(jsonLDType) != std::string::npos;
+}
+
+void collectJsonLDBodies(const platform::HtmlDocument::Node& node,
+                         std::vector<std::string>& bodies) {
+    if (node.name == "script") {
+        if (isJsonLD(node)) {
+            std::string body;
+            for (const auto& child : node.children)
+                body += child.text;
+            bodies.push_back(std::move(body));
+        }
+        return;
+    }
+    for (const auto& child : node.children)
+        if (!child.isText())
+            collectJsonLDBodies(child, bodies);
+}
+
+// The text of each JSON-LD script element, in document order.
+std::vector<std::string> jsonLDBodies(const platform::HtmlDocument::Node& document) {
+    std::vector<std::string> bodies;
+    collectJsonLDBodies(document, bodies);
+    return bodies;
+}
+
 // A duration group as a count; a group that is missing, empty, not in ASCII digits or too large
 // counts as 0.
 std::int64_t durationPart(const std::optional<std::string>& group) {
@@ -206,9 +235,9 @@ const platform::JsonValue* member(const platform::JsonObject& object, std::strin
     return found == object.end() ? nullptr : &found->second;
 }
 
-std::vector<platform::JsonValue> jsonLDObjects(std::string_view html) {
+std::vector<platform::JsonValue> jsonLDObjects(const platform::HtmlDocument::Node& document) {
     std::vector<platform::JsonValue> objects;
-    for (const auto& body : PageScan::jsonLDBodies(html)) {
+    for (const auto& body : jsonLDBodies(document)) {
         std::string trimmed = platform::Text::trimmedIncludingNewlines(body);
         auto value = json(trimmed);
         if (!value) {

@@ -5,6 +5,7 @@
 // key is missing.
 
 #include "cuvo/model/RecipeStep.h"
+#include "cuvo/platform/HtmlDocument.h"
 #include "cuvo/platform/Json.h"
 #include "cuvo/platform/Url.h"
 
@@ -24,7 +25,7 @@ const platform::JsonValue* member(const platform::JsonObject& object, std::strin
 inline constexpr int maximumNestingDepth = 64;
 
 // Every readable JSON-LD script block of the page, in document order.
-std::vector<platform::JsonValue> jsonLDObjects(std::string_view html);
+std::vector<platform::JsonValue> jsonLDObjects(const platform::HtmlDocument::Node& document);
 // JSON text (fragments allowed) as a value; nothing when it is not JSON.
 std::optional<platform::JsonValue> json(std::string_view text);
 // The first recipe object found depth-first in `value`; nullptr when there is none. The result

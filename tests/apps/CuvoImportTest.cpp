@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -111,14 +112,56 @@ TEST_F(CuvoImport, ReadsTheExamplePage) {
     EXPECT_TRUE(draft->isComplete());
 }
 
+// Bytes that are not UTF-8 in a page that names no encoding are Windows-1252, as in a browser.
 TEST_F(CuvoImport, ToleratesBytesThatAreNotUTF8) {
     std::string page = "<html><head><title>Cr\xE8me \xFF\xFE br\xFBl\xE9"
-                       "e</title></head></html>";
+                       "e</title></head><body><h2>Ingredients</h2><ul><li>2 eggs</li>"
+                       "<li>1 cup cream</li></ul><h2>Method</h2><p>Bake.</p></body></html>";
     Outcome result = run({"page", "-", "--url", "https://example.org/"}, page);
     EXPECT_EQ(result.status, 0) << result.err;
     auto draft = model::RecipeJSON::read(result.out);
     ASSERT_TRUE(draft);
-    EXPECT_EQ(draft->title, "Cr\uFFFDme \uFFFD\uFFFD br\uFFFDl\uFFFDe");
+    EXPECT_EQ(draft->title, "Crème ÿþ brûlée");
+}
+
+// A page saved in Latin-1 reads as a browser shows it, however the command is given the page.
+TEST_F(CuvoImport, ReadsASavedPageInTheEncodingItDeclares) {
+    // "Crème brûlée" in Latin-1, in the page's title and in its recipe data.
+    const std::string latin1Title = "Cr\xE8me br\xFBl\xE9"
+                                    "e";
+    const std::string page =
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+        "charset=iso-8859-1\"><link rel=\"canonical\" href=\"https://example.org/creme\">"
+        "<title>" +
+        latin1Title + " | Site</title><script type=\"application/ld+json\">" +
+        R"({"@type":"Recipe","name":")" + latin1Title +
+        R"(","recipeIngredient":["4 egg yolks"],"recipeInstructions":"Bake."})"
+        "</script></head></html>";
+    const std::string file = write("creme.html", page).string();
+    const struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+        std::size_t drafts;
+    } cases[] = {
+        {{"page", file, "--url", "https://example.org/creme"}, "", 1},
+        {{"page", "-", "--url", "https://example.org/creme"}, page, 1},
+        {{"page", file}, "", 1},
+        {{"page", file, file}, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const Outcome result = run(c.arguments, c.input);
+        EXPECT_EQ(result.status, 0) << result.err;
+        std::istringstream lines(result.out);
+        std::size_t drafts = 0;
+        for (std::string line; std::getline(lines, line); ++drafts) {
+            const auto draft = model::RecipeJSON::read(line);
+            ASSERT_TRUE(draft) << line;
+            EXPECT_EQ(draft->title, "Crème brûlée");
+            EXPECT_EQ(draft->ingredients, std::vector<std::string>{"4 egg yolks"});
+        }
+        EXPECT_EQ(drafts, c.drafts);
+    }
 }
 
 TEST_F(CuvoImport, RefusedPagesAndUnreadableFilesExitWithOne) {
@@ -137,6 +180,11 @@ TEST_F(CuvoImport, RefusedPagesAndUnreadableFilesExitWithOne) {
          {"page", "-", "--url", "https://example.org/"},
          "",
          "No recipe was found on this page."},
+        {"a title and text, but no recipe",
+         {"page", "-", "--url", "https://example.org/"},
+         "<title>City plans</title><h1>City plans</h1><ul><li>2 new parks</li>"
+         "<li>3 bridges repaired</li></ul><p>Work starts in May.</p>",
+         "No recipe was found on this page."},
         {"missing file",
          {"page", (directory_ / "missing.html").string(), "--url", "https://e.org/"},
          "",
@@ -146,7 +194,13 @@ TEST_F(CuvoImport, RefusedPagesAndUnreadableFilesExitWithOne) {
          "",
          "Is a directory"},
     };
-    for (const auto& c : cases) {
+    const std::string notes =
+        write("notes.txt", "Shopping\nCall the plumber on Monday.\nBook the train for May.\n")
+            .string();
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back(
+        {"a text file of notes", {"file", notes}, "", "No recipe was found in this file."});
+    for (const auto& c : all) {
         Outcome result = run(c.arguments, c.input);
         EXPECT_EQ(result.status, 1) << c.name;
         EXPECT_EQ(result.out, "") << c.name;

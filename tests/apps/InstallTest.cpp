@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -393,8 +394,8 @@ TEST_F(InstalledHome, APageSharedFromBehindASignInIsSavedAsItWasShown) {
                            server.url("/pie-crust"), "--page-html", html.string()},
                           testing_support::environmentWith(changes()));
     ASSERT_TRUE(sheet.waitFor("Save (Enter)", 120s)) << sheet.transcript;
-    EXPECT_NE(sheet.transcript.find("5 ingredients   5 steps"), std::string::npos)
-        << sheet.transcript;
+    // The rest of the frame may still be on its way.
+    EXPECT_TRUE(sheet.waitFor("5 ingredients   5 steps", 30s)) << sheet.transcript;
     sheet.type("\r");
     EXPECT_EQ(sheet.exitStatus(60s), 0) << sheet.transcript;
     EXPECT_NE(sheet.transcript.find("Saved to Cuvo"), std::string::npos) << sheet.transcript;
@@ -419,7 +420,7 @@ TEST_F(InstalledHome, WithoutAHandlerTheSheetKeepsTheDraftAndSaysWhy) {
     sheet.type("\r");
     ASSERT_TRUE(sheet.waitFor("No application is set to open cuvo links", 30s)) << sheet.transcript;
     ASSERT_TRUE(sheet.waitFor("Save (Enter)", 5s)) << "Save can be pressed again";
-    EXPECT_NE(sheet.transcript.find("Tomato Basil Pasta"), std::string::npos)
+    EXPECT_TRUE(sheet.waitFor("Tomato Basil Pasta", 5s))
         << "the draft is still shown: " << sheet.transcript;
     sheet.type("q");
     EXPECT_EQ(sheet.exitStatus(30s), 0) << sheet.transcript;
@@ -438,13 +439,34 @@ TEST_F(InstalledHome, ALinkFromAPageIsShownFirstAndKeptOnlyOnSave) {
         TerminalSession sheet({installed(*prefix_ / "bin/cuvo-save").string(), link},
                               testing_support::environmentWith(changes()));
         ASSERT_TRUE(sheet.waitFor("Save (Enter)", 60s)) << sheet.transcript;
-        EXPECT_NE(sheet.transcript.find("A link opened this recipe."), std::string::npos)
-            << sheet.transcript;
+        EXPECT_TRUE(sheet.waitFor("A link opened this recipe.", 30s)) << sheet.transcript;
         EXPECT_FALSE(fs::exists(recipes())) << "nothing is written before Save";
         sheet.type(saved ? "\r" : "q");
         EXPECT_EQ(sheet.exitStatus(60s), 0) << sheet.transcript;
         EXPECT_EQ(fs::exists(recipes() / "Router Admin" / "recipe.json"), saved);
     }
+}
+
+// One link's sheet at a time, also when the program that opened it is gone.
+TEST_F(InstalledHome, WhileALinksSheetIsOpenAnotherLinkIsRefused) {
+    model::RecipeDraft draft;
+    draft.title = "First";
+    draft.ingredients = {"1 egg"};
+    const std::string first = model::ImportLink::url(draft, nullptr)->absoluteString();
+    draft.title = "Second";
+    const std::string second = model::ImportLink::url(draft, nullptr)->absoluteString();
+    TerminalSession sheet({installed(*prefix_ / "bin/cuvo-save").string(), first},
+                          testing_support::environmentWith(changes()));
+    ASSERT_TRUE(sheet.waitFor("Save (Enter)", 60s)) << sheet.transcript;
+    ASSERT_EQ(::kill(sheet.processId(), SIGKILL), 0);
+    const auto refused =
+        testing_support::runProgram({installed(*prefix_ / "bin/cuvo-save").string(), second},
+                                    testing_support::environmentWith(changes()));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.errors.find("Another link is open in Cuvo."), std::string::npos)
+        << refused.errors;
+    sheet.type("q");
+    EXPECT_FALSE(fs::exists(recipes()));
 }
 
 // The handler as the sheet starts it (the same lookup and launch, in a program of the tests'

@@ -70,6 +70,17 @@ TEST(Http, FollowsRedirectsAndReportsTheFinalAddress) {
     EXPECT_EQ(response.url.absoluteString(), server.url("/final"));
 }
 
+// A page's encoding is read from the header of the response that brought it, not from a
+// redirect's (which says UTF-8 here).
+TEST(Http, GivesTheFinalResponsesContentType) {
+    LoopbackServer server;
+    server.on("/final", HttpReply::bytes("Cr\xE8me", "text/html; charset=ISO-8859-1"));
+    server.on("/moved", HttpReply::redirect("/final"));
+    const platform::Http::Response response = platform::Http::get(server.address("/moved"), {}, 5);
+    EXPECT_EQ(response.body, "Cr\xE8me");
+    EXPECT_EQ(response.contentType, "text/html; charset=ISO-8859-1");
+}
+
 TEST(Http, FetchesOnlyHttpAndHttpsAlsoAfterARedirect) {
     LoopbackServer server;
     server.on("/to-file", HttpReply::redirect("file:///etc/passwd"));

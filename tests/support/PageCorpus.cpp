@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
+#include <utility>
 
 namespace testing_support {
 
@@ -20,10 +22,47 @@ std::vector<std::string> strings(const cuvo::platform::JsonValue* value) {
     return result;
 }
 
+// A line as it is compared: the same amount written with a vulgar fraction or with a slash is
+// the same line ("1 ½ cups", "1½ cups" and "1 1/2 cups"), as are blanks inside parentheses.
+std::string folded(const std::string& line) {
+    static const std::pair<std::string_view, std::string_view> fractions[] = {
+        {"\u00BD", "1/2"}, {"\u2153", "1/3"}, {"\u2154", "2/3"}, {"\u00BC", "1/4"},
+        {"\u00BE", "3/4"}, {"\u2155", "1/5"}, {"\u2159", "1/6"}, {"\u215B", "1/8"},
+        {"\u215C", "3/8"}, {"\u215D", "5/8"}, {"\u215E", "7/8"},
+    };
+    std::string result;
+    for (std::size_t i = 0; i < line.size();) {
+        bool replaced = false;
+        for (const auto& [glyph, slashed] : fractions) {
+            if (std::string_view(line).substr(i).starts_with(glyph)) {
+                if (!result.empty() && result.back() >= '0' && result.back() <= '9')
+                    result += ' ';
+                result += slashed;
+                i += glyph.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (replaced)
+            continue;
+        const char c = line[i++];
+        if (c == ' ' && (result.empty() || result.back() == ' ' || result.back() == '('))
+            continue;
+        if (c == ')' && !result.empty() && result.back() == ' ')
+            result.pop_back();
+        result += c;
+    }
+    while (!result.empty() && result.back() == ' ')
+        result.pop_back();
+    return result;
+}
+
 std::size_t matches(const std::vector<std::string>& expected, std::vector<std::string> given) {
     std::size_t matched = 0;
+    for (auto& line : given)
+        line = folded(line);
     for (const auto& entry : expected) {
-        auto found = std::ranges::find(given, entry);
+        auto found = std::ranges::find(given, folded(entry));
         if (found != given.end()) {
             ++matched;
             given.erase(found);

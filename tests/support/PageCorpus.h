@@ -23,7 +23,8 @@ struct CorpusPage {
 std::vector<CorpusPage> pagesWithoutData();
 
 // How many of the expected entries a reader gave exactly (each given entry counts once), and how
-// many it gave that were not expected.
+// many it gave that were not expected. An amount written with a vulgar fraction is the same as one
+// written with a slash ("1 ½" and "1 1/2"), and blanks just inside parentheses do not count.
 struct CorpusScore {
     std::size_t matchedIngredients = 0;
     std::size_t expectedIngredients = 0;

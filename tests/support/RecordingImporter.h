@@ -36,10 +36,9 @@ public:
     static cuvo::model::RecipeDraft draftTitled(std::string title, bool complete = true) {
         cuvo::model::RecipeDraft draft;
         draft.title = std::move(title);
-        if (complete) {
-            draft.ingredients = {"1 egg"};
+        draft.ingredients = {"1 egg"}; // without steps, a recipe but not a complete one
+        if (complete)
             draft.steps = {cuvo::model::RecipeStep(std::nullopt, {"Cook it."})};
-        }
         return draft;
     }
 

@@ -37,6 +37,9 @@ public:
     // so the signal is sent to it by hand.)
     void resize(Size size);
 
+    // The program's process id.
+    int processId() const { return process_->id(); }
+
     // The exit status once the program has ended; -1 when it did not within `wait`.
     int exitStatus(std::chrono::milliseconds wait);
 

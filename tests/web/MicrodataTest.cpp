@@ -123,7 +123,35 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt,
                       std::nullopt,
                       {"2 slices bread"},
-                      {{std::nullopt, {"Toast the bread."}}, {std::nullopt, {"Butter it."}}}}),
+                      {{std::nullopt, {"Toast the bread."}}, {std::nullopt, {"Butter it."}}}},
+        // A recipe inside another item's element without being its property is an item of
+        // its own.
+        MicrodataCase{"RecipeInsideAPageItemWithoutBeingItsProperty",
+                      R"(<body itemscope itemtype="http://schema.org/WebPage">
+               <span itemprop="name">Site page</span>
+               <div itemscope itemtype="http://schema.org/Recipe"><h1 itemprop="name">Jam</h1>
+               <span itemprop="recipeIngredient">1 kg plums</span>
+               <p itemprop="recipeInstructions">Boil with sugar.</p></div></body>)",
+                      "Jam",
+                      "",
+                      "",
+                      std::nullopt,
+                      std::nullopt,
+                      {"1 kg plums"},
+                      {{std::nullopt, {"Boil with sugar."}}}},
+        MicrodataCase{"RecipeAfterAnotherItem",
+                      R"(<div itemscope itemtype="http://schema.org/Organization">
+               <span itemprop="name">Kitchen</span></div>
+               <section><div itemscope itemtype="http://schema.org/Recipe">
+               <h2 itemprop="name">Cake</h2><li itemprop="recipeIngredient">2 eggs</li>
+               <li itemprop="recipeInstructions">Bake.</li></div></section>)",
+                      "Cake",
+                      "",
+                      "",
+                      std::nullopt,
+                      std::nullopt,
+                      {"2 eggs"},
+                      {{std::nullopt, {"Bake."}}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Microdata, AJsonLDRecipeWinsOverMicrodata) {
@@ -144,6 +172,42 @@ TEST(Microdata, AnImageIsReadFromItsSourceRelativeToThePage) {
     const model::RecipeDraft draft = web::RecipeImporter::parse(html, pageAddress);
     ASSERT_TRUE(draft.imageURL);
     EXPECT_EQ(draft.imageURL->absoluteString(), "https://www.example.org/img/buns.jpg?a=1&b=2");
+}
+
+TEST(Microdata, ALazyImageGivesThePictureItLoadsNotItsPlaceholder) {
+    struct Case {
+        const char* name;
+        std::string image;
+        std::optional<std::string> address;
+    } cases[] = {
+        {"data-src over a placeholder",
+         R"(<img itemprop="image" src="data:image/svg+xml,%3Csvg%3E%3C/svg%3E" data-src="/a.jpg">)",
+         "https://www.example.org/a.jpg"},
+        {"data-lazy-src", R"(<img itemprop="image" src="/blank.gif" data-lazy-src="/b.jpg">)",
+         "https://www.example.org/b.jpg"},
+        {"the largest of a srcset",
+         R"(<img itemprop="image" src="data:," srcset="/c-300.jpg 300w, /c-1200.jpg 1200w, /c-600.jpg 600w">)",
+         "https://www.example.org/c-1200.jpg"},
+        {"a lazy srcset",
+         R"(<img itemprop="image" data-srcset="/d.jpg 1x, /d@2x.jpg 2x" src="/tiny.jpg">)",
+         "https://www.example.org/d@2x.jpg"},
+        {"a placeholder alone is no picture",
+         R"(<img itemprop="image" src="data:image/gif;base64,R0lGODlhAQABAAAAACw=">)",
+         std::nullopt},
+        {"a data: address in data-src is passed over",
+         R"(<img itemprop="image" data-src="data:image/png;base64,AAAA" src="/e.jpg">)",
+         "https://www.example.org/e.jpg"},
+    };
+    for (const auto& c : cases) {
+        const model::RecipeDraft draft = web::RecipeImporter::parse(
+            page(
+                R"(<div itemscope itemtype="https://schema.org/Recipe"><h1 itemprop="name">Buns</h1>)" +
+                c.image + "</div>"),
+            pageAddress);
+        EXPECT_EQ(draft.imageURL ? std::optional(draft.imageURL->absoluteString()) : std::nullopt,
+                  c.address)
+            << c.name;
+    }
 }
 
 TEST(Microdata, AnImageThatIsNoWebAddressIsPassedOver) {

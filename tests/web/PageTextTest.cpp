@@ -1,6 +1,7 @@
 #include "PageText.h"
 
-#include "HTMLTree.h"
+#include "PageRecipe.h"
+#include "cuvo/platform/HtmlDocument.h"
 #include "cuvo/web/RecipeImporter.h"
 #include "support/PageCorpus.h"
 
@@ -24,7 +25,8 @@ struct LinesCase {
 class PageTextLines : public testing::TestWithParam<LinesCase> {};
 
 TEST_P(PageTextLines, FollowTheRenderedStructure) {
-    EXPECT_EQ(web::PageText::lines(web::HTMLTree::parse(GetParam().html)), GetParam().lines);
+    EXPECT_EQ(web::PageText::lines(platform::HtmlDocument::parse(GetParam().html)),
+              GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,22 +70,23 @@ INSTANTIATE_TEST_SUITE_P(
             {{"Read", true, 1.0}}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(PageText, ARecipeCardIsReadBeforeTheStoryAroundIt) {
-    const auto document = web::HTMLTree::parse(
+TEST(PageRecipe, ARecipeCardIsReadBeforeTheStoryAroundIt) {
+    const auto document = platform::HtmlDocument::parse(
         "<article><h2>Ingredients</h2><ul><li>Good butter matters</li></ul>"
         "<div class=\"recipe-card\"><h3>Ingredients</h3><ul><li>100 g butter</li></ul>"
         "<h3>Method</h3><ol><li>Melt it.</li></ol></div></article>");
-    const model::RecipeDraft draft = web::PageText::recipe(document);
+    const web::PageRecipe::Found draft = web::PageRecipe::in(document);
     EXPECT_EQ(draft.ingredients, std::vector<std::string>{"100 g butter"});
-    EXPECT_EQ(stepTexts(draft), std::vector<std::string>{"Melt it."});
+    ASSERT_EQ(draft.steps.size(), 1u);
+    EXPECT_EQ(draft.steps[0].paragraphs, std::vector<std::string>{"Melt it."});
 }
 
-TEST(PageText, SubHeadingsAreNoIngredientsAndNameTheStepsAfterThem) {
-    const auto document = web::HTMLTree::parse(
+TEST(PageRecipe, SubHeadingsAreNoIngredientsAndNameTheStepsAfterThem) {
+    const auto document = platform::HtmlDocument::parse(
         "<h2>Ingredients</h2><h3>Dough</h3><ul><li>200 g flour</li></ul>"
         "<p><b>Filling</b></p><ul><li>2 apples</li></ul>"
         "<h2>Method</h2><h3>Make the dough</h3><p>Knead.</p><p>Rest.</p><h3>Fill</h3><p>Fill.</p>");
-    const model::RecipeDraft draft = web::PageText::recipe(document);
+    const web::PageRecipe::Found draft = web::PageRecipe::in(document);
     EXPECT_EQ(draft.ingredients, (std::vector<std::string>{"200 g flour", "2 apples"}));
     ASSERT_EQ(draft.steps.size(), 3u);
     EXPECT_EQ(draft.steps[0].title, "Make the dough");
@@ -143,59 +146,16 @@ TEST(PageTextInParse, APageWithoutRecipeTextStaysWithoutIngredientsAndSteps) {
     EXPECT_TRUE(draft.steps.empty());
 }
 
-TEST(HTMLTree, EndsParagraphsItemsAndCellsWhereBrowsersDo) {
-    const auto document = web::HTMLTree::parse(
-        "<p>One<div>Two</div><ul><li>A<li>B</ul><script>if (a </div> b) {}</script>"
-        "<table><tr><td>x<td>y<tr><td>z</table>");
-    ASSERT_EQ(document.children.size(), 5u);
-    EXPECT_EQ(document.children[0].name, "p");
-    EXPECT_EQ(document.children[1].name, "div");
-    ASSERT_EQ(document.children[2].children.size(), 2u);
-    EXPECT_EQ(document.children[2].children[1].children[0].text, "B");
-    EXPECT_TRUE(document.children[3].children.empty());
-    ASSERT_EQ(document.children[4].children.size(), 2u);
-    EXPECT_EQ(document.children[4].children[0].children.size(), 2u);
-}
-
-TEST(HTMLTree, ReadsUnquotedAndBareAttributesFirstOneWinning) {
-    const auto document =
-        web::HTMLTree::parse("<div itemscope itemprop=name CLASS='a b' class=c data-x=\"&amp;\">");
-    ASSERT_EQ(document.children.size(), 1u);
-    const auto& div = document.children[0];
-    EXPECT_TRUE(div.hasAttribute("itemscope"));
-    EXPECT_EQ(*div.attribute("itemprop"), "name");
-    EXPECT_EQ(*div.attribute("class"), "a b");
-    EXPECT_EQ(*div.attribute("data-x"), "&");
-}
-
-TEST(HTMLTree, ASlashClosesOnlyVoidElementsAndThoseOfDrawings) {
-    const auto document =
-        web::HTMLTree::parse("<div/>in<br/><svg><path/><path/></svg></div><p>after</p>");
-    ASSERT_EQ(document.children.size(), 2u);
-    const auto& div = document.children[0];
-    ASSERT_EQ(div.children.size(), 3u);
-    EXPECT_EQ(div.children[0].text, "in");
-    EXPECT_EQ(div.children[1].name, "br");
-    EXPECT_EQ(div.children[2].children.size(), 2u);
-}
-
-int depth(const web::HTMLTree::Node& node) {
-    int deepest = 0;
-    for (const auto& child : node.children)
-        deepest = std::max(deepest, depth(child));
-    return deepest + 1;
-}
-
-TEST(HTMLTree, NestingStaysBoundedOnAHostilePage) {
-    std::string html;
+TEST(PageTextInParse, AHostilyDeepPageIsReadUpToItsDepthBound) {
+    std::string html = "<title>Deep</title><h2>Ingredients</h2><ul><li>1 egg</li>"
+                       "<li>1 cup milk</li></ul><h2>Method</h2><p>Whisk.</p>";
     for (int i = 0; i < 100'000; ++i)
         html += "<div>";
-    html += "<h2>Ingredients</h2><ul><li>1 egg</li></ul>";
-    const auto document = web::HTMLTree::parse(html);
-    EXPECT_LE(depth(document), web::HTMLTree::maximumDepth + 2);
-    const model::RecipeDraft draft =
-        web::RecipeImporter::parse("<title>Deep</title>" + html, pageAddress);
-    EXPECT_EQ(draft.ingredients, std::vector<std::string>{"1 egg"});
+    html += "<p>Bake.</p>";
+    const model::RecipeDraft draft = web::RecipeImporter::parse(html, pageAddress);
+    EXPECT_EQ(draft.title, "Deep");
+    EXPECT_EQ(draft.ingredients, (std::vector<std::string>{"1 egg", "1 cup milk"}));
+    EXPECT_EQ(stepTexts(draft), std::vector<std::string>{"Whisk."}); // the rest is past the bound
 }
 
 TEST(PageCorpus, FourFifthsOfIngredientLinesAndStepsAreExactlyRight) {

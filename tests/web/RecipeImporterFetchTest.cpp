@@ -320,15 +320,33 @@ TEST(FetchDraft, ARedirectedDownloadTakesTheFinalAddressAsSource) {
     EXPECT_EQ(draft.sourceURL, server.address("/new"));
 }
 
-TEST(FetchDraft, ALatin1BodyIsReadAsUtf8WithReplacementCharacters) {
-    LoopbackServer server;
-    // "Crème brûlée" in Latin-1: è (E8) and û (FB) and é (E9) are not UTF-8.
-    std::string page = completePage("Cr\xE8me br\xFBl\xE9"
-                                    "e");
-    server.on("/latin1", HttpReply::bytes(page, "text/html; charset=iso-8859-1"));
-    const model::RecipeDraft draft =
-        web::RecipeImporter::fetchDraft(server.address("/latin1"), quick());
-    EXPECT_EQ(draft.title, "Cr\uFFFDme br\uFFFDl\uFFFDe");
+// A page in Latin-1 comes out as it reads in a browser, whether its server or the page itself
+// names the encoding.
+TEST(FetchDraft, APageIsReadInTheEncodingItsServerOrItsMetaElementNames) {
+    struct Case {
+        const char* what;
+        std::string head;
+        std::string contentType;
+    };
+    const Case cases[] = {
+        {"the header names it, over a wrong meta element", "<meta charset=\"utf-8\">",
+         "text/html; charset=ISO-8859-1"},
+        {"the meta element names it", "<meta charset=\"iso-8859-1\">", "text/html"},
+    };
+    for (const Case& c : cases) {
+        LoopbackServer server;
+        // "Crème brûlée" in Latin-1: è (E8), û (FB) and é (E9) are not UTF-8.
+        const std::string latin1Title = "Cr\xE8me br\xFBl\xE9"
+                                        "e";
+        const std::string page = "<html><head>" + c.head + "<title>" + latin1Title +
+                                 "</title><script type=\"application/ld+json\">" +
+                                 recipeJsonLd(latin1Title) + "</script></head><body></body></html>";
+        server.on("/latin1", HttpReply::bytes(page, c.contentType));
+        const model::RecipeDraft draft =
+            web::RecipeImporter::fetchDraft(server.address("/latin1"), quick());
+        EXPECT_EQ(draft.title, "Crème brûlée") << c.what;
+        EXPECT_TRUE(draft.isComplete()) << c.what;
+    }
 }
 
 TEST(FetchDraft, CancellingDuringTheRenderingEndsTheImportAndTheBrowser) {

@@ -268,36 +268,52 @@ TEST(Parse, HostilePagesEndWithoutCrash) {
     EXPECT_TRUE(refuses(tagSoup));
 }
 
-TEST(MetaTags, ReadsAttributesAsTheyAreWritten) {
+TEST(MetaTags, ReadsAttributesAsBrowsersDo) {
     auto table = web::RecipeImporter::metaTags(
-        "<meta property=\"og:url\" content=\"https://x.example/?a=1&amp;b=2\">"
+        "<meta property=\"og:url\" content=\"https://x.example/?a=1&amp;b=2&copy=3\">"
         "<meta name = 'Twitter:Card' content = 'Summary Large'>"
         "<meta property=og:type content=\"unquoted property\">"
+        "<meta property=og:title content=Plum-Cake>"
         "<meta content=\"no key\">"
         "<meta name=\"no-content\">"
-        "<meta name=\"first\" name=\"later\" content=\"later name wins\">"
+        "<meta name=\"first\" name=\"later\" content=\"the first name wins\">"
         "<meta charset=\"utf-8\">"
         "<metadata name=\"not-meta\" content=\"x\">"
-        "<meta\nname=\"multi\"\ncontent=\"line\">");
-    EXPECT_EQ(table["og:url"], "https://x.example/?a=1&b=2");
+        "<meta name=\"quotes\" content='say \"cheese\"' content=\"second\">"
+        "<meta\nname=\"multi\"\ncontent=\"line\">"
+        "<meta name=\"entities\" content=\"Cr&egrave;me br&ucirc;l&eacute;e &rarr; &euro;3\">");
+    EXPECT_EQ(table["og:url"], "https://x.example/?a=1&b=2&copy=3");
     EXPECT_EQ(table["twitter:card"], "Summary Large");
-    EXPECT_FALSE(table.contains("og:type"));
+    EXPECT_EQ(table["og:type"], "unquoted property");
+    EXPECT_EQ(table["og:title"], "Plum-Cake");
     EXPECT_FALSE(table.contains("no-content"));
-    EXPECT_FALSE(table.contains("first"));
-    EXPECT_EQ(table["later"], "later name wins");
+    EXPECT_EQ(table["first"], "the first name wins");
+    EXPECT_FALSE(table.contains("later"));
     EXPECT_FALSE(table.contains("not-meta"));
+    EXPECT_EQ(table["quotes"], "say \"cheese\"");
     EXPECT_EQ(table["multi"], "line");
-    EXPECT_EQ(table.size(), 4u);
+    EXPECT_EQ(table["entities"], "Cr\u00E8me br\u00FBl\u00E9e \u2192 \u20AC3");
+    EXPECT_EQ(table.size(), 8u);
 }
 
-TEST(PageTitle, FirstTitleElementCleaned) {
+TEST(Parse, UnquotedMetaTagsGiveTheTitle) {
+    const model::RecipeDraft draft = web::RecipeImporter::parse(
+        page("<title>Site name</title><meta property=og:title content=Plum-Cake>"),
+        address("https://h.example/"));
+    EXPECT_EQ(draft.title, "Plum-Cake");
+}
+
+TEST(PageTitle, FirstTitleElementAsWritten) {
     EXPECT_EQ(web::RecipeImporter::pageTitle(
                   "<TITLE lang=en>A &amp; B\n<i>c</i></TITLE><title>x</title>"),
-              "A & B\nc");
+              "A & B\n<i>c</i>");
     EXPECT_EQ(web::RecipeImporter::pageTitle("<title></title>"), "");
-    EXPECT_EQ(web::RecipeImporter::pageTitle("<title>unclosed"), std::nullopt);
+    EXPECT_EQ(web::RecipeImporter::pageTitle("<title>unclosed"), "unclosed");
     EXPECT_EQ(web::RecipeImporter::pageTitle("no title"), std::nullopt);
-    EXPECT_EQ(web::RecipeImporter::pageTitle("<titles>odd</titles></title>"), "odd");
+    EXPECT_EQ(web::RecipeImporter::pageTitle("<titles>odd</titles></title>"), std::nullopt);
+    EXPECT_EQ(web::RecipeImporter::pageTitle("<svg><title>Icon</title></svg><title>Page</title>"),
+              "Page");
+    EXPECT_EQ(web::RecipeImporter::pageTitle("<body><p>x<title>Late</title>"), "Late");
 }
 
 TEST(Parse, ExamplePageIsComplete) {

@@ -1,5 +1,6 @@
 #include "StructuredRecipeData.h"
 
+#include "cuvo/platform/HtmlDocument.h"
 #include "cuvo/platform/Json.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,11 @@ const platform::Url& pageAddress() {
     return url;
 }
 
+// The JSON-LD blocks of a page's HTML.
+std::vector<platform::JsonValue> jsonLD(const std::string& html) {
+    return jsonLDObjects(platform::HtmlDocument::parse(html));
+}
+
 std::string script(const std::string& body) {
     return "<script type=\"application/ld+json\">" + body + "</script>";
 }
@@ -38,7 +44,7 @@ TEST(JsonLDObjects, ReadsEveryBlockInOrderAndSkipsBadOnes) {
                        script("<!-- {\"@type\":\"Recipe\"} -->") + script("\"just a string\"") +
                        script("42") + script("{\"name\":\"line\nbreak\",\r\n\"x\":1}") +
                        "</head></html>";
-    auto objects = jsonLDObjects(html);
+    auto objects = jsonLD(html);
     ASSERT_EQ(objects.size(), 5u);
     EXPECT_EQ(*objects[0].member("name")->asString(), "Org");
     EXPECT_EQ(objects[1], parsed("[1,2]"));
@@ -48,14 +54,24 @@ TEST(JsonLDObjects, ReadsEveryBlockInOrderAndSkipsBadOnes) {
     EXPECT_EQ(*objects[4].member("name")->asString(), "line break");
 }
 
-TEST(JsonLDObjects, NeedsTheTypeInTheOpeningTagAndAClosingTag) {
-    EXPECT_TRUE(jsonLDObjects("<script>application/ld+json</script>{}</script>").empty());
-    EXPECT_TRUE(jsonLDObjects("<script type=\"application/ld+json\">{}").empty());
-    EXPECT_TRUE(jsonLDObjects("").empty());
+TEST(JsonLDObjects, AreTheScriptsOfThatType) {
+    EXPECT_TRUE(jsonLD("<script>application/ld+json</script>{}</script>").empty());
+    EXPECT_TRUE(jsonLD("<script src=\"application/ld+json\">{}</script>").empty());
+    EXPECT_TRUE(jsonLD("<p>{}</p>").empty());
+    EXPECT_TRUE(jsonLD("").empty());
+    // An unclosed script runs to the page's end, as in browsers.
+    EXPECT_EQ(jsonLD("<script type=\"application/ld+json\">{}").size(), 1u);
+    // A script's text is not markup: a string may hold what looks like tags and references.
+    const auto objects = jsonLD(script(R"({"a":"<b>x</b> &amp; <!-- y"})") +
+                                "<script>s = '<script type=application/ld+json>[7]'</script>" +
+                                "<script type=\"application/ld+json; charset=utf-8\">[8]</script>");
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(*objects[0].member("a")->asString(), "<b>x</b> &amp; <!-- y");
+    EXPECT_EQ(objects[1], parsed("[8]"));
 }
 
 TEST(JsonLDObjects, BodyEndsAtTheFirstClosingTag) {
-    auto objects = jsonLDObjects(script("{\"a\":1}") + "</script>" + script("[2]"));
+    auto objects = jsonLD(script("{\"a\":1}") + "</script>" + script("[2]"));
     ASSERT_EQ(objects.size(), 2u);
     EXPECT_EQ(objects[1], parsed("[2]"));
 }
@@ -106,8 +122,8 @@ TEST(FindRecipe, RecognisesTypesAndContainers) {
 }
 
 TEST(FindRecipe, SecondBlockOfAPage) {
-    auto objects = jsonLDObjects(script(R"({"@type":"Organization","name":"Org"})") +
-                                 script(R"({"@type":"Recipe","name":"Soup"})"));
+    auto objects = jsonLD(script(R"({"@type":"Organization","name":"Org"})") +
+                          script(R"({"@type":"Recipe","name":"Soup"})"));
     ASSERT_EQ(objects.size(), 2u);
     EXPECT_EQ(findRecipe(objects[0]), nullptr);
     ASSERT_NE(findRecipe(objects[1]), nullptr);
@@ -126,7 +142,7 @@ TEST(FindRecipe, DeepNestingEndsWithoutCrash) {
     EXPECT_EQ(findRecipe(*value), nullptr);
     // Far deeper than the reader accepts: the block is skipped.
     std::string hostile = std::string(100000, '[') + std::string(100000, ']');
-    EXPECT_TRUE(jsonLDObjects(script(hostile)).empty());
+    EXPECT_TRUE(jsonLD(script(hostile)).empty());
 }
 
 // --- Texts, lists, people -----------------------------------------------------------------------

@@ -32,7 +32,8 @@ struct Options {
 //   downloaded page's draft (the HTML's error is not shown: the download's is);
 // - a page without HTML: the downloaded page's draft;
 // - a draft a link carried: that draft.
-// What a link brought comes with linkNotice.
+// What a link brought comes with linkNotice. A draft with neither ingredients nor steps fails the
+// run: RecipeImportError::noRecipeFound for a page or a link, noRecipeFoundInFile for a document.
 // A draft past model::DraftBounds fails the run (RecipeImportError::draftTooLarge). Throws what
 // the importer throws, and platform::Cancellation::Cancelled when the thread's cancellation flag
 // is set between steps.

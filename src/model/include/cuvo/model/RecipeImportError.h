@@ -22,6 +22,8 @@ public:
 
     static RecipeImportError badResponse(std::int64_t statusCode);
     static RecipeImportError noRecipeFound();
+    // The same for a file (a PDF, a picture, a text file): its text holds no recipe.
+    static RecipeImportError noRecipeFoundInFile();
     static RecipeImportError noTextFound();
     static RecipeImportError unsupportedFile();
     // A file of `size` bytes (nothing when unknown: it came through a pipe) over `limit` bytes,

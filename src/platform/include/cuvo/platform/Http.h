@@ -10,6 +10,7 @@
 #include "cuvo/platform/Url.h"
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -33,6 +34,9 @@ struct Response {
     long status = 0; // the final response's status code
     Url url;         // the final address, after redirects
     std::string body;
+    // The final response's Content-Type field as the server sent it ("text/html;
+    // charset=ISO-8859-1"): what a page's encoding is read from (PageEncoding).
+    std::optional<std::string> contentType;
 };
 
 // Why a transfer failed. what() is one plain sentence for the user, as a browser words it

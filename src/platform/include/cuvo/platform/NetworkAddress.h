@@ -34,6 +34,10 @@ using Rule = std::function<bool(const sockaddr& address)>;
 // Any other family (a Unix socket) counts as local.
 bool isLocalNetwork(const sockaddr& address);
 
+// Whether `rule` (isLocalNetwork when empty) refuses `address`. A rule that throws refuses: it
+// is asked where nothing may be thrown (libcurl's callbacks, the browser's protocol loop).
+bool isRefused(const Rule& rule, const sockaddr& address) noexcept;
+
 // The address of a numeric host as URLs and people write it: IPv4 in any of the forms that
 // inet_aton reads ("127.0.0.1", "127.1", "2130706433", "0x7f.1"), IPv6 with or without brackets
 // ("::1", "[::ffff:127.0.0.1]"). Its port is `port`. Nothing for a name or anything else.

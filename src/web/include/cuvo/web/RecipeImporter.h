@@ -47,15 +47,16 @@ struct FetchOptions {
     platform::NetworkAddress::Rule localNetworkRule;
 };
 
-// Downloads the page, parses it, renders it off-screen when the download gives no complete
-// recipe, keeps the better draft and loads its photo. A rendering replaces the site's HTTP error
-// only with a complete recipe. Nothing is rendered when the download failed on its way (refused,
-// unknown host, TLS, too many redirects, a time-out, not http or https: a browser would fail the
-// same way) or brought a picture or a PDF. Throws the download's error when neither way gives a
-// draft (the rendering's refusal of the user's own network instead, a LocalNetworkRefused, when
-// the rendering reached for it; platform::NoUnprivilegedBrowser when no browser could be started
-// for it because this process is root: the user learns what would let the page be rendered),
-// and Cancellation::Cancelled when the thread's cancellation flag is set.
+// Downloads the page, reads it in the encoding a browser would (platform::PageEncoding: the
+// header's charset, the page's meta element, its bytes), parses it, renders it off-screen when the
+// download gives no complete recipe, keeps the better draft and loads its photo. A rendering
+// replaces the site's HTTP error only with a complete recipe. Nothing is rendered when the download
+// failed on its way (refused, unknown host, TLS, too many redirects, a time-out, not http or https:
+// a browser would fail the same way) or brought a picture or a PDF. Throws the download's error
+// when neither way gives a draft (the rendering's refusal of the user's own network instead, a
+// LocalNetworkRefused, when the rendering reached for it; platform::NoUnprivilegedBrowser when no
+// browser could be started for it because this process is root: the user learns what would let the
+// page be rendered), and Cancellation::Cancelled when the thread's cancellation flag is set.
 model::RecipeDraft fetchDraft(const platform::Url& address, const FetchOptions& options = {});
 
 // The draft that the page's HTML gives, `pageURL` being its address (the draft's source and the
