@@ -3,18 +3,22 @@
 // draft is scored against the picture's truth. One benchmark per kind of picture (light and dark
 // phone screenshots, photos of printed pages, and the same pages as text PDFs, the ceiling that
 // the rules reach on perfectly read text), one iteration each; after the run, tables by typeface
-// (screenshots) and by orientation (photos) go to standard error.
+// (screenshots) and by orientation (photos) go to standard error, after one by kind.
 //
 //   CUVO_PICTURE_CORPUS=DIR          the corpus folder (with its corpus.json)
 //   CUVO_PICTURE_CORPUS_SHOW=1       also print each wrong title and ingredient line, expected
 //                                    against read, to standard error
 //
 // Counters: ingredients_exact (% of the truth's ingredient lines found word for word, white space
-// collapsed), titles_exact (% of titles), authors_exact (% of authors), step_words (% of the
-// truth's method words found, as a multiset, edge punctuation ignored), failed (pictures whose
-// import threw), s_per_picture (wall time of one import).
+// collapsed), amounts_exact (% of the truth's amounts, number and unit, that the read line nearest
+// to theirs starts with), titles_exact (% of titles), authors_exact (% of authors), details_exact
+// (% of the yields and times the truth gives, read as given), steps_exact (% of the truth's steps
+// found as one step of one paragraph, word for word), step_words (% of the truth's method words
+// found, as a multiset, edge punctuation ignored), failed (pictures whose import threw),
+// s_per_picture (wall time of one import).
 
 #include "cuvo/platform/Json.h"
+#include "cuvo/platform/Regex.h"
 #include "cuvo/platform/Text.h"
 #include "cuvo/platform/UTType.h"
 #include "cuvo/structuring/DocumentRecipeImporter.h"
@@ -56,6 +60,10 @@ struct Truth {
     std::string orientation;
     std::string title;
     std::string author;
+    std::optional<std::string> yield;
+    std::optional<std::int64_t> prepMinutes;
+    std::optional<std::int64_t> cookMinutes;
+    std::optional<std::int64_t> totalMinutes;
     std::vector<std::string> ingredients;
     std::vector<std::string> steps;
 };
@@ -66,8 +74,14 @@ struct Score {
     int failed = 0;
     int ingredientLines = 0;
     int ingredientsExact = 0;
+    int amounts = 0;
+    int amountsExact = 0;
     int titlesExact = 0;
     int authorsExact = 0;
+    int details = 0;
+    int detailsExact = 0;
+    int steps = 0;
+    int stepsExact = 0;
     int stepWords = 0;
     int stepWordsFound = 0;
     double seconds = 0;
@@ -77,8 +91,14 @@ struct Score {
         failed += other.failed;
         ingredientLines += other.ingredientLines;
         ingredientsExact += other.ingredientsExact;
+        amounts += other.amounts;
+        amountsExact += other.amountsExact;
         titlesExact += other.titlesExact;
         authorsExact += other.authorsExact;
+        details += other.details;
+        detailsExact += other.detailsExact;
+        steps += other.steps;
+        stepsExact += other.stepsExact;
         stepWords += other.stepWords;
         stepWordsFound += other.stepWordsFound;
         seconds += other.seconds;
@@ -102,6 +122,19 @@ std::string stringMember(const platform::JsonValue& object, std::string_view key
     const platform::JsonValue* member = object.member(key);
     const std::string* text = member ? member->asString() : nullptr;
     return text ? *text : std::string();
+}
+
+std::optional<std::string> optionalStringMember(const platform::JsonValue& object,
+                                                std::string_view key) {
+    const platform::JsonValue* member = object.member(key);
+    const std::string* text = member ? member->asString() : nullptr;
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+std::optional<std::int64_t> minutesMember(const platform::JsonValue& object, std::string_view key) {
+    const platform::JsonValue* member = object.member(key);
+    const std::int64_t* number = member ? member->asInteger() : nullptr;
+    return number ? std::optional<std::int64_t>(*number) : std::nullopt;
 }
 
 std::vector<std::string> stringsMember(const platform::JsonValue& object, std::string_view key) {
@@ -137,11 +170,13 @@ std::vector<Truth> loadCorpus(const std::filesystem::path& folder) {
             platform::Json::parse(fileText(folder / truthFile));
         if (!truth || !truth->asObject())
             throw std::runtime_error("unreadable truth " + truthFile);
-        corpus.push_back(Truth{stringMember(entry, "file"), groupOf(*truth),
-                               stringMember(*truth, "font"), stringMember(*truth, "orientation"),
-                               stringMember(*truth, "title"), stringMember(*truth, "author"),
-                               stringsMember(*truth, "ingredients"),
-                               stringsMember(*truth, "steps")});
+        corpus.push_back(
+            Truth{stringMember(entry, "file"), groupOf(*truth), stringMember(*truth, "font"),
+                  stringMember(*truth, "orientation"), stringMember(*truth, "title"),
+                  stringMember(*truth, "author"), optionalStringMember(*truth, "yield"),
+                  minutesMember(*truth, "prepMinutes"), minutesMember(*truth, "cookMinutes"),
+                  minutesMember(*truth, "totalMinutes"), stringsMember(*truth, "ingredients"),
+                  stringsMember(*truth, "steps")});
     }
     return corpus;
 }
@@ -196,31 +231,70 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
     return row[y.size()];
 }
 
-// Ingredient lines compared as multisets: each read line matches at most one truth line. The
-// lines left over on either side are returned for showing.
-struct IngredientComparison {
+// Lines compared as multisets: each read line matches at most one truth line. Each truth line
+// found nowhere is paired with the nearest read line left over, for its amount and for showing;
+// the read lines that pair with none are returned too.
+struct LineComparison {
     int exact = 0;
-    std::vector<std::string> missed;
+    std::vector<std::pair<std::string, std::string>> exactPairs;
+    std::vector<std::pair<std::string, std::optional<std::string>>> missed;
     std::vector<std::string> unmatched;
 };
 
-IngredientComparison compareIngredients(const std::vector<std::string>& expected,
-                                        const std::vector<std::string>& read) {
-    IngredientComparison comparison;
-    std::vector<std::string> left;
-    for (const std::string& line : read)
-        left.push_back(collapsed(line));
+LineComparison compareLines(const std::vector<std::string>& expected,
+                            std::vector<std::string> read) {
+    LineComparison comparison;
+    std::vector<std::string> wrong;
     for (const std::string& line : expected) {
-        const auto match = std::ranges::find(left, collapsed(line));
-        if (match == left.end()) {
-            comparison.missed.push_back(collapsed(line));
+        const auto match = std::ranges::find(read, line);
+        if (match == read.end()) {
+            wrong.push_back(line);
             continue;
         }
         ++comparison.exact;
-        left.erase(match);
+        comparison.exactPairs.emplace_back(line, *match);
+        read.erase(match);
     }
-    comparison.unmatched = std::move(left);
+    for (const std::string& line : wrong) {
+        const auto nearest = std::ranges::min_element(
+            read, {}, [&](const std::string& candidate) { return editDistance(line, candidate); });
+        if (nearest == read.end()) {
+            comparison.missed.emplace_back(line, std::nullopt);
+            continue;
+        }
+        comparison.missed.emplace_back(line, *nearest);
+        read.erase(nearest);
+    }
+    comparison.unmatched = std::move(read);
     return comparison;
+}
+
+std::vector<std::string> collapsedAll(const std::vector<std::string>& lines) {
+    std::vector<std::string> result;
+    for (const std::string& line : lines)
+        result.push_back(collapsed(line));
+    return result;
+}
+
+// The amount an ingredient line starts with, as the corpus writes amounts: numbers, vulgar
+// fractions, slashed fractions, decimals and ranges, then an optional unit; nothing when the line
+// starts with a word.
+constexpr std::string_view amountPattern =
+    R"(^(?:\d+(?:[./]\d+)?|[¼½¾⅓⅔⅛⅜⅝⅞])(?: ?[¼½¾⅓⅔⅛⅜⅝⅞])?(?:-\d+)?(?: ?(?:kg|g|ml|tbsp|tsp|cups?)\b)?)";
+const platform::LazyRegex amountRegex{amountPattern};
+
+std::optional<std::string> amountOf(std::string_view line) {
+    const std::optional<platform::RegexMatch> match = amountRegex().firstMatch(line);
+    return match ? std::optional<std::string>(match->text) : std::nullopt;
+}
+
+// Each truth step as the text of one step of one paragraph; a step read as several paragraphs
+// is wrong, whatever its words.
+std::string stepText(const model::RecipeStep& step) {
+    std::string text;
+    for (const std::string& paragraph : step.paragraphs)
+        text += (text.empty() ? "" : " \u00b6 ") + collapsed(paragraph);
+    return text;
 }
 
 int wordsFound(const std::vector<std::string>& expected, const std::vector<std::string>& read) {
@@ -241,20 +315,18 @@ std::string guillemets(std::string_view text) {
 }
 
 // Each wrong line with the read line nearest to it, then the read lines that match none.
-void showIngredients(IngredientComparison comparison) {
-    for (const std::string& line : comparison.missed) {
-        auto nearest = std::ranges::min_element(
-            comparison.unmatched, {}, [&](const auto& read) { return editDistance(line, read); });
-        if (nearest == comparison.unmatched.end()) {
-            std::fprintf(stderr, "  ingredient %s read nothing\n", guillemets(line).c_str());
-            continue;
-        }
-        std::fprintf(stderr, "  ingredient %s read %s\n", guillemets(line).c_str(),
-                     guillemets(*nearest).c_str());
-        comparison.unmatched.erase(nearest);
+void showLines(std::string_view kind, const LineComparison& comparison) {
+    for (const auto& [line, nearest] : comparison.missed) {
+        if (!nearest)
+            std::fprintf(stderr, "  %s %s read nothing\n", std::string(kind).c_str(),
+                         guillemets(line).c_str());
+        else
+            std::fprintf(stderr, "  %s %s read %s\n", std::string(kind).c_str(),
+                         guillemets(line).c_str(), guillemets(*nearest).c_str());
     }
     for (const std::string& line : comparison.unmatched)
-        std::fprintf(stderr, "  extra ingredient %s\n", guillemets(line).c_str());
+        std::fprintf(stderr, "  extra %s %s\n", std::string(kind).c_str(),
+                     guillemets(line).c_str());
 }
 
 bool showing() {
@@ -292,12 +364,51 @@ Score scorePicture(const std::filesystem::path& folder, const Truth& truth) {
         return score;
     }
 
-    const IngredientComparison ingredients =
-        compareIngredients(truth.ingredients, draft->ingredients);
+    const LineComparison ingredients =
+        compareLines(collapsedAll(truth.ingredients), collapsedAll(draft->ingredients));
     score.ingredientsExact = ingredients.exact;
+    std::vector<std::pair<std::string, std::string>> wrongAmounts;
+    const auto scoreAmount = [&](const std::string& line, const std::optional<std::string>& read) {
+        const std::optional<std::string> amount = amountOf(line);
+        if (!amount)
+            return;
+        ++score.amounts;
+        const std::optional<std::string> readAmount = read ? amountOf(*read) : std::nullopt;
+        if (readAmount == amount)
+            ++score.amountsExact;
+        else
+            wrongAmounts.emplace_back(*amount, readAmount.value_or(read.value_or("")));
+    };
+    for (const auto& [line, read] : ingredients.exactPairs)
+        scoreAmount(line, read);
+    for (const auto& [line, read] : ingredients.missed)
+        scoreAmount(line, read);
+
     const bool titleExact = collapsed(draft->title) == collapsed(truth.title);
     score.titlesExact = titleExact;
     score.authorsExact = collapsed(draft->author) == collapsed(truth.author);
+
+    std::vector<std::string> wrongDetails;
+    const auto scoreDetail = [&](const char* name, const auto& expected, const auto& read) {
+        if (!expected)
+            return;
+        ++score.details;
+        if (read == *expected)
+            ++score.detailsExact;
+        else
+            wrongDetails.emplace_back(name);
+    };
+    scoreDetail("yield", truth.yield, collapsed(draft->yield));
+    scoreDetail("prep", truth.prepMinutes, draft->prepMinutes);
+    scoreDetail("cook", truth.cookMinutes, draft->cookMinutes);
+    scoreDetail("total", truth.totalMinutes, draft->totalMinutes);
+
+    std::vector<std::string> readSteps;
+    for (const model::RecipeStep& step : draft->steps)
+        readSteps.push_back(stepText(step));
+    const LineComparison steps = compareLines(collapsedAll(truth.steps), readSteps);
+    score.steps = static_cast<int>(truth.steps.size());
+    score.stepsExact = steps.exact;
     std::vector<std::string> readWords;
     for (const model::RecipeStep& step : draft->steps)
         for (const std::string& paragraph : step.paragraphs)
@@ -305,10 +416,13 @@ Score scorePicture(const std::filesystem::path& folder, const Truth& truth) {
     score.stepWordsFound = wordsFound(expectedWords, readWords);
 
     if (showing()) {
-        std::fprintf(stderr, "%s: ingredients %d/%d, title %s, step words %.0f%%, %.1f s\n",
+        std::fprintf(stderr,
+                     "%s: ingredients %d/%d, amounts %d/%d, title %s, details %d/%d, steps %d/%d, "
+                     "step words %.0f%%, %.1f s\n",
                      truth.file.c_str(), score.ingredientsExact, score.ingredientLines,
-                     titleExact ? "exact" : "wrong", percent(score.stepWordsFound, score.stepWords),
-                     score.seconds);
+                     score.amountsExact, score.amounts, titleExact ? "exact" : "wrong",
+                     score.detailsExact, score.details, score.stepsExact, score.steps,
+                     percent(score.stepWordsFound, score.stepWords), score.seconds);
         if (!titleExact)
             std::fprintf(stderr, "  title %s read %s\n", guillemets(collapsed(truth.title)).c_str(),
                          guillemets(collapsed(draft->title)).c_str());
@@ -316,7 +430,17 @@ Score scorePicture(const std::filesystem::path& folder, const Truth& truth) {
             std::fprintf(stderr, "  author %s read %s\n",
                          guillemets(collapsed(truth.author)).c_str(),
                          guillemets(collapsed(draft->author)).c_str());
-        showIngredients(ingredients);
+        for (const std::string& name : wrongDetails)
+            std::fprintf(stderr, "  %s wrong (yield read %s, prep %lld, cook %lld, total %lld)\n",
+                         name.c_str(), guillemets(draft->yield).c_str(),
+                         static_cast<long long>(draft->prepMinutes.value_or(-1)),
+                         static_cast<long long>(draft->cookMinutes.value_or(-1)),
+                         static_cast<long long>(draft->totalMinutes.value_or(-1)));
+        showLines("ingredient", ingredients);
+        for (const auto& [amount, read] : wrongAmounts)
+            std::fprintf(stderr, "  amount %s read %s\n", guillemets(amount).c_str(),
+                         guillemets(read).c_str());
+        showLines("step", steps);
     }
     return score;
 }
@@ -325,14 +449,18 @@ void report(benchmark::State& state, const Score& score) {
     state.counters["pictures"] = score.pictures;
     state.counters["failed"] = score.failed;
     state.counters["ingredients_exact"] = percent(score.ingredientsExact, score.ingredientLines);
+    state.counters["amounts_exact"] = percent(score.amountsExact, score.amounts);
     state.counters["titles_exact"] = percent(score.titlesExact, score.pictures);
     state.counters["authors_exact"] = percent(score.authorsExact, score.pictures);
+    state.counters["details_exact"] = percent(score.detailsExact, score.details);
+    state.counters["steps_exact"] = percent(score.stepsExact, score.steps);
     state.counters["step_words"] = percent(score.stepWordsFound, score.stepWords);
     state.counters["s_per_picture"] = score.pictures ? score.seconds / score.pictures : 0.0;
 }
 
 // The scores by typeface of the screenshots and by orientation of the photos, filled while the
 // benchmarks run.
+std::map<std::string, Score> byGroup;
 std::map<std::string, Score> byTypeface;
 std::map<std::string, Score> byOrientation;
 
@@ -343,6 +471,7 @@ void readGroup(benchmark::State& state, const std::filesystem::path& folder,
         for (const Truth& truth : pictures) {
             const Score score = scorePicture(folder, truth);
             total.add(score);
+            byGroup[truth.group].add(score);
             if (truth.group.starts_with("screenshot"))
                 byTypeface[truth.font].add(score);
             else if (truth.group == "photo")
@@ -355,15 +484,17 @@ void readGroup(benchmark::State& state, const std::filesystem::path& folder,
 void printTable(std::string_view heading, const std::map<std::string, Score>& rows) {
     if (rows.empty())
         return;
-    std::fprintf(stderr, "\n%-20s %8s %6s %12s %7s %10s %11s\n", std::string(heading).c_str(),
-                 "pictures", "failed", "ingredients%", "titles%", "stepwords%", "s/picture");
+    std::fprintf(stderr, "\n%-20s %8s %6s %12s %8s %7s %8s %6s %10s %11s\n",
+                 std::string(heading).c_str(), "pictures", "failed", "ingredients%", "amounts%",
+                 "titles%", "details%", "steps%", "stepwords%", "s/picture");
     for (const auto& [name, score] : rows)
-        std::fprintf(stderr, "%-20s %8d %6d %12.1f %7.1f %10.1f %11.2f\n", name.c_str(),
-                     score.pictures, score.failed,
-                     percent(score.ingredientsExact, score.ingredientLines),
-                     percent(score.titlesExact, score.pictures),
-                     percent(score.stepWordsFound, score.stepWords),
-                     score.pictures ? score.seconds / score.pictures : 0.0);
+        std::fprintf(
+            stderr, "%-20s %8d %6d %12.1f %8.1f %7.1f %8.1f %6.1f %10.1f %11.2f\n", name.c_str(),
+            score.pictures, score.failed, percent(score.ingredientsExact, score.ingredientLines),
+            percent(score.amountsExact, score.amounts), percent(score.titlesExact, score.pictures),
+            percent(score.detailsExact, score.details), percent(score.stepsExact, score.steps),
+            percent(score.stepWordsFound, score.stepWords),
+            score.pictures ? score.seconds / score.pictures : 0.0);
 }
 
 void registerBenchmarks() {
@@ -416,6 +547,7 @@ int main(int argc, char** argv) {
     registerBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printTable("kind", byGroup);
     printTable("screenshot typeface", byTypeface);
     printTable("photo orientation", byOrientation);
     return 0;

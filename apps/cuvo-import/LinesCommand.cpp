@@ -25,6 +25,7 @@ int runLines(const CommandLine::Arguments& arguments) {
         const document::TextLine& line = result.lines[i];
         platform::JsonObject object{{"text", line.text},
                                     {"startsBlock", line.startsBlock},
+                                    {"afterParagraphBreak", line.afterParagraphBreak},
                                     {"relativeHeight", line.relativeHeight}};
         out +=
             (i == 0 ? "\n" : ",\n") + platform::Json::write(platform::JsonValue(std::move(object)));

@@ -320,7 +320,7 @@ BandReading readBand(TextRecognizer& engine, const GreyImage& band, int top, dou
             TextRepair::repairBullets(repaired, words, line.box);
             TextRepair::repairFractions(repaired, words, line.box, readDigit);
             TextRepair::separateAmounts(words, line.box);
-            TextRepair::repairUnits(words);
+            TextRepair::repairGrams(words);
             TextRepair::repairSmallCapitals(words);
             if (TextRepair::isNoise(words))
                 continue;

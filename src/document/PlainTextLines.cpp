@@ -111,12 +111,15 @@ std::vector<TextLine> lines(std::string_view text) {
         text.remove_prefix(byteOrderMark.size());
     const std::vector<std::string_view> source = physicalLines(text);
     std::vector<TextLine> result;
+    // A blank line, a rule or a fence ends a paragraph.
+    bool paragraphBreak = true;
     for (std::size_t i = 0; i < source.size(); ++i) {
         std::string_view line = withoutQuoteMarks(trimmedView(source[i]));
-        if (line.empty() || line.starts_with(codeFence))
+        if (line.empty() || line.starts_with(codeFence) ||
+            repeatedMark(line, ruleMarks, shortestRule)) {
+            paragraphBreak = true;
             continue;
-        if (repeatedMark(line, ruleMarks, shortestRule))
-            continue;
+        }
         double height = 1.0;
         std::string_view content;
         if (int level = headingLevel(line, content); level > 0) {
@@ -139,7 +142,8 @@ std::vector<TextLine> lines(std::string_view text) {
         std::string cleaned = withoutBoldMarks(content);
         if (trimmedView(cleaned).empty())
             continue;
-        result.push_back(TextLine{std::string(trimmedView(cleaned)), true, height});
+        result.push_back(TextLine{std::string(trimmedView(cleaned)), true, height, paragraphBreak});
+        paragraphBreak = false;
     }
     return result;
 }

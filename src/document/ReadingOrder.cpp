@@ -1,6 +1,7 @@
 #include "cuvo/document/ReadingOrder.h"
 
 #include "cuvo/platform/Regex.h"
+#include "cuvo/platform/Text.h"
 
 #include <algorithm>
 #include <optional>
@@ -24,6 +25,22 @@ constexpr double columnOrderWindow = 3.0; // a left block starting less than thi
                                           // block is read before it
 constexpr double lineBreakGap = 0.9;      // a wider gap before a line starts a block
 constexpr double backJump = 1.0;          // a jump back up the page by more starts a block
+// The page's line spacing is the gap before lines that start in lower case, which plainly run on
+// from the line before: the median of at least this many such gaps. Without them, it is the gap
+// that a quarter of all gaps are narrower than (a list's lines are set as close as a paragraph's,
+// or further apart), of at least this many. Only gaps in this range of typical heights count
+// (outside it, a column or a picture came between), and only between lines of body type (within
+// these shares of the typical height; a title's lines are set closer for their size).
+constexpr std::size_t spacingSamplesNeeded = 3;
+constexpr double spacingQuantile = 0.25;
+constexpr std::size_t quantileSamplesNeeded = 4;
+constexpr double spacingLowest = -0.25;
+constexpr double spacingHighest = 1.5;
+constexpr double bodyLowest = 0.75;
+constexpr double bodyHighest = 1.3;
+// A paragraph break is a gap at least this many typical heights wider than the line spacing
+// (a printed page's text sets paragraphs apart by less than twice its spacing).
+constexpr double paragraphGapMargin = 0.3;
 // relativeHeight never divides by less than this.
 constexpr double heightFloor = 0.0001;
 
@@ -80,6 +97,44 @@ std::vector<Box> sortedByTop(std::vector<Box> boxes) {
     std::stable_sort(boxes.begin(), boxes.end(),
                      [](const Box& a, const Box& b) { return top(a) < top(b); });
     return boxes;
+}
+
+bool startsInLowerCase(std::string_view text) {
+    for (std::size_t position = 0; position < text.size();) {
+        const char32_t c = platform::Text::nextCodePoint(text, position);
+        if (!platform::Text::isWhitespace(c))
+            return platform::Text::isLowercaseLetter(c);
+    }
+    return false;
+}
+
+double nthSmallest(std::vector<double>& values, std::size_t n) {
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n), values.end());
+    return values[n];
+}
+
+// The gap between lines of one paragraph on this page, in page coordinates; nothing when too few
+// lines show it.
+std::optional<double> lineSpacing(const std::vector<Box>& ordered, double h) {
+    const auto isBody = [h](const Box& box) {
+        return box.rect.height >= bodyLowest * h && box.rect.height <= bodyHighest * h;
+    };
+    std::vector<double> runningOn, all;
+    for (std::size_t k = 1; k < ordered.size(); ++k) {
+        const double gap = top(ordered[k]) - bottom(ordered[k - 1]);
+        if (gap < spacingLowest * h || gap > spacingHighest * h || !isBody(ordered[k]) ||
+            !isBody(ordered[k - 1]))
+            continue;
+        all.push_back(gap);
+        if (startsInLowerCase(ordered[k].text))
+            runningOn.push_back(gap);
+    }
+    if (runningOn.size() >= spacingSamplesNeeded)
+        return nthSmallest(runningOn, runningOn.size() / 2);
+    if (all.size() >= quantileSamplesNeeded)
+        return nthSmallest(
+            all, static_cast<std::size_t>(spacingQuantile * static_cast<double>(all.size())));
+    return std::nullopt;
 }
 
 std::vector<Box> twoColumnOrder(const std::vector<Box>& boxes, double split, double h) {
@@ -145,6 +200,7 @@ std::vector<TextLine> readingOrder(const std::vector<Box>& boxes) {
     const std::optional<double> split = columnSplit(boxes);
     const std::vector<Box> ordered = split ? twoColumnOrder(boxes, *split, h) : sortedByTop(boxes);
 
+    const std::optional<double> spacing = lineSpacing(ordered, h);
     const double divisor = h > heightFloor ? h : heightFloor;
     std::vector<TextLine> lines;
     lines.reserve(ordered.size());
@@ -155,9 +211,14 @@ std::vector<TextLine> readingOrder(const std::vector<Box>& boxes) {
         line.relativeHeight = box.rect.height / divisor;
         if (k == 0) {
             line.startsBlock = true;
+            line.afterParagraphBreak = true;
         } else {
             const double gap = top(box) - bottom(ordered[k - 1]);
-            line.startsBlock = gap > lineBreakGap * h || gap < -backJump * h;
+            const bool jumpsBack = gap < -backJump * h;
+            line.startsBlock = gap > lineBreakGap * h || jumpsBack;
+            // Without a line spacing to go by, a block is the best guess of a paragraph.
+            line.afterParagraphBreak =
+                spacing ? jumpsBack || gap > *spacing + paragraphGapMargin * h : line.startsBlock;
         }
         lines.push_back(std::move(line));
     }

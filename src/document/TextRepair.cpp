@@ -21,6 +21,12 @@ constexpr double bulletMaximumAspect = 1.33;
 // Letters of that size cover less, and so does a ring, whose middle is paper.
 constexpr double bulletMinimumInk = 0.5;
 constexpr double ringMinimumInk = 0.25;
+// A middle dot ("Serves 4 · 30 min"): at least this share of the line's height, its centre
+// between these shares of the line's height from its top.
+constexpr double dotMinimumHeight = 0.06;
+constexpr double dotHighestCentre = 0.35;
+constexpr double dotLowestCentre = 0.68;
+constexpr std::string_view middleDot = "·";
 // A dash: flat and wide, solid.
 constexpr double dashMaximumHeight = 0.12;
 constexpr double dashMinimumAspect = 2.5;
@@ -30,6 +36,9 @@ constexpr std::string_view dashes[] = {"-", "–", "—", "−"};
 constexpr std::string_view bulletMisreadings[] = {"e", "o", "°", "*", "«", "»", ">", ">»",
                                                   "+", "¢", "©", "®", "·", "=", "~", "."};
 constexpr double smallMarkHeight = 0.55; // of the line: no capital, no digit
+// A bullet the engine took into the first word stands at least this many line heights before
+// the word's first letter or digit.
+constexpr double bulletGap = 0.15;
 // A bullet the engine left out lies this many line heights at most before the first word.
 constexpr double bulletSearchWidth = 2.5;
 
@@ -55,13 +64,6 @@ constexpr double spaceBeforeFraction = 0.85 / missedSpace;
 constexpr double missedSpaceOfHeight = 0.25;
 constexpr std::size_t wordGapsNeeded = 2;
 
-// Spoons written after amounts: no English word is one letter off "tsp" or "tbsp", so a word
-// that is ("tse", "tbosp") is one of them misread. ("cup" is not among them: "cut" and "cap" are
-// words.)
-constexpr std::string_view units[] = {"tsp", "tbsp"};
-// Spellings of spoons that are right as they stand.
-constexpr std::string_view spoonSpellings[] = {"tsp",  "tbsp",  "tbs",  "tsps", "tbsps", "tbl",
-                                               "tsp.", "tbsp.", "tbs.", "Tbsp", "Tsp",   "TBSP"};
 // A "g" hangs below the digits before it by at least this share of their height; a 9 does not.
 constexpr double gramTail = 0.15;
 
@@ -106,11 +108,15 @@ bool isAmountPart(std::string_view text) {
                      text) != std::end(vulgarFractionCharacters);
 }
 
-bool looksLikeBullet(const GreyImage& image, PixelBox box, const PixelBox& line) {
+enum class MarkShape { other, round, dash, dot };
+
+// What a small mark of `line` looks like: a list bullet's disc, square or ring, a dash, or
+// anything else.
+MarkShape shapeOf(const GreyImage& image, PixelBox box, const PixelBox& line) {
     // The engine's boxes are rough: judge the ink itself.
     const std::vector<PixelBox> marks = image.inkMarks(box);
     if (marks.empty() || line.height() <= 0)
-        return false;
+        return MarkShape::other;
     box = marks.front();
     for (const PixelBox& mark : marks)
         box = box.united(mark);
@@ -121,15 +127,48 @@ bool looksLikeBullet(const GreyImage& image, PixelBox box, const PixelBox& line)
     const bool round = height >= bulletMinimumHeight && height <= bulletMaximumHeight &&
                        aspect >= bulletMinimumAspect && aspect <= bulletMaximumAspect;
     if (round && ink >= bulletMinimumInk)
-        return true;
+        return MarkShape::round;
     if (round && ink >= ringMinimumInk) {
         // A ring has paper in its middle.
         const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-        return !image.isInk(cx, cy);
+        return image.isInk(cx, cy) ? MarkShape::other : MarkShape::round;
     }
-    return height <= dashMaximumHeight && aspect >= dashMinimumAspect &&
-           aspect <= dashMaximumAspect && ink >= dashMinimumInk &&
-           box.top > line.top + line.height() / 4 && box.bottom < line.bottom - line.height() / 5;
+    // A middle dot: smaller than a bullet, round and solid, and at mid-height where a full stop
+    // sits on the baseline.
+    const double middle = ((box.top + box.bottom) / 2.0 - line.top) / line.height();
+    if (height >= dotMinimumHeight && height < bulletMinimumHeight &&
+        aspect >= bulletMinimumAspect && aspect <= bulletMaximumAspect && ink >= bulletMinimumInk &&
+        middle >= dotHighestCentre && middle <= dotLowestCentre)
+        return MarkShape::dot;
+    const bool dash = height <= dashMaximumHeight && aspect >= dashMinimumAspect &&
+                      aspect <= dashMaximumAspect && ink >= dashMinimumInk &&
+                      box.top > line.top + line.height() / 4 &&
+                      box.bottom < line.bottom - line.height() / 5;
+    return dash ? MarkShape::dash : MarkShape::other;
+}
+
+// A list's bullet at the start of a line: any bullet's shape, or a dash.
+bool looksLikeBullet(const GreyImage& image, PixelBox box, const PixelBox& line) {
+    const MarkShape shape = shapeOf(image, box, line);
+    return shape == MarkShape::round || shape == MarkShape::dash;
+}
+
+// What the engine makes of a bullet or a dot between words: a sign, or a letter that is no word
+// there ("e", "o"), never a word ("a", "I") or a digit.
+bool isMisreadMark(std::string_view text) {
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return isAsciiAlphanumeric(std::string_view(&c, 1)); }) ||
+           std::find(std::begin(bulletMisreadings), std::end(bulletMisreadings), text) !=
+               std::end(bulletMisreadings);
+}
+
+// The first mark of `word` stands apart from the letters and digits after it by a gap, as a
+// bullet does; the letters of a word touch or nearly so.
+bool standsApart(const Word& word, const PixelBox& line) {
+    const auto next = std::find_if(word.symbols.begin() + 1, word.symbols.end(),
+                                   [](const Symbol& s) { return isAsciiAlphanumeric(s.text); });
+    return next == word.symbols.end() ||
+           next->box.left - word.symbols.front().box.right >= bulletGap * line.height();
 }
 
 Word wordOf(std::vector<Symbol> symbols) {
@@ -229,21 +268,6 @@ bool mayHoldFraction(const Word& word) {
                         [&](std::string_view f) { return word.text.find(f) != std::string::npos; });
 }
 
-// The edit distance between two short words.
-int editDistance(std::string_view a, std::string_view b) {
-    std::vector<int> previous(b.size() + 1), current(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        previous[j] = static_cast<int>(j);
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        current[0] = static_cast<int>(i);
-        for (std::size_t j = 1; j <= b.size(); ++j)
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1,
-                                   previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        std::swap(previous, current);
-    }
-    return previous[b.size()];
-}
-
 bool startsWithAmount(const Word& word) {
     return !word.symbols.empty() && isAmountPart(word.symbols.front().text);
 }
@@ -253,13 +277,18 @@ bool startsWithAmount(const Word& word) {
 void repairBullets(const GreyImage& image, std::vector<Word>& words, const PixelBox& line) {
     if (words.empty())
         return;
-    // A bullet between words ("Site • By Author") stands alone as a word of one mark.
+    // A bullet or a middle dot between words ("Site • By Author", "Serves 4 · 30 min") stands
+    // alone as a word of one mark. A dash there is a dash ("Low-calorie option - Spritz with
+    // spray"): only a line's first mark is a list's dash.
     for (std::size_t i = 1; i < words.size(); ++i) {
         Word& word = words[i];
-        if (word.symbols.size() == 1 && word.text != bullet &&
-            looksLikeBullet(image, word.symbols[0].box, line)) {
-            word.text = bullet;
-            word.symbols[0].text = bullet;
+        if (word.symbols.size() != 1 || word.text == bullet || word.text == middleDot ||
+            !isMisreadMark(word.text))
+            continue;
+        const MarkShape shape = shapeOf(image, word.symbols[0].box, line);
+        if (shape == MarkShape::round || shape == MarkShape::dot) {
+            word.text = shape == MarkShape::round ? bullet : middleDot;
+            word.symbols[0].text = word.text;
         }
     }
     Word& first = words.front();
@@ -293,7 +322,11 @@ void repairBullets(const GreyImage& image, std::vector<Word>& words, const Pixel
         looksLikeBullet(image, first.box, line);
     if (wholeWordIsBullet) {
         first.symbols.resize(1);
-    } else if (!looksLikeBullet(image, first.symbols.front().box, line)) {
+    } else if (!isMisreadMark(first.symbols.front().text) ||
+               !looksLikeBullet(image, first.symbols.front().box, line) ||
+               !standsApart(first, line)) {
+        // The first letter of a word ("of", "each" at the start of a wrapped line, blurred
+        // round in a photo) is no bullet.
         return;
     }
     // Signs the engine glued to the bullet are pieces of it when they start within it; what
@@ -330,7 +363,7 @@ void repairFractions(const GreyImage& image, std::vector<Word>& words, const Pix
     }
 }
 
-void repairUnits(std::vector<Word>& words) {
+void repairGrams(std::vector<Word>& words) {
     std::size_t first = 0;
     while (first < words.size() && words[first].text == bullet)
         ++first;
@@ -346,18 +379,6 @@ void repairUnits(std::vector<Word>& words) {
             amount.symbols.back().text = "g";
         }
     }
-    if (first + 1 >= words.size())
-        return;
-    Word& unit = words[first + 1];
-    if (std::find(std::begin(spoonSpellings), std::end(spoonSpellings), unit.text) !=
-        std::end(spoonSpellings))
-        return;
-    for (std::string_view known : units)
-        if (editDistance(unit.text, known) == 1) {
-            unit.text = std::string(known);
-            unit.symbols = {Symbol{unit.text, unit.box}};
-            return;
-        }
 }
 
 void repairSmallCapitals(std::vector<Word>& words) {

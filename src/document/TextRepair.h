@@ -2,8 +2,8 @@
 
 // What the recognition engine reads wrong in recipes, put right by looking at the ink: list
 // bullets (the English model has no "•" and reads them as a letter, a sign, or not at all),
-// vulgar fractions (no "½" either: read as "%", "Y%", "¥s", "34" and the like), and an amount
-// run into its unit ("1tsp") where the page has a space.
+// vulgar fractions (no "½" either: read as "%", "Y%", "¥s", "34" and the like), the tail of a
+// gram's "g", and an amount run into its unit ("1tsp") where the page has a space.
 
 #include "GreyImage.h"
 
@@ -36,9 +36,10 @@ inline constexpr std::string_view bullet = "•";
 using DigitReader = std::function<std::optional<std::pair<char, char>>(
     const PixelBox&, const PixelBox&, unsigned char level)>;
 
-// The words of one line (`line` its box), the list bullet it starts with, and bullets between
-// words ("Site • By Author"), read as "•" whatever the engine made of them; a bullet the engine
-// left out is put back.
+// The words of one line (`line` its box), the list bullet it starts with (a dash there too), and
+// bullets and middle dots between words ("Site • By Author", "Serves 4 · 30 min") that the engine
+// read as a sign or a letter that is no word, read as "•" and "·"; a bullet the engine left out
+// is put back. A dash between words stays a dash, and a word stays a word.
 void repairBullets(const GreyImage& image, std::vector<Word>& words, const PixelBox& line);
 
 // Words near the start of the line that hold a vulgar fraction, read again from their shape: a
@@ -46,9 +47,10 @@ void repairBullets(const GreyImage& image, std::vector<Word>& words, const Pixel
 void repairFractions(const GreyImage& image, std::vector<Word>& words, const PixelBox& line,
                      const DigitReader& readDigit);
 
-// The unit after an amount at the start of a line read one letter off ("1 tse" for "1 tsp"),
-// and the "g" of grams read as a 9 ("2509"), told by its tail below the line.
-void repairUnits(std::vector<Word>& words);
+// The "g" of grams after an amount at the start of a line read as a 9 ("2509"), told by its tail
+// below the line. (What the text alone tells of amounts, the structuring layer puts right, where
+// it knows an ingredient line from a step.)
+void repairGrams(std::vector<Word>& words);
 
 // Words set in small capitals, read as a mix of capitals and lower case ("DirRECTIONS"), in
 // capitals.

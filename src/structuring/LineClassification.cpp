@@ -4,7 +4,7 @@
 #include "cuvo/platform/Text.h"
 
 #include <algorithm>
-#include <charconv>
+#include <optional>
 
 namespace cuvo::structuring::LineClassification {
 
@@ -67,17 +67,12 @@ constexpr std::string_view continuationCharacters[] = {
 };
 static_assert(platform::Text::hasNoEmptyWord(continuationCharacters));
 
-// Labels that open a yield line, longest first, so that "Yields: 4" reads "4", never "s: 4".
-constexpr std::string_view yieldLabels[] = {
-    "servings", "yields", "serves", "yield", "makes",
-};
-static_assert(platform::Text::hasNoEmptyWord(yieldLabels));
+// An amount at the start of a line once its bullet is removed: optional white space, then a digit
+// or a fraction.
+constexpr std::string_view quantityStartPattern = R"(^\s*(\d|[¼½¾⅓⅔⅛⅜⅝⅞]))";
 
-// A line of 60 characters or more is prose, not a yield.
-constexpr std::size_t yieldLineCharacterLimit = 60;
-
-// An amount at the start of a line: optional bullet, optional white space, digit or fraction.
-constexpr std::string_view quantityStartPattern = R"(^[•\-*▢☐]?\s*(\d|[¼½¾⅓⅔⅛⅜⅝⅞]))";
+// Follows a box of a checklist ("◻︎"): the box drawn as text, not as a picture.
+constexpr char32_t textPresentation = U'\uFE0E';
 
 // A clock time, optionally followed by a date (optional weekday, then month and day or day and
 // month).
@@ -92,13 +87,6 @@ constexpr std::string_view weekdayThenClockPattern =
 // A battery percentage.
 constexpr std::string_view batteryPattern = R"(^\d{1,3}\s?%$)";
 
-// Group 1 the kind of time, group 2 its value up to the next comma or semicolon.
-constexpr std::string_view timePattern =
-    R"((?i)(prep|cook|total|active)\s*time\s*:?\s*([0-9][^,;]*))";
-
-// Group 1 a number, group 2 its unit.
-constexpr std::string_view durationPattern = R"((?i)(\d+)\s*(hours?|hrs?|h|minutes?|mins?|m)\b)";
-
 const platform::LazyRegex quantityStartRegex{quantityStartPattern};
 
 const platform::LazyRegex statusBarRegexes[] = {
@@ -108,19 +96,6 @@ const platform::LazyRegex statusBarRegexes[] = {
     platform::LazyRegex{batteryPattern},
 };
 
-const platform::LazyRegex timeRegex{timePattern};
-
-const platform::LazyRegex durationRegex{durationPattern};
-
-bool containsIgnoringAsciiCase(std::string_view text, std::string_view needle) {
-    if (needle.empty())
-        return true;
-    for (std::size_t start = 0; start + needle.size() <= text.size(); ++start)
-        if (platform::Text::startsWithIgnoringASCIICase(text.substr(start), needle))
-            return true;
-    return false;
-}
-
 // `text` begins with `prefix` as whole characters: a byte prefix that a combining mark would
 // extend into another character does not count.
 bool hasCharacterPrefix(std::string_view text, std::string_view prefix) {
@@ -129,43 +104,6 @@ bool hasCharacterPrefix(std::string_view text, std::string_view prefix) {
     if (text.size() == prefix.size())
         return true;
     return platform::Text::characterPrefix(text, platform::Text::characterCount(prefix)) == prefix;
-}
-
-// Byte offset just past the horizontal white space that starts at `position`.
-std::size_t skippingWhitespace(std::string_view text, std::size_t position) {
-    while (position < text.size()) {
-        std::size_t next = position;
-        if (!platform::Text::isWhitespace(platform::Text::nextCodePoint(text, next)))
-            break;
-        position = next;
-    }
-    return position;
-}
-
-// The value of a yield line: what follows a yield label, optional white space, an optional colon
-// and optional white space; nothing when the line is not a yield line.
-std::optional<std::string_view> yieldValue(std::string_view text) {
-    for (const auto label : yieldLabels) {
-        if (!platform::Text::startsWithIgnoringASCIICase(text, label))
-            continue;
-        std::size_t position = skippingWhitespace(text, label.size());
-        if (position < text.size() && text[position] == ':')
-            position = skippingWhitespace(text, position + 1);
-        if (position < text.size())
-            return text.substr(position);
-        // Only the label (and separators): the line has no value.
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-// A decimal integer of ASCII digits; 0 when it does not convert (too long, other digits).
-std::int64_t decimalValue(std::string_view digits) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size())
-        return 0;
-    return value;
 }
 
 // The last code point of valid UTF-8 text, as its bytes.
@@ -203,8 +141,23 @@ bool isNoise(std::string_view key) {
         noisePrefixes, [key](std::string_view prefix) { return hasCharacterPrefix(key, prefix); });
 }
 
+std::string_view withoutBullet(std::string_view text) {
+    std::size_t position = 0;
+    if (text.empty() || bulletCharacters.find(platform::Text::nextCodePoint(text, position)) ==
+                            std::u32string_view::npos)
+        return text;
+    while (position < text.size()) {
+        std::size_t next = position;
+        const char32_t c = platform::Text::nextCodePoint(text, next);
+        if (!platform::Text::isWhitespace(c) && c != textPresentation)
+            break;
+        position = next;
+    }
+    return text.substr(position);
+}
+
 bool startsWithQuantity(std::string_view text) {
-    return quantityStartRegex().isFound(text);
+    return quantityStartRegex().isFound(withoutBullet(text));
 }
 
 bool isStatusBar(std::string_view text) {
@@ -248,49 +201,9 @@ bool isHeading(std::string_view text, HeadingList headings) {
     return false;
 }
 
-bool metadata(std::string_view text, model::RecipeDraft& draft) {
-    if (const auto value = yieldValue(text);
-        value && platform::Text::characterCount(text) < yieldLineCharacterLimit) {
-        draft.yield = std::string(*value);
-        return true;
-    }
-    // Every time line holds the word "time"; no other character folds to its letters.
-    if (!containsIgnoringAsciiCase(text, "time"))
-        return false;
-    const auto matches = timeRegex().allMatches(text);
-    for (const auto& match : matches) {
-        const auto value = minutes(match.group(2).value_or(""));
-        const std::string kind = platform::Text::lowercased(match.group(1).value_or(""));
-        if (kind == "prep")
-            draft.prepMinutes = value;
-        else if (kind == "cook" || kind == "active")
-            draft.cookMinutes = value;
-        else
-            draft.totalMinutes = value;
-    }
-    return !matches.empty();
-}
-
-std::optional<std::int64_t> minutes(std::string_view text) {
-    std::int64_t total = 0;
-    for (const auto& match : durationRegex().allMatches(text)) {
-        std::int64_t value = decimalValue(match.group(1).value_or(""));
-        const std::string unit = platform::Text::lowercased(match.group(2).value_or(""));
-        // A duration too large to count in minutes is skipped rather than wrapped.
-        if (unit.starts_with('h') && __builtin_mul_overflow(value, 60, &value))
-            continue;
-        std::int64_t sum = 0;
-        if (__builtin_add_overflow(total, value, &sum))
-            continue;
-        total = sum;
-    }
-    if (total > 0)
-        return total;
-    return std::nullopt;
-}
-
-bool startsParagraph(const document::TextLine& line, std::string_view paragraph) {
-    if (!line.startsBlock)
+bool startsParagraph(const document::TextLine& line, std::string_view paragraph,
+                     ParagraphBreaks breaks) {
+    if (!(breaks == ParagraphBreaks::marked ? line.afterParagraphBreak : line.startsBlock))
         return false;
     // The first character of the trimmed text.
     const std::string_view text = line.text;

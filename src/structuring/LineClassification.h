@@ -1,14 +1,12 @@
 #pragma once
 
-// What a line of document text is: screen clutter, a status bar, a yield or time line, a section
-// heading, or content; and where a method paragraph ends. Pure functions over constant word lists.
+// What a line of document text is: screen clutter, a status bar, a section heading, or content;
+// and where a method paragraph ends. Pure functions over constant word lists. (Lines of details,
+// the yield and times, are RecipeDetails'.)
 
 #include "cuvo/document/TextLine.h"
-#include "cuvo/model/RecipeDraft.h"
 #include "cuvo/platform/Text.h"
 
-#include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -100,6 +98,13 @@ std::string lineKeyOfLowercased(std::string_view text);
 // begins with one of a few such phrases.
 bool isNoise(std::string_view key);
 
+// The marks that start the items of lists: bullets, the boxes of checklists, dashes.
+inline constexpr std::u32string_view bulletCharacters = U"•◦▪▫‣*○●▢☐□◻-–—";
+
+// The text without the list bullet it starts with and the white space after it; the text itself
+// when it starts with none.
+std::string_view withoutBullet(std::string_view text);
+
 // The text begins with an amount: an optional bullet, optional white space, then a digit or a
 // vulgar fraction.
 bool startsWithQuantity(std::string_view text);
@@ -112,15 +117,20 @@ bool isStatusBar(std::string_view text);
 // short note after it ("ingredients (serves 4)") that is not an amount.
 bool isHeading(std::string_view text, HeadingList headings);
 
-// Reads a yield line or a line of preparation, cooking or total times into `draft`; true when
-// the line was such a metadata line (`draft` is unchanged otherwise). `text` is a trimmed line.
-bool metadata(std::string_view text, model::RecipeDraft& draft);
+// How the lines around a line show where paragraphs end.
+enum class ParagraphBreaks {
+    // By blocks: a line that starts a block may begin a paragraph (each line of a text file
+    // without blank lines, a line after a wider gap on a page).
+    blocks,
+    // By the author's breaks: the lines around use blank lines or wide gaps between their
+    // paragraphs, so only a line after one may begin a paragraph.
+    marked,
+};
 
-// The total of the durations written in `text` ("1 hr 30 mins" is 90); nothing when no positive
-// duration is found. A number without a unit never counts.
-std::optional<std::int64_t> minutes(std::string_view text);
-
-// Whether `line` begins a new method paragraph after `paragraph`, the text collected so far.
-bool startsParagraph(const document::TextLine& line, std::string_view paragraph);
+// Whether `line` begins a new method paragraph after `paragraph`, the text collected so far: it
+// may by `breaks`, and its text does not run on (it starts in lower case, or `paragraph` ends
+// with a comma, a dash, a connecting word).
+bool startsParagraph(const document::TextLine& line, std::string_view paragraph,
+                     ParagraphBreaks breaks);
 
 } // namespace cuvo::structuring::LineClassification

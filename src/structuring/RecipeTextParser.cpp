@@ -1,11 +1,14 @@
 #include "cuvo/structuring/RecipeTextParser.h"
 
+#include "AmountRepair.h"
 #include "LineClassification.h"
+#include "RecipeDetails.h"
 #include "cuvo/platform/Regex.h"
 #include "cuvo/platform/Text.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace cuvo::structuring {
 
@@ -19,18 +22,10 @@ using LineClassification::isHeading;
 using LineClassification::isNoise;
 using LineClassification::isStatusBar;
 using LineClassification::lineKeyOfLowercased;
-using LineClassification::metadata;
 using LineClassification::otherHeadings;
+using LineClassification::ParagraphBreaks;
 using LineClassification::startsParagraph;
 using LineClassification::startsWithQuantity;
-
-// A list bullet at the start of an ingredient line, with the white space after it. The class
-// also holds U+FE0E, the variation selector that follows the white square.
-constexpr std::string_view bulletPattern = "^[•\\-*▢☐□◻\uFE0E○●]\\s*";
-
-// A letter o read where a zero was printed: after a digit and before a digit or a metric unit.
-constexpr std::string_view digitRepairPattern =
-    R"((?<=\d)[oO](?=\d|ml\b|g\b|kg\b|l\b|cl\b|\s?[gG]rams?\b))";
 
 // "Step 3", "STEP 3:", "step3" alone on a line.
 constexpr std::string_view stepMarkerPattern = R"((?i)step\s*(\d+)\s*:?)";
@@ -57,30 +52,30 @@ constexpr double titleContinuationHighestHeight = 1.15;
 constexpr std::size_t summaryMinimumCharacters = 40;
 
 constexpr std::string_view bylineSeparator = "•";
+// A line after the title that holds one of these, or starts with "by", is a byline.
+constexpr std::string_view middleDot = "·";
+constexpr std::string_view bylineMarks[] = {bylineSeparator, middleDot};
+constexpr std::string_view authorWord = "By ";
 
-const platform::LazyRegex bulletRegex{bulletPattern};
-const platform::LazyRegex digitRepairRegex{digitRepairPattern};
 const platform::LazyRegex stepMarkerRegex{stepMarkerPattern};
 const platform::LazyRegex numberedStepRegex{numberedStepPattern};
 
-// The characters of the bullet pattern's class: a line that starts with none of them has no
-// bullet to remove.
-constexpr std::u32string_view bulletCharacters = U"•-*▢☐□◻\uFE0E○●";
-
-bool mayStartWithBullet(std::string_view text) {
-    std::size_t position = 0;
-    return !text.empty() && bulletCharacters.find(platform::Text::nextCodePoint(text, position)) !=
-                                std::u32string_view::npos;
+// A new ingredient line: bullet removed, amount put right.
+std::string cleanedIngredient(std::string_view text) {
+    return AmountRepair::repaired(LineClassification::withoutBullet(text));
 }
 
-// A new ingredient line: bullet removed, letter o in amounts read as zero.
-std::string cleanedIngredient(std::string_view text) {
-    std::string unbulleted =
-        mayStartWithBullet(text) ? bulletRegex().replacingAll(text, "") : std::string(text);
-    // The repair needs a digit before the letter; most lines have no letter o after a digit.
-    if (unbulleted.find_first_of("oO") == std::string::npos)
-        return unbulleted;
-    return digitRepairRegex().replacingAll(unbulleted, "0");
+// A number alone on a line, of at most this many digits (a step's number, a page's).
+constexpr std::size_t bareNumberDigits = 4;
+
+std::optional<std::size_t> bareNumber(std::string_view text) {
+    if (text.empty() || text.size() > bareNumberDigits ||
+        !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::size_t number = 0;
+    for (const char c : text)
+        number = number * 10 + static_cast<std::size_t>(c - '0');
+    return number;
 }
 
 bool startsWithLowercaseLetter(std::string_view text) {
@@ -94,10 +89,59 @@ bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-std::string removingAll(std::string_view text, std::string_view part) {
-    std::string result;
-    for (const auto& piece : platform::Text::split(text, part))
-        result += piece;
+// A heading with its note is short, and starts with a letter: most lines need not be
+// lower-cased to tell they are none.
+constexpr std::size_t headingMaximumBytes = 64;
+
+// The text without the spaces and tabs around it.
+std::string_view withoutSpaces(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool mayBeHeading(std::string_view text) {
+    return text.size() <= headingMaximumBytes && !(text.front() >= '0' && text.front() <= '9');
+}
+
+bool isAnyHeading(std::string_view lowercased) {
+    return isHeading(lowercased, ingredientHeadings) || isHeading(lowercased, directionHeadings) ||
+           isHeading(lowercased, otherHeadings);
+}
+
+// How the paragraphs of each line end. The lines between two headings mark their paragraphs'
+// ends when one of them, after the first, comes after a paragraph break: their author set
+// paragraphs apart by blank lines or wide gaps, and lines without one run on. So do lines of
+// one paragraph alone that a break sets apart from their heading and that wrap (a line of them
+// starts in lower case); unwrapped lines without breaks between them may each be a paragraph.
+std::vector<ParagraphBreaks> paragraphBreaks(const std::vector<document::TextLine>& lines) {
+    std::vector<ParagraphBreaks> result(lines.size(), ParagraphBreaks::blocks);
+    for (std::size_t start = 0; start < lines.size();) {
+        bool breakAfterFirst = false;
+        bool breakBeforeFirst = false;
+        bool wraps = false;
+        bool sawText = false;
+        std::size_t end = start;
+        for (; end < lines.size(); ++end) {
+            const std::string_view text = withoutSpaces(lines[end].text);
+            if (text.empty())
+                continue;
+            if (mayBeHeading(text) &&
+                isAnyHeading(platform::Text::lowercased(platform::Text::trimmed(text)))) {
+                if (sawText)
+                    break;
+                continue;
+            }
+            (sawText ? breakAfterFirst : breakBeforeFirst) |= lines[end].afterParagraphBreak;
+            wraps = wraps || (sawText && startsWithLowercaseLetter(text));
+            sawText = true;
+        }
+        if (breakAfterFirst || (breakBeforeFirst && wraps))
+            std::fill(result.begin() + static_cast<std::ptrdiff_t>(start),
+                      result.begin() + static_cast<std::ptrdiff_t>(end), ParagraphBreaks::marked);
+        start = end;
+    }
     return result;
 }
 
@@ -112,6 +156,10 @@ struct Parse {
     bool numberedSteps = false;
     // Every line is a paragraph of its own: none continues another.
     bool linesStandAlone = false;
+    // How the paragraphs of the line being read end.
+    ParagraphBreaks breaks = ParagraphBreaks::blocks;
+    // The line before, when it was a line of details.
+    std::string detailLine;
     std::vector<document::TextLine> preamble;
     std::vector<std::string> ingredients;
     std::vector<model::RecipeStep> steps;
@@ -141,6 +189,7 @@ struct Parse {
     void addToParagraph(const document::TextLine& line, const std::string& text);
     void sortLinesByShape();
     void readPreamble();
+    bool readByline(std::string_view byline);
     model::RecipeDraft finish();
 };
 
@@ -153,8 +202,23 @@ void Parse::read(const document::TextLine& line) {
         return;
     if (isStatusBar(text))
         return;
-    if (metadata(text, draft))
+    // A line of details may wrap onto the next line of its block.
+    const bool continuesDetails = !line.startsBlock && !detailLine.empty();
+    const std::string previousDetails = std::exchange(detailLine, {});
+    if (RecipeDetails::read(text, draft)) {
+        detailLine = text;
         return;
+    }
+    if (continuesDetails && RecipeDetails::readWrapped(previousDetails, text, draft))
+        return;
+    if (const auto number = bareNumber(text)) {
+        // The number of the next step, set apart from its text; any other is a page's folio.
+        if (section == Section::method && *number == steps.size() + 1) {
+            startStep();
+            numberedSteps = true;
+        }
+        return;
+    }
     if (isHeading(lower, ingredientHeadings)) {
         // The paragraph in progress is kept: a method paragraph interrupted by ingredient lines
         // (two columns read into one stream) goes on when the method resumes.
@@ -243,7 +307,7 @@ void Parse::readMethod(const document::TextLine& line, const std::string& text) 
 }
 
 void Parse::addToParagraph(const document::TextLine& line, const std::string& text) {
-    if (!paragraph.empty() && (linesStandAlone || startsParagraph(line, paragraph)))
+    if (!paragraph.empty() && (linesStandAlone || startsParagraph(line, paragraph, breaks)))
         flushParagraph();
     if (paragraph.empty()) {
         paragraph = text;
@@ -325,27 +389,12 @@ void Parse::readPreamble() {
 
     const std::vector<document::TextLine> after(
         preamble.begin() + static_cast<std::ptrdiff_t>(afterTitle), preamble.end());
-    if (!after.empty()) {
-        const std::string& byline = after.front().text;
-        if (contains(byline, bylineSeparator) ||
-            platform::Text::lowercased(byline).starts_with("by ")) {
-            std::vector<std::string> parts =
-                platform::Text::split(removingAll(byline, "By "), bylineSeparator);
-            for (auto& part : parts)
-                part = platform::Text::trimmed(part);
-            if (parts.size() >= 2) {
-                draft.publisher = parts[0];
-                draft.author = parts[1];
-            } else {
-                draft.author = parts[0];
-            }
-        }
-    }
+    const bool bylineRead = !after.empty() && readByline(after.front().text);
 
     std::vector<document::TextLine> body;
-    for (const auto& line : after)
-        if (!contains(line.text, bylineSeparator))
-            body.push_back(line);
+    for (std::size_t i = bylineRead ? 1 : 0; i < after.size(); ++i)
+        if (!contains(after[i].text, bylineSeparator))
+            body.push_back(after[i]);
     std::size_t longest = summaryMinimumCharacters;
     for (auto& candidate : paragraphs(body)) {
         const std::size_t length = platform::Text::characterCount(candidate);
@@ -354,6 +403,48 @@ void Parse::readPreamble() {
             draft.summary = std::move(candidate);
         }
     }
+}
+
+bool Parse::readByline(std::string_view byline) {
+    if (!std::ranges::any_of(bylineMarks,
+                             [&](std::string_view mark) { return contains(byline, mark); }) &&
+        !platform::Text::lowercased(byline).starts_with("by "))
+        return false;
+    // "Food Site • By Jane Doe · Serves 4": the name after "By", the publisher before it, the
+    // details anywhere.
+    std::optional<std::string> author;
+    std::vector<std::string> before, after;
+    for (const std::string& part : RecipeDetails::parts(byline)) {
+        if (!author && (author = RecipeDetails::author(part)))
+            continue;
+        if (RecipeDetails::readPart(part, draft))
+            continue;
+        (author ? after : before).push_back(part);
+    }
+    if (!author) {
+        // No name after "By": a site and a name, or a name alone, between the marks only (a
+        // name may hold a comma or end with a full stop).
+        before.clear();
+        for (const std::string& piece : platform::Text::split(byline, bylineSeparator))
+            for (std::string part : platform::Text::split(piece, middleDot)) {
+                part = platform::Text::trimmed(part);
+                if (part.starts_with(authorWord))
+                    part.erase(0, authorWord.size());
+                if (!part.empty() && !RecipeDetails::readPart(part, draft))
+                    before.push_back(std::move(part));
+            }
+        if (before.empty())
+            return true;
+        author = before[before.size() >= 2 ? 1 : 0];
+        before.resize(before.size() >= 2 ? 1 : 0);
+    }
+    if (draft.author.empty()) {
+        draft.author = std::move(*author);
+        if (!before.empty())
+            draft.publisher = before.front();
+    }
+    // Prose after the name ("By Jane Doe, who has made these for years") is the summary's.
+    return before.size() <= 1 && after.empty();
 }
 
 model::RecipeDraft Parse::finish() {
@@ -369,6 +460,7 @@ model::RecipeDraft Parse::finish() {
     }
     readPreamble();
     std::erase_if(ingredients, [](const std::string& text) { return text.empty(); });
+    AmountRepair::repairList(ingredients);
     std::erase_if(steps, [](const model::RecipeStep& step) { return step.paragraphs.empty(); });
     draft.ingredients = std::move(ingredients);
     draft.steps = std::move(steps);
@@ -379,8 +471,11 @@ model::RecipeDraft Parse::finish() {
 
 model::RecipeDraft parse(const std::vector<document::TextLine>& lines) {
     Parse state;
-    for (const auto& line : lines)
-        state.read(line);
+    const std::vector<ParagraphBreaks> breaks = paragraphBreaks(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        state.breaks = breaks[i];
+        state.read(lines[i]);
+    }
     return state.finish();
 }
 
@@ -394,11 +489,12 @@ model::RecipeDraft parseStandaloneLines(const std::vector<document::TextLine>& l
 
 std::vector<std::string> paragraphs(const std::vector<document::TextLine>& lines) {
     std::vector<std::string> result;
-    for (const auto& line : lines) {
-        std::string text = platform::Text::trimmed(line.text);
+    const std::vector<ParagraphBreaks> breaks = paragraphBreaks(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string text = platform::Text::trimmed(lines[i].text);
         if (text.empty())
             continue;
-        if (result.empty() || startsParagraph(line, result.back())) {
+        if (result.empty() || startsParagraph(lines[i], result.back(), breaks[i])) {
             result.push_back(std::move(text));
         } else {
             result.back() += ' ';

@@ -59,3 +59,15 @@ TEST(PlainTextLines, MarkdownMarksBecomeWhatAPageShows) {
         EXPECT_EQ(shown(document::PlainTextLines::lines(c.text)), c.lines);
     }
 }
+
+TEST(PlainTextLines, ALineAfterABlankLineARuleOrAFenceComesAfterAParagraphBreak) {
+    const auto lines = document::PlainTextLines::lines(
+        "Method\n\nBeat the butter and sugar\ntogether until pale.\nFold in the flour.\n  \n"
+        "Bake for 30 minutes.\n***\nServe.\n```\nKeep.\n");
+    std::vector<std::string> breaks;
+    for (const document::TextLine& line : lines)
+        if (line.afterParagraphBreak)
+            breaks.push_back(line.text);
+    EXPECT_EQ(breaks, (std::vector<std::string>{"Method", "Beat the butter and sugar",
+                                                "Bake for 30 minutes.", "Serve.", "Keep."}));
+}

@@ -51,7 +51,7 @@ TEST(ReadingOrder, EmptyPageGivesNoLines) {
 TEST(ReadingOrder, SingleBoxStartsABlockAtRelativeHeightOne) {
     const auto lines = readingOrder({box("Only line", 0.1, 0.5, 0.3, 0.013)});
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], (document::TextLine{"Only line", true, 1.0}));
+    EXPECT_EQ(lines[0], (document::TextLine{"Only line", true, 1.0, true}));
 }
 
 TEST(ReadingOrder, TypicalHeightIsTheUpperMiddleHeight) {
@@ -164,6 +164,53 @@ TEST(ReadingOrder, LineBreakAndBackJumpThresholds) {
         ASSERT_EQ(textsOf(lines), (std::vector<std::string>{"a", "tall", "b"}));
         EXPECT_EQ(lines[2].startsBlock, c.startsBlock) << "gap " << c.gap;
     }
+}
+
+TEST(ReadingOrder, ParagraphBreaksAreGapsClearlyWiderThanTheLineSpacing) {
+    // Lines 0.02 high, 0.004 apart within a paragraph (the lower-case lines show it), 0.015
+    // between paragraphs: less than a block's gap, more than the spacing and 0.3 line heights.
+    const std::vector<std::pair<std::string, double>> lines = {
+        {"Grease a tin well with butter and", 0.015},
+        {"dust it with a little flour.", 0.004},
+        {"Beat the eggs and sugar until", 0.015},
+        {"pale and fluffy.", 0.004},
+        {"Fold in the flour.", 0.015},
+        {"Bake for ten minutes, then", 0.015},
+        {"leave to cool.", 0.004},
+        {"Serve warm.", 0.0095},
+    };
+    std::vector<Box> boxes;
+    double y = 0.1;
+    for (const auto& [text, gap] : lines) {
+        y += gap;
+        boxes.push_back(box(text, 0.1, y, 0.8));
+        y += 0.02;
+    }
+    const auto read = readingOrder(boxes);
+    ASSERT_EQ(read.size(), lines.size());
+    std::vector<bool> breaks;
+    for (const document::TextLine& line : read)
+        breaks.push_back(line.afterParagraphBreak);
+    // 0.0095 is not clearly wider than the spacing: no break.
+    EXPECT_EQ(breaks, (std::vector<bool>{true, false, true, false, true, true, false, false}));
+    EXPECT_EQ(blockStartsOf(read),
+              (std::vector<bool>{true, false, false, false, false, false, false, false}));
+
+    // Without lines that run on in lower case, the closest gaps are the spacing.
+    std::vector<Box> capitals;
+    for (const Box& line : boxes)
+        capitals.push_back(box("Line " + line.text, line.rect.x, line.rect.y, line.rect.width));
+    std::vector<bool> capitalBreaks;
+    for (const document::TextLine& line : readingOrder(capitals))
+        capitalBreaks.push_back(line.afterParagraphBreak);
+    EXPECT_EQ(capitalBreaks, breaks);
+
+    // Too few lines to tell the spacing: blocks are the breaks.
+    const auto few = readingOrder(
+        {box("A", 0.1, 0.1, 0.8), box("B", 0.1, 0.135, 0.8), box("C", 0.1, 0.175, 0.8)});
+    for (const document::TextLine& line : few)
+        EXPECT_EQ(line.afterParagraphBreak, line.startsBlock) << line.text;
+    EXPECT_EQ(blockStartsOf(few), (std::vector<bool>{true, false, true}));
 }
 
 TEST(ReadingOrder, IconsBeforeNumbersAreRemoved) {

@@ -59,14 +59,6 @@ TEST(TextRepair, WordsTheEngineMisreadsInRecipesArePutRight) {
         std::string expected;
     };
     const Case cases[] = {
-        // Units one letter off after an amount; real words and other places stay.
-        {{"1", "tse", "baking", "soda"}, "1 tsp baking soda"},
-        {{"2", "tbosp", "olive", "oil"}, "2 tbsp olive oil"},
-        {{"½", "tspp", "salt"}, "½ tsp salt"},
-        {{"2", "cut", "apples"}, "2 cut apples"},
-        {{"1", "tsp", "salt"}, "1 tsp salt"},
-        {{"1", "tbs", "sugar"}, "1 tbs sugar"},
-        {{"Use", "tse", "here"}, "Use tse here"},
         // Small capitals read half as lower case.
         {{"DiRECTIONS"}, "DIRECTIONS"},
         {{"INGReDIENTS"}, "INGREDIENTS"},
@@ -80,7 +72,7 @@ TEST(TextRepair, WordsTheEngineMisreadsInRecipesArePutRight) {
     for (const Case& c : cases) {
         std::vector<Word> words = wordsOf(c.read);
         document::TextRepair::separateAmounts(words, line);
-        document::TextRepair::repairUnits(words);
+        document::TextRepair::repairGrams(words);
         document::TextRepair::repairSmallCapitals(words);
         EXPECT_EQ(textOf(words), c.expected);
     }
@@ -112,6 +104,53 @@ TEST(TextRepair, DashesAndBlurredMarksBeforeAListLineAreBullets) {
     for (const Case& c : cases) {
         std::vector<Word> words = wordsOf(c.read);
         document::TextRepair::repairBullets(paper, words, line);
+        EXPECT_EQ(textOf(words), c.expected);
+    }
+}
+
+TEST(TextRepair, OnlyRoundMarksBetweenWordsAreBulletsOrDots) {
+    // The picture shows a dash, a disc, or a small dot at mid-height or on the baseline where the
+    // first mark of one word of the line stands.
+    enum class Mark { dash, disc, middleDot, fullStop };
+    struct Case {
+        std::vector<std::string> read;
+        std::size_t markedWord;
+        Mark mark;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"Low-calorie", "option", "-", "Spritz"}, 2, Mark::dash, "Low-calorie option - Spritz"},
+        {{"Serves", "4", "–", "30", "min"}, 2, Mark::dash, "Serves 4 – 30 min"},
+        {{"Site", "e", "By", "Ada"}, 1, Mark::disc, "Site • By Ada"},
+        {{"Site", "-", "By", "Ada"}, 1, Mark::disc, "Site • By Ada"},
+        {{"–", "2", "eggs"}, 0, Mark::dash, "• 2 eggs"},
+        // A word is no bullet, however round it looks in a blurred photo, nor is the first
+        // letter of one; a bullet the engine took into the word stands apart from it.
+        {{"line", "a", "tin"}, 1, Mark::disc, "line a tin"},
+        {{"of", "a", "spoon"}, 0, Mark::disc, "of a spoon"},
+        {{"each", "addition"}, 0, Mark::disc, "each addition"},
+        {{"e|150g", "flour"}, 0, Mark::disc, "• 150g flour"},
+        {{"Serves", "4", ":", "30", "min"}, 2, Mark::middleDot, "Serves 4 · 30 min"},
+        {{"By", "Ada", "«", "Serves", "4"}, 2, Mark::middleDot, "By Ada · Serves 4"},
+        {{"Serves", "4", ".", "30", "min"}, 2, Mark::fullStop, "Serves 4 . 30 min"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Word> words = wordsOf(c.read);
+        document::GreyImage picture{{400, 50, std::vector<std::uint8_t>(400 * 50, 255)}};
+        const PixelBox& box = words[c.markedWord].symbols.front().box;
+        // The line is 40 pixels high from y = 5. A dash: flat, at mid-height; a disc (drawn
+        // square): a quarter of the line's height; dots a tenth of it.
+        struct Ink {
+            int top, bottom, left, right;
+        };
+        const Ink ink = c.mark == Mark::dash        ? Ink{24, 26, box.left, box.right}
+                        : c.mark == Mark::disc      ? Ink{20, 30, box.left, box.right}
+                        : c.mark == Mark::middleDot ? Ink{22, 25, box.left + 3, box.left + 6}
+                                                    : Ink{31, 34, box.left + 3, box.left + 6};
+        for (int y = ink.top; y <= ink.bottom; ++y)
+            for (int x = ink.left; x <= ink.right; ++x)
+                picture.pixels[static_cast<std::size_t>(y) * picture.width + x] = 0;
+        document::TextRepair::repairBullets(picture, words, line);
         EXPECT_EQ(textOf(words), c.expected);
     }
 }

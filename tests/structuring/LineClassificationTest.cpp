@@ -143,92 +143,6 @@ TEST(LineClassification, QuantityStart) {
         EXPECT_EQ(startsWithQuantity(c.text), c.expected) << c.text;
 }
 
-TEST(LineClassification, Minutes) {
-    const std::pair<std::string, std::optional<std::int64_t>> cases[] = {
-        {"1 hr 30 mins", 90},
-        {"45m", 45},
-        {"2 hours", 120},
-        {"1h 30m", 90},
-        {"1 H 5 MIN", 65},
-        {"10 minutes", 10},
-        {"10", std::nullopt},
-        {"0 min", std::nullopt},
-        {"1h30", std::nullopt},
-        {"", std::nullopt},
-        {"about twenty minutes", std::nullopt},
-        // A number that does not fit counts as nothing; the rest still adds up.
-        {"99999999999999999999 min 5 min", 5},
-        // Hours that overflow in minutes are skipped instead of wrapping.
-        {"9223372036854775807 h 7 min", 7},
-        {"9223372036854775807 min 1 min", 9223372036854775807},
-        // Digits of other scripts do not convert.
-        {"٣٠ min", std::nullopt},
-    };
-    for (const auto& [input, expected] : cases)
-        EXPECT_EQ(minutes(input), expected) << input;
-}
-
-TEST(LineClassification, YieldLines) {
-    const std::pair<std::string, std::optional<std::string>> cases[] = {
-        {"Serves 4", "4"},
-        {"Makes: about 24 cookies", "about 24 cookies"},
-        {"Yields: 4", "4"},
-        {"Yield: 1 loaf", "1 loaf"},
-        {"SERVINGS : 6 ", "6 "}, // the value is taken as it stands
-        {"Servings:6", "6"},
-        {"Serves 4 | Prep time 10 min", "4 | Prep time 10 min"},
-        {"Serves", std::nullopt},
-        {"Serves:", std::nullopt},
-        {"Serves " + std::string(53, 'x'), std::nullopt},         // 60 characters
-        {"Serves " + std::string(52, 'x'), std::string(52, 'x')}, // 59 characters
-    };
-    for (const auto& [input, expected] : cases) {
-        model::RecipeDraft draft;
-        const bool isMetadata = metadata(input, draft);
-        if (expected) {
-            EXPECT_TRUE(isMetadata) << input;
-            EXPECT_EQ(draft.yield, *expected) << input;
-        } else {
-            EXPECT_FALSE(isMetadata) << input;
-            EXPECT_EQ(draft.yield, "") << input;
-        }
-        // A yield line never sets a time.
-        EXPECT_EQ(draft.prepMinutes, std::nullopt) << input;
-    }
-}
-
-TEST(LineClassification, TimeLines) {
-    struct Case {
-        std::string text;
-        bool isMetadata;
-        std::optional<std::int64_t> prep, cook, total;
-    };
-    const std::optional<std::int64_t> earlier = 99;
-    const Case cases[] = {
-        {"Prep Time: 15 mins", true, 15, earlier, earlier},
-        {"Total time 1 hr 20 min", true, earlier, earlier, 80},
-        {"Active time: 10 minutes", true, earlier, 10, earlier},
-        {"Cook time: 20 min", true, earlier, 20, earlier},
-        {"Cook time: about 20 min", false, earlier, earlier, earlier},
-        {"Prep time: 10", true, std::nullopt, earlier, earlier}, // clears the earlier value
-        {"Prep time 10 min, Cook time 20 min", true, 10, 20, earlier},
-        {"Prep time 10 min; Total time 1 h", true, 10, earlier, 60},
-        {"Prep time 10 min Cook time 20 min", true, 30, earlier, earlier},
-        {"PREPTIME 5 MIN", true, 5, earlier, earlier},
-        {"Time: 20 min", false, earlier, earlier, earlier},
-        {"Bake for 20 min", false, earlier, earlier, earlier},
-    };
-    for (const auto& c : cases) {
-        model::RecipeDraft draft;
-        draft.prepMinutes = draft.cookMinutes = draft.totalMinutes = earlier;
-        EXPECT_EQ(metadata(c.text, draft), c.isMetadata) << c.text;
-        EXPECT_EQ(draft.prepMinutes, c.prep) << c.text;
-        EXPECT_EQ(draft.cookMinutes, c.cook) << c.text;
-        EXPECT_EQ(draft.totalMinutes, c.total) << c.text;
-        EXPECT_EQ(draft.yield, "") << c.text;
-    }
-}
-
 TEST(LineClassification, ParagraphStart) {
     struct Case {
         document::TextLine line;
@@ -253,7 +167,27 @@ TEST(LineClassification, ParagraphStart) {
         {{"", true, 1}, "Add the flour.", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(startsParagraph(c.line, c.paragraph), c.expected)
+        EXPECT_EQ(startsParagraph(c.line, c.paragraph, ParagraphBreaks::blocks), c.expected)
+            << c.line.text << " after " << c.paragraph;
+}
+
+TEST(LineClassification, WhereBreaksAreMarkedOnlyABreakStartsAParagraph) {
+    struct Case {
+        document::TextLine line;
+        std::string paragraph;
+        bool expected;
+    };
+    const Case cases[] = {
+        // Every line of a text file starts a block; only the one after a blank line may start a
+        // paragraph, and not when its text runs on.
+        {{"Fold in the flour.", true, 1, false}, "Beat until pale.", false},
+        {{"Fold in the flour.", true, 1, true}, "Beat until pale.", true},
+        {{"Fold in the flour.", false, 1, true}, "Beat until pale.", true},
+        {{"fold in the flour.", true, 1, true}, "Beat until pale.", false},
+        {{"Fold in the flour.", true, 1, true}, "Beat the butter and", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(startsParagraph(c.line, c.paragraph, ParagraphBreaks::marked), c.expected)
             << c.line.text << " after " << c.paragraph;
 }
 
@@ -262,13 +196,11 @@ TEST(LineClassification, ConstantTablesAreSafeOnFirstUseFromManyThreads) {
     std::vector<int> results(8);
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([i, &results] {
-            model::RecipeDraft draft;
             results[i] = isStatusBar("9:41") + isHeading("ingredients", ingredientHeadings) +
-                         metadata("Prep time 5 min", draft) + startsWithQuantity("1 egg") +
-                         (minutes("2 h") == 120);
+                         startsWithQuantity("1 egg");
         });
     for (auto& thread : threads)
         thread.join();
     for (int result : results)
-        EXPECT_EQ(result, 5);
+        EXPECT_EQ(result, 3);
 }

@@ -64,6 +64,61 @@ TEST(RecipeTextParser, NumberedStepsKeepTheirParagraphs) {
     EXPECT_EQ(stepTexts(single), (Steps{{"Mix everything.", "Bake until golden."}}));
 }
 
+TEST(RecipeTextParser, BlankLinesAndWideGapsEndSteps) {
+    // A text file's lines each start a block; a page's lines start blocks only after wide gaps.
+    const auto fileLine = [](std::string text, bool afterBlankLine) {
+        return document::TextLine{std::move(text), true, 1.0, afterBlankLine};
+    };
+    const auto pageLine = [](std::string text, bool afterWideGap) {
+        return document::TextLine{std::move(text), false, 1.0, afterWideGap};
+    };
+    struct Case {
+        const char* name;
+        std::vector<document::TextLine> lines;
+        Steps steps;
+    };
+    const Case cases[] = {
+        {"a text file with blank lines between its steps",
+         {fileLine("Method", true), fileLine("Beat the butter and sugar", true),
+          fileLine("together until pale.", false), fileLine("Fold in the flour.", false),
+          fileLine("Bake for 30 minutes.", true), fileLine("Cool on a rack.", true)},
+         {{"Beat the butter and sugar together until pale. Fold in the flour."},
+          {"Bake for 30 minutes."},
+          {"Cool on a rack."}}},
+        {"a text file without blank lines: each sentence's line",
+         {fileLine("Method", true), fileLine("Beat the butter and sugar", false),
+          fileLine("together until pale.", false), fileLine("Fold in the flour.", false),
+          fileLine("Bake for 30 minutes.", false)},
+         {{"Beat the butter and sugar together until pale."},
+          {"Fold in the flour."},
+          {"Bake for 30 minutes."}}},
+        {"a picture's paragraphs, apart by more than the line spacing",
+         {pageLine("Method", true), pageLine("Grease a tin. Beat the butter", true),
+          pageLine("and sugar until pale.", false), pageLine("Fold in the flour.", true),
+          pageLine("Bake for 30 minutes. Leave", true), pageLine("to cool.", false)},
+         {{"Grease a tin. Beat the butter and sugar until pale."},
+          {"Fold in the flour."},
+          {"Bake for 30 minutes. Leave to cool."}}},
+        {"a text file's one paragraph, set apart from its heading and wrapped",
+         {fileLine("Method", true), fileLine("Preheat the oven. Cut the bread into", true),
+          fileLine("pieces. Place them in the tin.", false),
+          fileLine("Bake for 5 minutes.", false)},
+         {{"Preheat the oven. Cut the bread into pieces. Place them in the tin. Bake for 5 "
+           "minutes."}}},
+        {"unwrapped lines after a blank line: each sentence's line",
+         {fileLine("Method", true), fileLine("Soften the onion.", true),
+          fileLine("Add the tomatoes.", false), fileLine("Blend.", false)},
+         {{"Soften the onion."}, {"Add the tomatoes."}, {"Blend."}}},
+        {"numbered steps: the numbers make the steps, the breaks their paragraphs",
+         {fileLine("Method", true), fileLine("1. Mix the flour.", true),
+          fileLine("Add the eggs.", false), fileLine("Rest for an hour.", true),
+          fileLine("2. Bake.", true)},
+         {{"Mix the flour. Add the eggs.", "Rest for an hour."}, {"Bake."}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stepTexts(parse(c.lines)), c.steps) << c.name;
+}
+
 TEST(RecipeTextParser, StepMarkers) {
     // A marker right after a marker reuses the empty step.
     const auto reused = parse({block("Directions"), block("Step 1"), block("STEP 2:"),
@@ -77,6 +132,16 @@ TEST(RecipeTextParser, StepMarkers) {
     // A trailing marker adds no empty step.
     const auto trailing = parse({block("Directions"), block("1. Mix."), block("Step 2")});
     EXPECT_EQ(stepTexts(trailing), (Steps{{"Mix."}}));
+
+    // A number alone is the next step's, or a page's folio, which goes wherever it stands.
+    const auto alone =
+        parse({block("Ingredients"), block("2 eggs"), block("47"), block("Method"), block("1"),
+               block("Whisk the eggs and"), block("2"), block("Fry them."), block("132")});
+    EXPECT_EQ(alone.ingredients, (Strings{"2 eggs"}));
+    EXPECT_EQ(stepTexts(alone), (Steps{{"Whisk the eggs and"}, {"Fry them."}}));
+    const auto folio =
+        parse({block("Method"), block("Whisk the eggs."), block("Fry them."), block("232")});
+    EXPECT_EQ(stepTexts(folio), (Steps{{"Whisk the eggs."}, {"Fry them."}}));
 }
 
 TEST(RecipeTextParser, MethodParagraphsFollowTheParagraphRule) {
@@ -126,7 +191,11 @@ TEST(RecipeTextParser, NewIngredientsLoseTheirBulletAndGetTheirZeros) {
         {"○ 1 egg", "1 egg"},
         {"●  3 carrots", "3 carrots"},
         {"-1 lemon", "1 lemon"},
+        {"– 150ml milk", "150ml milk"},
+        {"◦ 2 eggs", "2 eggs"},
+        {"▪ l cup flour", "1 cup flour"},
         {"•", ""}, // nothing is left: dropped
+        {"◦", ""},
     };
     for (const auto& [line, ingredient] : cases) {
         const auto draft = parse({block("Ingredients"), block(line), block("1 egg")});
@@ -134,6 +203,16 @@ TEST(RecipeTextParser, NewIngredientsLoseTheirBulletAndGetTheirZeros) {
         std::erase(expected, "");
         EXPECT_EQ(draft.ingredients, expected) << line;
     }
+}
+
+TEST(RecipeTextParser, AmountsAreRepairedInIngredientLinesOnly) {
+    const auto draft =
+        parse({block("Ingredients"), block("l cup flour"), block("2. eggs"),
+               block("2 Ibs potatoes"), block("Method"), block("I cup my hands around the dough."),
+               block("2. Bake for l0 minutes.")});
+    EXPECT_EQ(draft.ingredients, (Strings{"1 cup flour", "2 eggs", "2 lbs potatoes"}));
+    EXPECT_EQ(stepTexts(draft),
+              (Steps{{"I cup my hands around the dough."}, {"Bake for l0 minutes."}}));
 }
 
 TEST(RecipeTextParser, AVeryLongIngredientLineStartsTheMethod) {
@@ -337,6 +416,81 @@ TEST(RecipeTextParser, Bylines) {
     // Only the line right after the title is a byline.
     const auto later = parse({block("Pancakes", 2), block("Fluffy"), block("By Jane Doe")});
     EXPECT_EQ(later.author, "");
+}
+
+TEST(RecipeTextParser, BylinesAndDetailLinesAreSplitIntoTheirFields) {
+    struct Case {
+        std::vector<document::TextLine> lines;
+        std::string author, publisher, yield;
+        std::optional<std::int64_t> prep, cook, total;
+        std::string summary;
+    };
+    const std::string description = "A bright, quick pasta for busy evenings: sweet cherry "
+                                    "tomatoes collapse into a glossy sauce.";
+    const Case cases[] = {
+        {{block("Pasta", 2), block("By Elena Silcock · Serves 2 servings · 30 min")},
+         "Elena Silcock",
+         "",
+         "2 servings",
+         std::nullopt,
+         std::nullopt,
+         30,
+         ""},
+        {{block("Pasta", 2), block("Food Site • By Jane Doe | 1 hr 5 min")},
+         "Jane Doe",
+         "Food Site",
+         "",
+         std::nullopt,
+         std::nullopt,
+         65,
+         ""},
+        {{block("Pasta", 2), block("Serves 4. Prep 5 minutes, cook 15 minutes."),
+          block(description)},
+         "",
+         "",
+         "4",
+         5,
+         15,
+         std::nullopt,
+         description},
+        // A line of details that wrapped in a narrow column.
+        {{block("Pasta", 2), block("Makes 16. Prep 25 minutes, cook 1 hour"), inner("30 minutes."),
+          block(description)},
+         "",
+         "",
+         "16",
+         25,
+         90,
+         std::nullopt,
+         description},
+        {{block("Pasta", 2), block("Serves 4"), inner(description)},
+         "",
+         "",
+         "4",
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         description},
+        // A byline set close above the description stays out of the summary.
+        {{block("Pasta", 2), inner("By Mara Olsen"), inner(description)},
+         "Mara Olsen",
+         "",
+         "",
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         description},
+    };
+    for (const auto& c : cases) {
+        const auto draft = parse(c.lines);
+        EXPECT_EQ(draft.author, c.author) << c.lines[1].text;
+        EXPECT_EQ(draft.publisher, c.publisher) << c.lines[1].text;
+        EXPECT_EQ(draft.yield, c.yield) << c.lines[1].text;
+        EXPECT_EQ(draft.prepMinutes, c.prep) << c.lines[1].text;
+        EXPECT_EQ(draft.cookMinutes, c.cook) << c.lines[1].text;
+        EXPECT_EQ(draft.totalMinutes, c.total) << c.lines[1].text;
+        EXPECT_EQ(draft.summary, c.summary) << c.lines[1].text;
+    }
 }
 
 TEST(RecipeTextParser, SummaryIsTheLongestParagraphAfterTheTitle) {

@@ -6,7 +6,8 @@
 // a heading ("# Pancakes", or a line underlined with "===" or "---") loses its marks and is set
 // taller, a first-level heading tallest; list bullets ("-", "*", "+") and quote marks go;
 // numbered items keep their number, which is how the parser knows a step; bold marks go; rules
-// and code fences are dropped, and so are blank lines.
+// and code fences are dropped, and so are blank lines, but the line after them comes after a
+// paragraph break: a blank line is where the author ended a paragraph.
 
 #include "cuvo/document/TextLine.h"
 

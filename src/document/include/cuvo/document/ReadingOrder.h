@@ -27,7 +27,10 @@ struct Block {
     std::vector<Box> boxes;
 };
 
-// One page's boxes in reading order, as text lines. No boxes give no lines.
+// One page's boxes in reading order, as text lines. A line starts a block after a gap wider
+// than most of a line's height, or a jump back up the page; it comes after a paragraph break
+// when the gap is clearly wider than the page's line spacing (or, where the page shows no
+// spacing to go by, when it starts a block). No boxes give no lines.
 std::vector<TextLine> readingOrder(const std::vector<Box>& boxes);
 
 // The boxes of one column grouped into blocks at wide vertical gaps, top to bottom, each block

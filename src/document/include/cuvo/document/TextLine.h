@@ -9,6 +9,9 @@ struct TextLine {
     std::string text;
     bool startsBlock = false;
     double relativeHeight = 1.0; // line height over the page's typical line height
+    // The author ended a paragraph before this line: a blank line of a text file, or on a page a
+    // gap clearly wider than its line spacing.
+    bool afterParagraphBreak = false;
 
     friend bool operator==(const TextLine&, const TextLine&) = default;
 };

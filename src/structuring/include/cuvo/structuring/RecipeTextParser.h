@@ -24,8 +24,9 @@ model::RecipeDraft parse(const std::vector<document::TextLine>& lines);
 // line, an ingredient) of its own, whatever its first letter or last word.
 model::RecipeDraft parseStandaloneLines(const std::vector<document::TextLine>& lines);
 
-// The lines grouped into paragraphs by the paragraph-start rule; each line's
-// text is trimmed, blank lines are skipped and never end a paragraph.
+// The lines grouped into paragraphs by the paragraph-start rule (where lines mark paragraph
+// breaks, only a line after one starts a paragraph); each line's text is trimmed, blank lines
+// are skipped and never end a paragraph.
 std::vector<std::string> paragraphs(const std::vector<document::TextLine>& lines);
 
 } // namespace RecipeTextParser
