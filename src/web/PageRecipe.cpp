@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <set>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -34,8 +35,6 @@ constexpr std::string_view partMarks[] = {
     "tab",    "toc",     "nav",    "menu",   "icon",   "modal",   "tooltip", "summary",
     "tag",    "filter",  "search", "rating", "time",   "yield",
 };
-// Elements that hold the whole page: their classes say what the page is, not what they hold.
-constexpr std::string_view pageElements[] = {"html", "body", "main", "article", "#document"};
 
 // A page has few recipe blocks; more candidates are only repeats or noise.
 constexpr std::size_t maximumBlocks = 64;
@@ -48,17 +47,13 @@ constexpr std::size_t methodHeadingReach = 40;
 
 enum class Part { ingredients, method };
 
-bool isOneOf(std::string_view name, std::span<const std::string_view> names) {
-    return std::ranges::find(names, name) != names.end();
-}
-
 bool contains(std::string_view word, std::span<const std::string_view> marks) {
     return std::ranges::any_of(
         marks, [&](std::string_view mark) { return word.find(mark) != std::string_view::npos; });
 }
 
 bool isBlockOf(const Node& element, Part part) {
-    if (isOneOf(element.name, pageElements))
+    if (PageText::holdsThePage(element))
         return false;
     const std::span<const std::string_view> marks =
         part == Part::ingredients ? std::span<const std::string_view>(ingredientMarks)
@@ -125,8 +120,7 @@ std::string withNoteInParentheses(const Node& item, std::string line) {
     const Node* element = noteIn(item);
     if (!element)
         return line;
-    std::string note = PageText::text(*element);
-    std::ranges::replace(note, '\n', ' ');
+    const std::string note = PageText::oneLine(*element);
     if (note.empty() || note.starts_with('(') || !line.ends_with(note) ||
         line.size() == note.size())
         return line;
@@ -180,12 +174,12 @@ std::vector<std::vector<std::string>> linesOfBlocks(const Node& root, Part part)
     std::vector<const Node*> blocks;
     findBlocks(root, part, blocks);
     std::vector<std::vector<std::string>> result;
+    std::set<std::vector<std::string>> seen;
     for (const Node* block : blocks) {
         auto lines = blockLines(*block, part);
-        if (std::ranges::all_of(lines, [&](const auto& line) {
-                return std::ranges::find(result, line) != result.end();
-            }))
+        if (std::ranges::all_of(lines, [&](const auto& line) { return seen.contains(line); }))
             continue;
+        seen.insert(lines.begin(), lines.end());
         std::ranges::move(lines, std::back_inserter(result));
     }
     return result;
@@ -280,27 +274,21 @@ bool isSectionHeading(const document::TextLine& line, Section section) {
 }
 
 // A line that starts another part of the page after a section headed at `height`: any heading
-// as tall, or a heading of another kind of section.
-bool endsSection(const document::TextLine& line, double height) {
-    return (height > 1.0 && line.relativeHeight >= height) ||
-           structuring::RecipeSections::named(line.text).has_value();
+// as tall, or a heading of another kind of section. `section`: the section the line names.
+bool endsSection(const document::TextLine& line, std::optional<Section> section, double height) {
+    return (height > 1.0 && line.relativeHeight >= height) || section.has_value();
 }
-
-struct Steps {
-    std::vector<model::RecipeStep> steps;
-    std::size_t end = 0; // the line after the last one read
-};
 
 // The method under the heading at `heading`: each line a step, sub-headings the titles of the
 // steps after them.
-Steps methodAfter(const std::vector<document::TextLine>& lines, std::size_t heading) {
-    Steps result;
+std::vector<model::RecipeStep> methodAfter(const std::vector<document::TextLine>& lines,
+                                           std::size_t heading) {
+    std::vector<model::RecipeStep> steps;
     const double height = lines[heading].relativeHeight;
     std::optional<std::string> title;
-    std::size_t i = heading + 1;
-    for (; i < lines.size() && result.steps.size() < maximumSteps; ++i) {
+    for (std::size_t i = heading + 1; i < lines.size() && steps.size() < maximumSteps; ++i) {
         const auto& line = lines[i];
-        if (endsSection(line, height))
+        if (endsSection(line, structuring::RecipeSections::named(line.text), height))
             break;
         if (line.relativeHeight > 1.0) {
             title = line.text;
@@ -308,10 +296,9 @@ Steps methodAfter(const std::vector<document::TextLine>& lines, std::size_t head
                 title->pop_back();
             continue;
         }
-        result.steps.push_back(model::RecipeStep{std::exchange(title, std::nullopt), {line.text}});
+        steps.push_back(model::RecipeStep{std::exchange(title, std::nullopt), {line.text}});
     }
-    result.end = i;
-    return result;
+    return steps;
 }
 
 // The first method heading at or after `from`, within reach.
@@ -335,9 +322,10 @@ Found fromHeadings(const std::vector<document::TextLine>& lines, std::size_t few
         std::size_t i = heading + 1;
         for (; i < lines.size() && ingredients.size() < maximumIngredients; ++i) {
             const auto& line = lines[i];
-            if (isSectionHeading(line, Section::ingredients) && line.relativeHeight < height)
+            const auto section = structuring::RecipeSections::named(line.text);
+            if (section == Section::ingredients && line.relativeHeight < height)
                 continue; // "Ingredients for the sauce" under "Ingredients"
-            if (endsSection(line, height) || line.text.size() > longestIngredient)
+            if (endsSection(line, section, height) || line.text.size() > longestIngredient)
                 break;
             if (line.relativeHeight > 1.0)
                 continue; // the name of a group of ingredients
@@ -349,10 +337,10 @@ Found fromHeadings(const std::vector<document::TextLine>& lines, std::size_t few
         const auto method = methodHeading(lines, i, methodHeadingReach);
         if (!method)
             continue;
-        Steps steps = methodAfter(lines, *method);
-        if (steps.steps.empty())
+        auto steps = methodAfter(lines, *method);
+        if (steps.empty())
             continue;
-        return {std::move(ingredients), std::move(steps.steps), nullptr, {}, {}};
+        return {std::move(ingredients), std::move(steps), nullptr, {}, {}};
     }
     return {};
 }
@@ -395,24 +383,31 @@ std::string cardTitle(const Node& card) {
     });
     if (!named)
         return {};
-    std::string text = PageText::text(*named);
-    std::ranges::replace(text, '\n', ' ');
+    std::string text = PageText::oneLine(*named);
     return isHeadingText(text) ? std::string() : text;
 }
 
+// The page's first h1 that is no section heading.
 std::string mainHeading(const Node& document) {
     std::string text;
-    firstElement(document, [&text](const Node& element) {
+    const Node* heading = firstElement(document, [&text](const Node& element) {
         if (element.name != "h1")
             return false;
-        text = PageText::text(element);
-        std::ranges::replace(text, '\n', ' ');
+        text = PageText::oneLine(element);
         return !text.empty() && !isHeadingText(text);
     });
-    return isHeadingText(text) ? std::string() : text;
+    return heading ? text : std::string();
+}
+
+// The method under the first method heading in the lines of `root`.
+std::vector<model::RecipeStep> methodUnderItsHeading(const Node& root) {
+    const auto lines = PageText::lines(root);
+    const auto heading = methodHeading(lines, 0, lines.size());
+    return heading ? methodAfter(lines, *heading) : std::vector<model::RecipeStep>{};
 }
 
 Found recipeIn(const Node& document, bool dataNameARecipe) {
+    const auto roots = PageText::readingRoots(document);
     // A recipe card that names its parts.
     auto ingredientLines = linesOfBlocks(document, Part::ingredients);
     if (!ingredientLines.empty()) {
@@ -430,18 +425,12 @@ Found recipeIn(const Node& document, bool dataNameARecipe) {
                 continue;
             found.steps.push_back(model::RecipeStep{std::nullopt, std::move(paragraphs)});
         }
-        const auto roots = PageText::readingRoots(document);
         found.holder = roots.front();
-        if (found.steps.empty()) {
-            // The method under its heading, when the card does not name it.
-            const auto lines = PageText::lines(*found.holder);
-            if (const auto heading = methodHeading(lines, 0, lines.size()))
-                found.steps = methodAfter(lines, *heading).steps;
-        }
+        if (found.steps.empty()) // the card does not name its method
+            found.steps = methodUnderItsHeading(*found.holder);
         return found;
     }
     // Headings over lines that read as a recipe: a card first, then the main content.
-    const auto roots = PageText::readingRoots(document);
     for (const Node* root : roots) {
         const bool isCard = root != &document && PageText::isRecipeCard(*root);
         Found found = fromHeadings(PageText::lines(*root), dataNameARecipe || isCard ? 1 : 2);
@@ -452,13 +441,11 @@ Found recipeIn(const Node& document, bool dataNameARecipe) {
     }
     // The method alone, under its heading, where the page's data say that it holds a recipe.
     if (dataNameARecipe) {
-        const auto lines = PageText::lines(*roots.front());
-        if (const auto heading = methodHeading(lines, 0, lines.size())) {
-            Found found;
-            found.steps = methodAfter(lines, *heading).steps;
+        Found found;
+        found.steps = methodUnderItsHeading(*roots.front());
+        if (!found.steps.empty())
             found.holder = roots.front();
-            return found;
-        }
+        return found;
     }
     return {};
 }

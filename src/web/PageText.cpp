@@ -338,6 +338,10 @@ bool isRead(const Node& element) {
     return !element.isText() && !isSkipped(element, words(element));
 }
 
+bool holdsThePage(const Node& element) {
+    return isOneOf(element.name, pageElements);
+}
+
 bool isRecipeCard(const Node& element) {
     return isRecipeCard(element, words(element));
 }
@@ -365,6 +369,12 @@ std::vector<document::TextLine> lines(const Node& element,
 
 std::string text(const Node& element) {
     return joined(lines(element));
+}
+
+std::string oneLine(const Node& element) {
+    std::string line = text(element);
+    std::ranges::replace(line, '\n', ' ');
+    return line;
 }
 
 std::string fragmentText(std::string_view html) {

@@ -34,6 +34,10 @@ lines(const platform::HtmlDocument::Node& element,
 // section or hidden.
 bool isRead(const platform::HtmlDocument::Node& element);
 
+// Whether `element` holds the whole page or its whole content (html, body, main, article): its
+// classes say what the page is, not what the element holds.
+bool holdsThePage(const platform::HtmlDocument::Node& element);
+
 // Whether `element` is a recipe card: an element that can hold a whole recipe, marked so in its
 // class or id ("recipe-card", "wprm-recipe-container", "h-recipe").
 bool isRecipeCard(const platform::HtmlDocument::Node& element);
@@ -43,6 +47,9 @@ std::vector<std::string> classWords(const platform::HtmlDocument::Node& element)
 
 // The visible lines of `element` joined by line feeds.
 std::string text(const platform::HtmlDocument::Node& element);
+
+// The visible lines of `element` joined by spaces: a name, a heading, a note.
+std::string oneLine(const platform::HtmlDocument::Node& element);
 
 // The text of HTML written inside other data (a JSON-LD text, a title): its lines as a reader
 // sees them, joined by line feeds, where the line breaks of its text end lines too, as authors
