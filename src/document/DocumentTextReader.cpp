@@ -74,7 +74,10 @@ std::vector<platform::Rect> rectsOf(const std::vector<Box>& boxes) {
     return rects;
 }
 
-void append(std::vector<TextLine>& lines, std::vector<TextLine> more) {
+// The lines of the document's page `page`, after those of the pages before.
+void append(std::vector<TextLine>& lines, std::vector<TextLine> more, int page) {
+    for (TextLine& line : more)
+        line.page = page;
     lines.insert(lines.end(), std::make_move_iterator(more.begin()),
                  std::make_move_iterator(more.end()));
 }
@@ -144,16 +147,16 @@ int readPages(const platform::PdfDocument& document, int first, int total, Recog
                 continue;
             std::vector<Box> recognized =
                 recognition.recognize(*image, pixelsPerInchOf(*page, *image));
-            append(result.lines, ReadingOrder::readingOrder(recognized));
+            append(result.lines, ReadingOrder::readingOrder(recognized), index);
             if (index <= lastPageWithImage)
-                result.pages.push_back(PageImage{std::move(*image), rectsOf(recognized)});
+                result.pages.push_back(PageImage{std::move(*image), rectsOf(recognized), index});
         } else {
             if (progress)
                 progress(Progress{index + 1, total, false});
-            append(result.lines, ReadingOrder::readingOrder(boxes));
+            append(result.lines, ReadingOrder::readingOrder(boxes), index);
             if (index <= lastPageWithImage) {
                 if (std::optional<platform::Bitmap> image = render(*page))
-                    result.pages.push_back(PageImage{std::move(*image), rectsOf(boxes)});
+                    result.pages.push_back(PageImage{std::move(*image), rectsOf(boxes), index});
             }
         }
     }
@@ -255,9 +258,12 @@ Result read(std::span<const DocumentFile> files, const ProgressHandler& progress
                 throw TextEncodingError(files[i].name);
             throw;
         }
-        append(result.lines, std::move(page.lines));
+        append(result.lines, std::move(page.lines), next);
         if (next <= lastPageWithImage)
-            std::move(page.pages.begin(), page.pages.end(), std::back_inserter(result.pages));
+            for (PageImage& image : page.pages) {
+                image.page = next;
+                result.pages.push_back(std::move(image));
+            }
         ++next;
     }
     return result;

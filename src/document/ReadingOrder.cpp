@@ -137,7 +137,8 @@ std::optional<double> lineSpacing(const std::vector<Box>& ordered, double h) {
     return std::nullopt;
 }
 
-std::vector<Box> twoColumnOrder(const std::vector<Box>& boxes, double split, double h) {
+// The page's blocks in reading order: left, right and spanning ones by their tops.
+std::vector<Block> twoColumnOrder(const std::vector<Box>& boxes, double split, double h) {
     std::vector<Box> left, right, spanning;
     for (const Box& box : boxes) {
         if (box.rect.maxX() < split)
@@ -170,12 +171,7 @@ std::vector<Box> twoColumnOrder(const std::vector<Box>& boxes, double split, dou
         }
     }
 
-    std::vector<Box> ordered;
-    ordered.reserve(boxes.size());
-    for (Block& block : blocks)
-        for (Box& box : block.boxes)
-            ordered.push_back(std::move(box));
-    return ordered;
+    return blocks;
 }
 
 } // namespace
@@ -198,7 +194,18 @@ std::vector<TextLine> readingOrder(const std::vector<Box>& boxes) {
         return {};
     const double h = typicalHeightOf(boxes);
     const std::optional<double> split = columnSplit(boxes);
-    const std::vector<Box> ordered = split ? twoColumnOrder(boxes, *split, h) : sortedByTop(boxes);
+    std::vector<Box> ordered;
+    std::vector<int> columns; // of the ordered boxes
+    if (split) {
+        for (Block& block : twoColumnOrder(boxes, *split, h))
+            for (Box& box : block.boxes) {
+                ordered.push_back(std::move(box));
+                columns.push_back(block.column);
+            }
+    } else {
+        ordered = sortedByTop(boxes);
+        columns.assign(ordered.size(), -1);
+    }
 
     const std::optional<double> spacing = lineSpacing(ordered, h);
     const double divisor = h > heightFloor ? h : heightFloor;
@@ -209,6 +216,7 @@ std::vector<TextLine> readingOrder(const std::vector<Box>& boxes) {
         TextLine line;
         line.text = iconBeforeNumber().replacingAll(box.text, "");
         line.relativeHeight = box.rect.height / divisor;
+        line.column = columns[k];
         if (k == 0) {
             line.startsBlock = true;
             line.afterParagraphBreak = true;

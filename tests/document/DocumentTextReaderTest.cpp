@@ -177,6 +177,14 @@ TEST(DocumentTextReader, ASkippedPageDoesNotShiftThePageImagesByIndex) {
         pdfWith({text("One"), tiny, text("Three"), text("Four")}), platform::UTType::pdf);
     EXPECT_EQ(result.lines.size(), 3u);
     EXPECT_EQ(result.pages.size(), 2u);
+    // Lines and page images know the page they are on.
+    std::vector<int> linePages, imagePages;
+    for (const auto& line : result.lines)
+        linePages.push_back(line.page);
+    for (const auto& image : result.pages)
+        imagePages.push_back(image.page);
+    EXPECT_EQ(linePages, (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(imagePages, (std::vector<int>{0, 2}));
 }
 
 TEST(DocumentTextReader, ScannedPdfPagesAreReadByOcr) {

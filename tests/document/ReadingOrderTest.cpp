@@ -94,6 +94,15 @@ TEST(ReadingOrder, TwoColumnsReadLeftThenRightWithSpanningTitleFirst) {
     std::vector<bool> starts(17, false);
     starts[0] = starts[1] = starts[9] = true;
     EXPECT_EQ(blockStartsOf(lines), starts);
+    // Each line knows its column; the title spans both.
+    std::vector<int> columns{-1};
+    columns.resize(9, 0);
+    columns.resize(17, 1);
+    std::vector<int> read;
+    for (const auto& line : lines)
+        read.push_back(line.column);
+    EXPECT_EQ(read, columns);
+    EXPECT_EQ(readingOrder({box("One column", 0.1, 0.1, 0.8)}).front().column, -1);
 }
 
 TEST(ReadingOrder, SplitNeedsThreeBoxesWhollyOnEachSide) {

@@ -11,6 +11,7 @@ namespace cuvo::document {
 struct PageImage {
     platform::Bitmap image;
     std::vector<platform::Rect> textBoxes;
+    int page = 0; // the page of the document it shows, from 0, as TextLine::page counts
 };
 
 } // namespace cuvo::document
