@@ -54,6 +54,12 @@ constexpr std::string_view noisePrefixes[] = {
 };
 static_assert(platform::Text::hasNoEmptyWord(noisePrefixes));
 
+// A title has this many characters.
+constexpr std::size_t titleMinimumCharacters = 3;
+constexpr std::size_t titleMaximumCharacters = 80;
+// Bylines set the site and the author apart with it; a title never holds it.
+constexpr std::string_view bylineMark = "\u2022";
+
 // A paragraph whose last word is one of these is continued by the next line.
 constexpr std::string_view connectors[] = {
     "and",  "or",  "but",  "the",   "a",    "an", "of", "to", "in",   "into",
@@ -158,6 +164,13 @@ std::string_view withoutBullet(std::string_view text) {
 
 bool startsWithQuantity(std::string_view text) {
     return quantityStartRegex().isFound(withoutBullet(text));
+}
+
+bool isTitleCandidate(std::string_view text) {
+    const std::size_t length = platform::Text::characterCount(text);
+    return length >= titleMinimumCharacters && length <= titleMaximumCharacters &&
+           !startsWithQuantity(text) && !text.ends_with('.') &&
+           platform::Text::containsLetter(text) && text.find(bylineMark) == std::string_view::npos;
 }
 
 bool isStatusBar(std::string_view text) {

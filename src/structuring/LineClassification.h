@@ -117,6 +117,10 @@ bool isStatusBar(std::string_view text);
 // short note after it ("ingredients (serves 4)") that is not an amount.
 bool isHeading(std::string_view text, HeadingList headings);
 
+// The text may be a recipe's title: 3 to 80 characters with a letter, not an amount, not a
+// sentence (it does not end with a full stop) and not a byline (no "•").
+bool isTitleCandidate(std::string_view text);
+
 // How the lines around a line show where paragraphs end.
 enum class ParagraphBreaks {
     // By blocks: a line that starts a block may begin a paragraph (each line of a text file

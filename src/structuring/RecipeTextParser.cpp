@@ -21,6 +21,7 @@ using LineClassification::ingredientHeadings;
 using LineClassification::isHeading;
 using LineClassification::isNoise;
 using LineClassification::isStatusBar;
+using LineClassification::isTitleCandidate;
 using LineClassification::lineKeyOfLowercased;
 using LineClassification::otherHeadings;
 using LineClassification::ParagraphBreaks;
@@ -40,10 +41,8 @@ constexpr std::size_t fallbackIngredientCharacterLimit = 89;
 // Without headings, a line this short among the ingredients is a sub-heading, not method.
 constexpr std::size_t fallbackSubheadingCharacterLimit = 41;
 
-// Title candidates are taken from this many preamble lines, of these lengths.
+// Title candidates are taken from this many preamble lines.
 constexpr std::size_t titleSearchLineCount = 8;
-constexpr std::size_t titleMinimumCharacters = 3;
-constexpr std::size_t titleMaximumCharacters = 80;
 // A title set in large type may wrap: the following lines of about its height (within these
 // fractions of it) that do not start a block continue it.
 constexpr double titleContinuationLowestHeight = 0.85;
@@ -345,13 +344,6 @@ void Parse::sortLinesByShape() {
     for (auto& text : methodParagraphs)
         steps.emplace_back(std::nullopt, std::vector<std::string>{std::move(text)});
     preamble = std::move(newPreamble);
-}
-
-bool isTitleCandidate(std::string_view text) {
-    const std::size_t length = platform::Text::characterCount(text);
-    return length >= titleMinimumCharacters && length <= titleMaximumCharacters &&
-           !startsWithQuantity(text) && !text.ends_with('.') &&
-           platform::Text::containsLetter(text) && !contains(text, bylineSeparator);
 }
 
 bool continuesTitle(const document::TextLine& line, const document::TextLine& titleLine) {

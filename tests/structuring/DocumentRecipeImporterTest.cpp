@@ -339,3 +339,171 @@ TEST(DocumentRecipeImporter, PicturesOfFacingPagesMakeOneDraft) {
     std::size_t o = photo->offset(photo->width / 2, photo->height / 2);
     EXPECT_GT(photo->pixels[o + 1], photo->pixels[o] + 50);
 }
+
+namespace {
+
+// A recipe as its document writes it.
+struct ExpectedRecipe {
+    std::string title;
+    std::vector<std::string> ingredients;
+    std::vector<std::string> steps; // one paragraph each
+};
+
+std::vector<std::string> stepTexts(const model::RecipeDraft& draft) {
+    std::vector<std::string> texts;
+    for (const model::RecipeStep& step : draft.steps) {
+        std::string text;
+        for (const std::string& paragraph : step.paragraphs)
+            text += (text.empty() ? "" : " ") + paragraph;
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+const ExpectedRecipe leekSoup{
+    "Leek and Potato Soup",
+    {"2 tbsp butter", "3 leeks, sliced", "500 g floury potatoes, diced", "1.2 litres chicken stock",
+     "100 ml double cream"},
+    {"Melt the butter in a large pan and soften the leeks for ten minutes "
+     "without letting them colour.",
+     "Add the potatoes and the stock, bring to the boil and simmer until "
+     "the potatoes are tender.",
+     "Blend until smooth, stir in the cream and season with salt and "
+     "pepper."}};
+const ExpectedRecipe flatbreads{
+    "Chickpea Flatbreads",
+    {"200 g chickpea flour", "300 ml warm water", "1 tsp ground cumin", "3 tbsp olive oil"},
+    {"Whisk the flour, water and cumin into a smooth batter and leave it to rest for half an "
+     "hour.",
+     "Heat a little oil in a frying pan and pour in a ladle of batter, tilting the pan to spread "
+     "it.",
+     "Cook for three minutes on each side until golden, then keep warm while you cook the rest."}};
+const ExpectedRecipe ricePudding{
+    "Baked Rice Pudding",
+    {"100 g pudding rice", "50 g caster sugar", "1 litre whole milk", "1 bay leaf",
+     "Freshly grated nutmeg"},
+    {"Heat the oven to 150°C and butter a wide ovenproof dish.",
+     "Stir the rice, sugar, milk and bay leaf together in the dish and grate nutmeg over the top.",
+     "Bake for two hours, stirring once after the first half hour, until the rice is soft and a "
+     "skin has formed."}};
+const ExpectedRecipe fennelSalad{
+    "Fennel and Orange Salad",
+    {"1 large fennel bulb", "2 oranges", "1 handful black olives", "2 tbsp olive oil"},
+    {"Slice the fennel as thinly as you can and spread it over a plate.",
+     "Peel the oranges with a knife, cut them into rounds and lay them over the fennel.",
+     "Scatter the olives, trickle over the oil and season just before serving."}};
+const ExpectedRecipe lentilSalad{
+    "Warm Lentil Salad",
+    {"250 g green lentils", "1 red onion, finely chopped", "3 tbsp red wine vinegar",
+     "100 g feta cheese"},
+    {"Simmer the lentils in unsalted water for twenty minutes, until just tender.",
+     "Drain them and toss at once with the onion and the vinegar so they soak it up.",
+     "Crumble the feta over the warm lentils and serve with bread."}};
+const ExpectedRecipe pancakes{
+    "Pancakes",
+    {"200 g plain flour", "2 eggs", "300 ml milk", "1 tbsp melted butter"},
+    {"Whisk the flour, eggs and milk into a smooth batter.",
+     "Rest the batter for ten minutes, then stir in the butter.",
+     "Fry ladlefuls in a hot pan until golden on both sides."}};
+const ExpectedRecipe tomatoSauce{
+    "Quick Tomato Sauce",
+    {"2 tbsp olive oil", "2 garlic cloves, sliced", "400 g tinned tomatoes"},
+    {"Warm the garlic in the oil without letting it brown.",
+     "Add the tomatoes and simmer for fifteen minutes, then season."}};
+const ExpectedRecipe lemonCake{
+    "Lemon Drizzle Cake",
+    {"225 g butter, softened", "225 g caster sugar", "4 eggs", "225 g self-raising flour",
+     "1 lemon, zested and juiced"},
+    {"Beat the butter and sugar until pale, then beat in the eggs one at a time.",
+     "Fold in the flour and the zest and bake in a lined tin at 180°C for 45 minutes.",
+     "Pour the lemon juice mixed with sugar over the warm cake."}};
+
+} // namespace
+
+// Printed pages read back through the PDF engine, and a text file: every recipe with its own
+// title, ingredients and steps, none of another's lines among them. A recipe whose method goes
+// on over the page, and one whose ingredients and method come in parts, stay whole.
+TEST(DocumentRecipeImporter, DocumentsOfSeveralRecipesGiveOneDraftEach) {
+    struct Case {
+        const char* file;
+        platform::UTType type;
+        std::vector<ExpectedRecipe> recipes;
+    };
+    const std::vector<Case> cases = {
+        {"document/three-recipes.pdf", platform::UTType::pdf, {leekSoup, flatbreads, ricePudding}},
+        {"document/two-recipes-side-by-side.pdf",
+         platform::UTType::pdf,
+         {fennelSalad, lentilSalad}},
+        {"document/three-recipes.txt",
+         platform::UTType::plainText,
+         {pancakes, tomatoSauce, lemonCake}},
+    };
+    for (const Case& c : cases) {
+        const std::string data = testing_support::readFile(testing_support::fixturePath(c.file));
+        const document::DocumentFile file{data, c.type, c.file};
+        const auto read =
+            structuring::DocumentRecipeImporter::recipes(std::span(&file, 1), withoutModel());
+        ASSERT_EQ(read.drafts.size(), c.recipes.size()) << c.file;
+        for (std::size_t i = 0; i < c.recipes.size(); ++i) {
+            const model::RecipeDraft& draft = read.drafts[i];
+            EXPECT_EQ(draft.title, c.recipes[i].title) << c.file;
+            EXPECT_EQ(draft.ingredients, c.recipes[i].ingredients) << c.file << " " << draft.title;
+            EXPECT_EQ(stepTexts(draft), c.recipes[i].steps) << c.file << " " << draft.title;
+        }
+        // Without asking for every recipe, the document is one draft, as it always was.
+        const auto one = structuring::DocumentRecipeImporter::draft(data, c.type, withoutModel());
+        EXPECT_EQ(one.draft.title, c.recipes.front().title) << c.file;
+    }
+
+    const std::vector<std::pair<const char*, platform::UTType>> wholeRecipes = {
+        {"document/two-page-recipe.pdf", platform::UTType::pdf},
+        {"document/recipe-with-parts.md", platform::UTType::plainText},
+        {"document/recipe-page.pdf", platform::UTType::pdf},
+        {"document/two-column-page.pdf", platform::UTType::pdf},
+        {"document/tomato-soup.txt", platform::UTType::plainText},
+        {"document/pancakes.md", platform::UTType::plainText},
+    };
+    for (const auto& [name, type] : wholeRecipes) {
+        const std::string data = testing_support::readFile(testing_support::fixturePath(name));
+        const document::DocumentFile file{data, type, name};
+        const auto all =
+            structuring::DocumentRecipeImporter::recipes(std::span(&file, 1), withoutModel());
+        const auto one = structuring::DocumentRecipeImporter::draft(data, type, withoutModel());
+        ASSERT_EQ(all.drafts.size(), 1u) << name;
+        EXPECT_EQ(all.drafts.front().title, one.draft.title) << name;
+        EXPECT_EQ(all.drafts.front().ingredients, one.draft.ingredients) << name;
+        EXPECT_EQ(stepTexts(all.drafts.front()), stepTexts(one.draft)) << name;
+    }
+}
+
+// Each recipe of several gets the photo of its own page: the green one on the first recipe's
+// page, the red one on the second's; a third recipe on a page without one gets none.
+TEST(DocumentRecipeImporter, EachRecipeOfSeveralGetsThePhotoOfItsOwnPage) {
+    using simple_pdf::Page;
+    using simple_pdf::Photo;
+    const std::string pdf = simple_pdf::document({
+        Page{{"Pancakes", "Ingredients", "2 cups flour", "Method", "Whisk it all together."},
+             20,
+             Photo{60, 170, 60}},
+        Page{{"Soup", "Ingredients", "1 kg tomatoes", "Method", "Simmer the tomatoes."},
+             20,
+             Photo{200, 60, 50}},
+        Page{{"Toast", "Ingredients", "2 slices bread", "Method", "Toast the bread."}, 20, {}},
+    });
+    RecordingClassifier classifier;
+    structuring::DocumentRecipeImporter::Options options = withoutModel();
+    options.classifier = &classifier;
+    const document::DocumentFile file{pdf, platform::UTType::pdf, "recipes.pdf"};
+    const auto read = structuring::DocumentRecipeImporter::recipes(std::span(&file, 1), options);
+    ASSERT_EQ(read.drafts.size(), 3u);
+    const auto centre = [](const model::RecipeDraft& draft) -> std::array<std::uint8_t, 3> {
+        std::optional<platform::Bitmap> photo = platform::ImageCodec::decode(*draft.imageData, 400);
+        std::size_t o = photo->offset(photo->width / 2, photo->height / 2);
+        return {photo->pixels[o], photo->pixels[o + 1], photo->pixels[o + 2]};
+    };
+    ASSERT_TRUE(read.drafts[0].imageData);
+    EXPECT_GT(centre(read.drafts[0])[1], centre(read.drafts[0])[0]) << "green";
+    ASSERT_TRUE(read.drafts[1].imageData);
+    EXPECT_GT(centre(read.drafts[1])[0], centre(read.drafts[1])[1]) << "red";
+    EXPECT_FALSE(read.drafts[2].imageData);
+}

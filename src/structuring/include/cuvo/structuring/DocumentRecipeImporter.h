@@ -61,6 +61,18 @@ struct Result {
 // The draft read from the file's bytes. Throws RecipeImportError::noTextFound when the document
 // has no text, and the reader's own errors (an unreadable file) unchanged.
 Result draft(std::string_view data, const platform::UTType& type, const Options& options = {});
+// Every recipe that the files, read as the pages of one document in the order given, hold, in
+// document order: a cookbook's pages, a text file of several recipes, two recipes side by side.
+// Each is read as `draft` reads one, and gets the photo of the first of its pages (among the
+// first three) that shows one not taken by a recipe before it. A document of one recipe gives
+// the draft that `draft` gives. Throws as `draft` does.
+struct Recipes {
+    std::vector<model::RecipeDraft> drafts;
+    // Why the language model could not be used, for the first recipe it was asked for.
+    std::optional<RecipeStructurer::Failure> languageModelFailure;
+};
+Recipes recipes(std::span<const document::DocumentFile> files, const Options& options = {});
+
 // The draft read from several files as the pages of one document, in the order given
 // (DocumentTextReader::read of files); the photo comes from the first page that has one. Throws
 // as the form for one file does; an unreadable file is named in the reader's error.
