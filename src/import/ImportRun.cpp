@@ -62,45 +62,67 @@ ImportedDraft pageDraft(const ImportSource::Page& page, Importer& importer, Opti
     return {importer.fetchDraft(page.address, page.reach), std::nullopt};
 }
 
-// `supported`: the importer's types, asked once per run.
-ImportedDraft runOf(const ImportSource::Source& source, Importer& importer, Options options,
-                    std::span<const platform::UTType> supported) {
-    platform::Cancellation::throwIfRequested();
-    ImportedDraft read;
-    if (const auto* document = std::get_if<ImportSource::Document>(&source)) {
-        checkTypes(*document, supported);
-        read = importer.documentDraft(document->files);
-        read.notice = joined(document->notice, std::move(read.notice));
-    } else if (const auto* page = std::get_if<ImportSource::Page>(&source)) {
-        read = pageDraft(*page, importer, options);
-        if (page->fromLink)
-            read.notice = linkNotice;
-    } else {
-        read.draft = std::get<ImportSource::CarriedDraft>(source).draft;
-        read.notice = linkNotice;
-    }
-    // A title alone is no recipe: nothing is offered for saving.
+// A draft to offer: with ingredients or steps, within the bounds. A title alone is no recipe:
+// nothing is offered for saving.
+void check(const ImportedDraft& read, const ImportSource::Source& source) {
     if (read.draft.ingredients.empty() && read.draft.steps.empty())
         throw std::holds_alternative<ImportSource::Document>(source)
             ? model::RecipeImportError::noRecipeFoundInFile()
             : model::RecipeImportError::noRecipeFound();
     model::DraftBounds::check(read.draft);
+}
+
+// `supported`: the importer's types, asked once per run; `every`: every recipe of a document.
+std::vector<ImportedDraft> runOf(const ImportSource::Source& source, Importer& importer,
+                                 Options options, std::span<const platform::UTType> supported,
+                                 bool every) {
+    platform::Cancellation::throwIfRequested();
+    std::vector<ImportedDraft> read;
+    if (const auto* document = std::get_if<ImportSource::Document>(&source)) {
+        checkTypes(*document, supported);
+        if (every)
+            read = importer.documentDrafts(document->files);
+        else
+            read.push_back(importer.documentDraft(document->files));
+        for (ImportedDraft& draft : read)
+            draft.notice = joined(document->notice, std::move(draft.notice));
+    } else if (const auto* page = std::get_if<ImportSource::Page>(&source)) {
+        read.push_back(pageDraft(*page, importer, options));
+        if (page->fromLink)
+            read.back().notice = linkNotice;
+    } else {
+        read.push_back({std::get<ImportSource::CarriedDraft>(source).draft, linkNotice});
+    }
+    if (read.empty())
+        throw model::RecipeImportError::noRecipeFoundInFile();
+    for (const ImportedDraft& draft : read)
+        check(draft, source);
     return read;
 }
 
 } // namespace
 
 ImportedDraft run(const ImportSource::Source& source, Importer& importer, Options options) {
-    return runOf(source, importer, options, importer.supportedTypes());
+    return std::move(runOf(source, importer, options, importer.supportedTypes(), false).front());
 }
 
 ImportedDraft run(std::span<const SharedItem> items, Importer& importer, Options options) {
+    return std::move(runAll(items, importer, options, false).front());
+}
+
+std::vector<ImportedDraft> runAll(const ImportSource::Source& source, Importer& importer,
+                                  Options options) {
+    return runOf(source, importer, options, importer.supportedTypes(), true);
+}
+
+std::vector<ImportedDraft> runAll(std::span<const SharedItem> items, Importer& importer,
+                                  Options options, bool every) {
     const std::vector<platform::UTType> types = importer.supportedTypes();
     const std::optional<ImportSource::Source> source = ImportSource::choose(items, types);
     platform::Cancellation::throwIfRequested();
     if (!source)
         throw std::runtime_error(noPageMessage);
-    return runOf(*source, importer, options, types);
+    return runOf(*source, importer, options, types, every);
 }
 
 } // namespace cuvo::import::ImportRun

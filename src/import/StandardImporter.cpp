@@ -30,18 +30,36 @@ std::vector<platform::UTType> StandardImporter::supportedTypes() const {
     return structuring::DocumentRecipeImporter::supportedTypes();
 }
 
-ImportedDraft StandardImporter::documentDraft(std::span<const document::DocumentFile> files) {
+structuring::DocumentRecipeImporter::Options StandardImporter::documentOptions() const {
     structuring::DocumentRecipeImporter::Options options;
     options.languageModel = options_.languageModel;
     options.progress = options_.documentProgress;
+    return options;
+}
+
+std::optional<std::string> StandardImporter::noticeOf(
+    const std::optional<structuring::RecipeStructurer::Failure>& failure) const {
+    if (!failure)
+        return std::nullopt;
+    if (options_.languageModelFailure)
+        options_.languageModelFailure(*failure);
+    return languageModelNotice(failure->reason);
+}
+
+ImportedDraft StandardImporter::documentDraft(std::span<const document::DocumentFile> files) {
     structuring::DocumentRecipeImporter::Result read =
-        structuring::DocumentRecipeImporter::draft(files, options);
-    ImportedDraft result{std::move(read.draft), std::nullopt};
-    if (read.languageModelFailure) {
-        if (options_.languageModelFailure)
-            options_.languageModelFailure(*read.languageModelFailure);
-        result.notice = languageModelNotice(read.languageModelFailure->reason);
-    }
+        structuring::DocumentRecipeImporter::draft(files, documentOptions());
+    return ImportedDraft{std::move(read.draft), noticeOf(read.languageModelFailure)};
+}
+
+std::vector<ImportedDraft>
+StandardImporter::documentDrafts(std::span<const document::DocumentFile> files) {
+    structuring::DocumentRecipeImporter::Recipes read =
+        structuring::DocumentRecipeImporter::recipes(files, documentOptions());
+    const std::optional<std::string> notice = noticeOf(read.languageModelFailure);
+    std::vector<ImportedDraft> result;
+    for (model::RecipeDraft& draft : read.drafts)
+        result.push_back(ImportedDraft{std::move(draft), notice});
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "cuvo/import/HandoffLink.h"
 #include "cuvo/import/StandardImporter.h"
 #include "cuvo/model/DraftBounds.h"
+#include "cuvo/model/RecipeImportError.h"
 #include "cuvo/platform/Cancellation.h"
 #include "support/ImageFixtures.h"
 #include "support/LoopbackServer.h"
@@ -395,4 +396,53 @@ TEST(ImportRun, TheSystemImporterTellsWhyTheLanguageModelWasNotUsed) {
     EXPECT_EQ(ready.draft.ingredients.size(), 2u);
     EXPECT_EQ(ready.notice, "The language model couldn’t be used (Couldn’t connect to the "
                             "server), so the recipe was read by the rules alone.");
+}
+
+// A document of several recipes: every recipe when asked for all of them, in the document's
+// order; the one draft of today otherwise. A page gives its one draft either way.
+TEST(ImportRun, EveryRecipeOfADocumentWhenAskedForAll) {
+    import::StandardImporter importer;
+    const auto text = file(testing_support::fixturePath("document/three-recipes.txt").string());
+    const auto all = import::ImportRun::runAll(std::vector{text}, importer);
+    std::vector<std::string> titles;
+    for (const auto& read : all)
+        titles.push_back(read.draft.title);
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Pancakes", "Quick Tomato Sauce", "Lemon Drizzle Cake"}));
+
+    const auto one = import::ImportRun::run(std::vector{text}, importer);
+    EXPECT_EQ(one.draft.title, "Pancakes");
+    EXPECT_EQ(one.draft.ingredients.size(), 12u) << "the lines of all three, as before";
+
+    RecordingImporter recording;
+    const auto page =
+        import::ImportRun::runAll(std::vector{link("https://example.com/r")}, recording);
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(page.front().draft.title, "fetched");
+}
+
+// Each recipe of several is held to the bounds of one, and a document whose importer gives no
+// recipe at all fails as a file without one.
+TEST(ImportRun, EveryRecipeOfSeveralIsCheckedAsOne) {
+    struct SeveralImporter : RecordingImporter {
+        std::vector<model::RecipeDraft> drafts;
+        std::vector<import::ImportedDraft>
+        documentDrafts(std::span<const document::DocumentFile>) override {
+            std::vector<import::ImportedDraft> result;
+            for (const auto& draft : drafts)
+                result.push_back({draft, std::nullopt});
+            return result;
+        }
+    };
+    SharedFiles files;
+    const auto pdf = file(files.write("book.pdf", "%PDF-1.7\n"));
+    SeveralImporter importer;
+    EXPECT_EQ(failureOf([&] { import::ImportRun::runAll(std::vector{pdf}, importer); }),
+              model::RecipeImportError::noRecipeFoundInFile().what());
+    auto filler = RecordingImporter::draftTitled("Filler");
+    filler.steps.assign(model::DraftBounds::maximumSteps + 1,
+                        model::RecipeStep(std::nullopt, {"Stir."}));
+    importer.drafts = {RecordingImporter::draftTitled("Soup"), filler};
+    EXPECT_EQ(failureOf([&] { import::ImportRun::runAll(std::vector{pdf}, importer); }),
+              "This is too large to be a recipe (1001 steps; a recipe holds at most 1000).");
 }

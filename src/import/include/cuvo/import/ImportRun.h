@@ -8,6 +8,7 @@
 #include "cuvo/import/SharedItem.h"
 
 #include <span>
+#include <vector>
 
 namespace cuvo::import::ImportRun {
 
@@ -42,5 +43,17 @@ ImportedDraft run(const ImportSource::Source& source, Importer& importer, Option
 // The draft of the source that ImportSource::choose finds among `items`. Throws a
 // std::runtime_error with noPageMessage when there is none, and as the form above does.
 ImportedDraft run(std::span<const SharedItem> items, Importer& importer, Options options = {});
+
+// Every recipe of `source`, in document order: a document's, each as the importer tells them
+// apart (Importer::documentDrafts), each with the notices the form above gives; the one draft of
+// a page or a link. Fails as the form above does when a draft has neither ingredients nor steps
+// or is past the bounds.
+std::vector<ImportedDraft> runAll(const ImportSource::Source& source, Importer& importer,
+                                  Options options = {});
+
+// Every recipe (with `every`; else the one draft of the form of `run` above) of the source
+// that ImportSource::choose finds among `items`. Throws as `run` does.
+std::vector<ImportedDraft> runAll(std::span<const SharedItem> items, Importer& importer,
+                                  Options options = {}, bool every = true);
 
 } // namespace cuvo::import::ImportRun

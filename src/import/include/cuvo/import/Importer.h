@@ -41,6 +41,13 @@ public:
     // One PDF, picture or text file, or several as the pages of one document in the order given.
     // Throws what the document importer throws.
     virtual ImportedDraft documentDraft(std::span<const document::DocumentFile> files) = 0;
+    // Every recipe of the document, in document order, each with the notice of the read; one
+    // draft, that of documentDraft, when the document holds one recipe. An importer that does not
+    // tell recipes apart gives documentDraft's draft alone. Throws as documentDraft does.
+    virtual std::vector<ImportedDraft>
+    documentDrafts(std::span<const document::DocumentFile> files) {
+        return {documentDraft(files)};
+    }
     // The draft the page's HTML gives. Throws when it gives none.
     virtual model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) = 0;
     // Loads the draft's photo from its image address; never fails the import.

@@ -36,6 +36,8 @@ public:
 
     std::vector<platform::UTType> supportedTypes() const override;
     ImportedDraft documentDraft(std::span<const document::DocumentFile> files) override;
+    std::vector<ImportedDraft>
+    documentDrafts(std::span<const document::DocumentFile> files) override;
     model::RecipeDraft parse(std::string_view html, const platform::Url& pageURL) override;
     void loadImage(model::RecipeDraft& draft) override;
     model::RecipeDraft fetchDraft(const platform::Url& address, Reach reach) override;
@@ -45,6 +47,11 @@ public:
     static std::string languageModelNotice(const std::string& reason);
 
 private:
+    structuring::DocumentRecipeImporter::Options documentOptions() const;
+    // The notice of a read whose language model failed, after telling the options' observer.
+    std::optional<std::string>
+    noticeOf(const std::optional<structuring::RecipeStructurer::Failure>& failure) const;
+
     Options options_;
 };
 
