@@ -1,8 +1,8 @@
 // cuvo-import file PATH...: PDFs and images read into recipe drafts, as the share sheet reads a
-// shared file; several are several recipes. With --together, several files are the pages of one
-// document in the order given, whatever their kinds: what is named on a command line is meant to
-// be read, so unlike the sheet, which takes a PDF over pictures shared with it, nothing named is
-// passed over.
+// shared file; several are several recipes, and with --all each gives every recipe it holds. With
+// --together, several files are the pages of one document in the order given, whatever their kinds:
+// what is named on a command line is meant to be read, so unlike the sheet, which takes a PDF over
+// pictures shared with it, nothing named is passed over.
 
 #include "Batch.h"
 #include "Command.h"
@@ -57,9 +57,14 @@ std::string importLine(const CommandLine::Arguments& arguments,
             reportUnusedModel(*model, failure);
         };
     import::StandardImporter importer(std::move(options));
-    const import::ImportedDraft read =
-        import::ImportRun::run(import::ImportSource::Document{std::move(files), {}}, importer);
-    return Output::draftLine(arguments, read.draft);
+    const import::ImportSource::Document document{std::move(files), {}};
+    if (!arguments.has("--all"))
+        return Output::draftLine(arguments, import::ImportRun::run(document, importer).draft);
+    // Every line is made before any is printed: a failure prints none of them.
+    std::string lines;
+    for (const import::ImportedDraft& read : import::ImportRun::runAll(document, importer))
+        lines += Output::draftLine(arguments, read.draft);
+    return lines;
 }
 
 // Whether standard input holds the document itself rather than a list of files: a PDF or a
@@ -126,7 +131,7 @@ int runFile(const CommandLine::Arguments& arguments) {
 extern const Command fileCommand;
 const Command fileCommand{
     .name = "file",
-    .synopsis = "PATH... [--together] [--link] [--language-model URL] [--model NAME]",
+    .synopsis = "PATH... [--together] [--all] [--link] [--language-model URL] [--model NAME]",
     .summary = "Read the recipes in PDFs, screenshots, photos or text files.",
     .details =
         "PATH is a PDF, an image or a text file (.txt, .md), 200 MB at most. Each PATH is a\n"
@@ -136,6 +141,9 @@ const Command fileCommand{
         "With --together, the PATHs are the pages of one recipe, in the order given (\"-\":\n"
         "the one file on standard input): an image is one page, a PDF gives all its pages\n"
         "there, up to twelve pages in all.\n"
+        "With --all, a document that holds several recipes (a cookbook's pages, two recipes\n"
+        "side by side, a text file of collected recipes) prints one line per recipe, in the\n"
+        "order of the document; without it, the document is one recipe.\n"
         "The text is read from the PDF, or recognised where a page has none, and structured by\n"
         "rules; the dish photo is cut from the first page that shows one, among the first\n"
         "three. Prints a recipe draft as JSON on one line, or with --link the cuvo://draft link\n"
@@ -148,6 +156,7 @@ const Command fileCommand{
         "Exit status: 0 on success, 1 when a file holds no text or cannot be read (the message\n"
         "names it), 2 for a wrong command line.\n",
     .options = {{"--together", "", "read the PATHs as the pages of one recipe"},
+                {"--all", "", "print every recipe of a document, one line each"},
                 {"--link", "", "print the draft link instead of the JSON"},
                 {"--language-model", "URL", "the language model server's base address"},
                 {"--model", "NAME", "the model to ask on that server"}},

@@ -269,3 +269,57 @@ TEST(CuvoImportFile, TextFilesGiveDrafts) {
         EXPECT_TRUE(draft->isComplete());
     }
 }
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& out) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(out.substr(start, end - start));
+    return lines;
+}
+
+} // namespace
+
+// --all: one line per recipe of a document, in its order, as JSON or as links that read back;
+// of several inputs, each input's lines in the order of the inputs; without it, one line.
+TEST(CuvoImportFile, AllPrintsEveryRecipeOfADocumentOneLineEach) {
+    const std::string book = testing_support::fixturePath("document/three-recipes.pdf").string();
+    const std::string text = testing_support::fixturePath("document/three-recipes.txt").string();
+    const std::string soup = testing_support::fixturePath("document/tomato-soup.txt").string();
+    const std::vector<std::string> expected = {
+        "Leek and Potato Soup", "Chickpea Flatbreads", "Baked Rice Pudding", "Pancakes",
+        "Quick Tomato Sauce",   "Lemon Drizzle Cake",  "Tomato Soup"};
+
+    const Outcome all = cuvoImport({"file", "--all", book, text, soup});
+    ASSERT_EQ(all.status, 0) << all.err;
+    std::vector<std::string> titles;
+    for (const std::string& line : linesOf(all.out)) {
+        std::optional<model::RecipeDraft> draft = model::RecipeJSON::read(line);
+        ASSERT_TRUE(draft) << line;
+        EXPECT_TRUE(draft->isComplete()) << line;
+        titles.push_back(draft->title);
+    }
+    EXPECT_EQ(titles, expected);
+
+    const Outcome links = cuvoImport({"file", "--all", "--link", text});
+    ASSERT_EQ(links.status, 0) << links.err;
+    titles.clear();
+    for (const std::string& line : linesOf(links.out)) {
+        std::optional<platform::Url> url = platform::Url::parse(line);
+        ASSERT_TRUE(url) << line;
+        EXPECT_LT(line.size(), 128u * 1024);
+        std::optional<std::string> carried = platform::Base64::decode(url->queryItems()[0].second);
+        ASSERT_TRUE(carried);
+        std::optional<model::RecipeDraft> draft = model::RecipeJSON::read(*carried);
+        ASSERT_TRUE(draft);
+        titles.push_back(draft->title);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>(expected.begin() + 3, expected.begin() + 6)));
+
+    const Outcome one = cuvoImport({"file", book});
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(linesOf(one.out).size(), 1u);
+    EXPECT_EQ(model::RecipeJSON::read(one.out)->title, "Leek and Potato Soup");
+}
