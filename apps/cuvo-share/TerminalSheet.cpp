@@ -1,5 +1,6 @@
 #include "TerminalSheet.h"
 
+#include "cuvo/share/SheetContent.h"
 #include "cuvo/share/SheetTextView.h"
 
 #include <QSocketNotifier>
@@ -83,8 +84,8 @@ void TerminalSheet::draw(bool force) {
     const auto& phase = model_.phase();
     if (shown_ && *shown_ == phase && !force)
         return;
-    if (!shown_ || !(*shown_ == phase))
-        scroll_ = 0; // a new phase is read from its top
+    if (!shown_ || !share::SheetContent::showsSameDrafts(*shown_, phase))
+        scroll_ = 0; // a new phase is read from its top; a choice keeps the place
     shown_ = phase;
     std::string out;
     if (clearScreen_)
@@ -139,12 +140,26 @@ void TerminalSheet::readKeys() {
             return;
         }
         if (key == '\r' || key == '\n') {
-            if (const auto* ready = std::get_if<share::ShareImportModel::Ready>(&model_.phase())) {
-                model::RecipeDraft draft = ready->draft;
-                model_.commit(draft);
-            }
+            model_.commitChosen();
             return;
         }
+        choose(key);
+    }
+}
+
+void TerminalSheet::choose(char key) {
+    const auto* ready = std::get_if<share::ShareImportModel::Ready>(&model_.phase());
+    if (!ready || ready->recipeCount() < 2)
+        return;
+    const std::size_t count = ready->recipeCount();
+    if (key >= '1' && key <= '9') {
+        const auto index = static_cast<std::size_t>(key - '1');
+        if (index < count)
+            model_.choose(index, !ready->isChosen(index));
+    } else if (key == 'a' || key == 'A') {
+        const bool all = ready->chosenRecipes().size() == count;
+        for (std::size_t i = 0; i < count; ++i)
+            model_.choose(i, !all);
     }
 }
 

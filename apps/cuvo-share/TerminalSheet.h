@@ -1,9 +1,10 @@
 #pragma once
 
 // The sheet in a terminal: the phase and the preview as text (SheetContent), Enter for "Save",
-// Escape or q for "Cancel", the arrows, Page Up, Page Down and Space to scroll. Standard input is
-// switched to single keys while the sheet is shown. Each phase's view replaces the one before in
-// place, laid out for the terminal's width; a preview longer than the terminal is shown a
+// Escape or q for "Cancel", the arrows, Page Up, Page Down and Space to scroll; of a document of
+// several recipes, 1 to 9 choose a recipe or leave it out, and a all of them or none. Standard
+// input is switched to single keys while the sheet is shown. Each phase's view replaces the one
+// before in place, laid out for the terminal's width; a preview longer than the terminal is shown a
 // screenful at a time under the bar, which stays in sight.
 
 #include "cuvo/share/ShareImportModel.h"
@@ -35,6 +36,8 @@ public:
 private:
     void draw(bool force = false);
     void readKeys();
+    // 1 to 9 choose a recipe of several or leave it out; a chooses all of them, or none.
+    void choose(char key);
     // Moves the view by `lines` (negative: up) and draws it again.
     void scrollBy(long lines);
     // How far Page Up, Page Down and Space move the view.

@@ -81,7 +81,7 @@ int statusOf(const share::ShareImportModel& model) {
 }
 
 // Without a display or a terminal: run the import, print the preview and the link that "Save"
-// would open, and open nothing.
+// would open (one per recipe of a document of several), and open nothing.
 int printPreview(std::vector<import::SharedItem> items,
                  std::unique_ptr<import::Importer> importer) {
     // Declared before the controller: its destructor notifies the observer below once more.
@@ -97,11 +97,15 @@ int printPreview(std::vector<import::SharedItem> items,
         printed = true;
         std::string out = share::SheetContent::text(share::SheetContent::of(model.phase()));
         if (const auto* ready = std::get_if<share::ShareImportModel::Ready>(&model.phase())) {
-            if (auto link = share::ShareViewController::handoffLink(ready->draft)) {
-                out += "\n" + link->absoluteString() + "\n";
-            } else {
-                std::cerr << "cuvo-share: " << share::ShareImportModel::handoffMessage << "\n";
-                status = sheetFailed;
+            // One link per recipe, as Save would open them.
+            out += "\n";
+            for (const model::RecipeDraft& draft : ready->chosenRecipes()) {
+                if (auto link = share::ShareViewController::handoffLink(draft)) {
+                    out += link->absoluteString() + "\n";
+                } else {
+                    std::cerr << "cuvo-share: " << share::ShareImportModel::handoffMessage << "\n";
+                    status = sheetFailed;
+                }
             }
         } else {
             status = sheetFailed;

@@ -4,7 +4,9 @@
 #include "cuvo/import/StandardImporter.h"
 #include "cuvo/platform/Cancellation.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 namespace cuvo::share {
 
@@ -23,6 +25,14 @@ std::string messageOf(std::exception_ptr error,
 }
 
 } // namespace
+
+std::vector<model::RecipeDraft> ShareImportModel::Ready::chosenRecipes() const {
+    std::vector<model::RecipeDraft> result;
+    for (std::size_t i = 0; i < recipeCount(); ++i)
+        if (isChosen(i))
+            result.push_back(recipe(i));
+    return result;
+}
 
 ShareImportModel::ShareImportModel(MainThread& mainThread,
                                    std::unique_ptr<import::Importer> importer)
@@ -120,8 +130,11 @@ void ShareImportModel::runImport(const std::vector<import::SharedItem>& items) {
     platform::Cancellation::Scope cancellation(cancelled);
     Phase phase;
     try {
-        import::ImportedDraft read = import::ImportRun::run(items, *importer_);
-        phase = Ready{std::move(read.draft), std::nullopt, std::move(read.notice)};
+        std::vector<import::ImportedDraft> read = import::ImportRun::runAll(items, *importer_);
+        Ready ready{std::move(read.front().draft), std::nullopt, std::move(read.front().notice)};
+        for (std::size_t i = 1; i < read.size(); ++i)
+            ready.more.push_back(std::move(read[i].draft));
+        phase = std::move(ready);
     } catch (...) {
         phase = Failed{messageOf(std::current_exception())};
     }
@@ -135,45 +148,116 @@ void ShareImportModel::runImport(const std::vector<import::SharedItem>& items) {
 }
 
 void ShareImportModel::commit(const model::RecipeDraft& draft) {
-    if (isSaving())
+    commit(std::vector{draft});
+}
+
+void ShareImportModel::commitChosen() {
+    if (const auto* ready = std::get_if<Ready>(&phase_))
+        commit(ready->chosenRecipes()); // the phase (and its drafts) changes during commit
+}
+
+void ShareImportModel::choose(std::size_t index, bool chosen) {
+    const auto* ready = std::get_if<Ready>(&phase_);
+    if (!ready || index >= ready->recipeCount() || ready->isChosen(index) == chosen)
         return;
-    // The notice is about how the draft was read: a draft that comes back keeps it.
+    Ready next = *ready;
+    next.chosen.resize(next.recipeCount(), true);
+    next.chosen[index] = chosen;
+    setPhase(std::move(next));
+}
+
+namespace {
+
+// The ready phase of drafts that were not saved, with why, and the notice they were read with.
+ShareImportModel::Ready readyAgain(std::vector<model::RecipeDraft> drafts, std::string error,
+                                   std::optional<std::string> notice) {
+    ShareImportModel::Ready ready{std::move(drafts.front()), std::move(error), std::move(notice)};
+    ready.more.assign(std::make_move_iterator(drafts.begin() + 1),
+                      std::make_move_iterator(drafts.end()));
+    return ready;
+}
+
+// The handoffs of one Save, run one after another on the saver's thread.
+struct HandoffQueue {
+    std::vector<ShareImportModel::Handoff> handoffs;
+    std::atomic<std::size_t> current{0}; // the handoff under way
+    std::atomic<bool> stopped{false};    // cancelled: none after the current one starts
+
+    // The handoffs from `first` on are withdrawn; true when the first of them was stopped in
+    // time.
+    bool withdrawFrom(std::size_t first) {
+        bool inTime = true;
+        for (std::size_t i = first; i < handoffs.size(); ++i)
+            if (handoffs[i].withdraw && !handoffs[i].withdraw() && i == first)
+                inTime = false;
+        return inTime;
+    }
+};
+
+} // namespace
+
+void ShareImportModel::commit(std::vector<model::RecipeDraft> drafts) {
+    if (isSaving() || drafts.empty())
+        return;
+    // The notice is about how the drafts were read: drafts that come back keep it.
     std::optional<std::string> notice;
     if (const auto* ready = std::get_if<Ready>(&phase_))
         notice = ready->notice;
-    Handoff handoff;
+    auto queue = std::make_shared<HandoffQueue>();
     try {
         if (save_)
-            handoff = save_(draft);
+            for (const model::RecipeDraft& draft : drafts)
+                queue->handoffs.push_back(save_(draft));
     } catch (...) {
-        setPhase(Ready{draft, messageOf(std::current_exception(), handoffMessage), notice});
+        queue->withdrawFrom(0);
+        setPhase(readyAgain(std::move(drafts), messageOf(std::current_exception(), handoffMessage),
+                            notice));
         return;
     }
-    if (!handoff.run) {
+    if (std::ranges::none_of(queue->handoffs,
+                             [](const Handoff& handoff) { return bool(handoff.run); })) {
         showSaved(); // nothing to wait for
         return;
     }
     // The previous handoff, if any, ended before its draft was ready again.
     if (saver_.joinable())
         saver_.join();
-    withdraw_ = std::move(handoff.withdraw);
-    setPhase(Saving{draft});
-    saver_ = std::thread([this, draft, notice, run = std::move(handoff.run)] {
+    withdraw_ = [queue] {
+        queue->stopped = true;
+        return queue->withdrawFrom(queue->current);
+    };
+    setPhase(Saving{drafts.front()});
+    saver_ = std::thread([this, drafts = std::move(drafts), notice, queue]() mutable {
         platform::Cancellation::Scope cancellation(*cancelled_);
         std::optional<std::string> error;
-        try {
-            run();
-        } catch (...) {
-            error = messageOf(std::current_exception(), handoffMessage);
+        std::size_t at = 0;
+        for (; at < queue->handoffs.size(); ++at) {
+            queue->current = at;
+            // A cancelled handoff still runs: its receiver finds it withdrawn and writes nothing.
+            // None after it starts.
+            if (at > 0 && queue->stopped)
+                break;
+            if (!queue->handoffs[at].run)
+                continue;
+            try {
+                queue->handoffs[at].run();
+            } catch (...) {
+                error = messageOf(std::current_exception(), handoffMessage);
+                break;
+            }
         }
         if (*cancelled_)
             return;
-        postToMain([this, draft, error, notice] {
+        postToMain([this, drafts = std::move(drafts), error, notice, queue, at]() mutable {
             withdraw_ = nullptr;
-            if (error)
-                setPhase(Ready{draft, error, notice});
-            else
+            if (!error) {
                 showSaved();
+                return;
+            }
+            // Those after the failed one were never opened: their receipts go.
+            queue->withdrawFrom(at + 1);
+            drafts.erase(drafts.begin(), drafts.begin() + static_cast<std::ptrdiff_t>(at));
+            setPhase(readyAgain(std::move(drafts), *error, notice));
         });
     });
 }

@@ -4,6 +4,7 @@
 #include "cuvo/share/SheetContent.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -284,13 +285,7 @@ ShareImportView::ShareImportView(ShareImportModel& model, QWidget* parent)
     QSizePolicy policy = save_->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     save_->setSizePolicy(policy);
-    connect(save_, &QPushButton::clicked, this, [this] {
-        if (const auto* ready = std::get_if<ShareImportModel::Ready>(&model_.phase())) {
-            model::RecipeDraft draft =
-                ready->draft; // the phase (and its draft) changes during commit
-            model_.commit(draft);
-        }
-    });
+    connect(save_, &QPushButton::clicked, this, [this] { model_.commitChosen(); });
 
     bar->addWidget(cancel);
     bar->addStretch(1);
@@ -320,11 +315,16 @@ void ShareImportView::showPhase() {
     const auto& phase = model_.phase();
     if (shownPhase_ && *shownPhase_ == phase)
         return; // another property changed; the content follows the phase only
+    const bool sameDrafts = shownPhase_ && SheetContent::showsSameDrafts(*shownPhase_, phase);
     shownPhase_ = phase;
 
     const bool ready = SheetContent::isSaveable(phase);
-    save_->setVisible(ready);
+    const bool shown = std::holds_alternative<ShareImportModel::Ready>(phase);
+    save_->setVisible(shown);
     save_->setEnabled(ready);
+    // A recipe chosen or left out: its box shows it already, and the preview keeps its place.
+    if (sameDrafts)
+        return;
     // Hiding a focused Save would pass the focus on to Cancel.
     if (ready)
         save_->setFocus(Qt::OtherFocusReason);
@@ -383,7 +383,7 @@ QWidget* ShareImportView::makeContent(const ShareImportModel::Phase& phase) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
-    scroll->setWidget(makePreview(blocks, std::get<ShareImportModel::Ready>(phase).draft));
+    scroll->setWidget(makePreview(blocks, std::get<ShareImportModel::Ready>(phase)));
     return scroll;
 }
 
@@ -400,7 +400,7 @@ QWidget* ShareImportView::makeWaiting(const QString& message) {
 }
 
 QWidget* ShareImportView::makePreview(const std::vector<SheetContent::Block>& blocks,
-                                      const model::RecipeDraft& draft) {
+                                      const ShareImportModel::Ready& ready) {
     using Role = SheetContent::Role;
     auto* preview = new QWidget;
     preview->setObjectName("preview");
@@ -425,7 +425,7 @@ QWidget* ShareImportView::makePreview(const std::vector<SheetContent::Block>& bl
             break;
         case Role::photo:
             // Decoded at a capped size each time the preview is built; the full picture never is.
-            if (auto image = previewImage(draft.imageData, previewPixelSize))
+            if (auto image = previewImage(ready.recipe(block.recipe).imageData, previewPixelSize))
                 column->addWidget(new Picture(std::move(*image)));
             break;
         case Role::title:
@@ -478,6 +478,23 @@ QWidget* ShareImportView::makePreview(const std::vector<SheetContent::Block>& bl
         case Role::summary:
             column->addWidget(wrapped(text(words, TextStyle::callout, primary, "summary")));
             break;
+        case Role::recipeCount:
+            column->addWidget(text(words, TextStyle::headline, secondary, "recipeCount"));
+            break;
+        case Role::recipeChoice: {
+            // The title of a recipe of several, to tick for Save; its counts row comes anew.
+            auto* choice = new QCheckBox(words);
+            choice->setObjectName("recipeChoice");
+            choice->setFont(styledFont(TextStyle::title2));
+            choice->setChecked(block.chosen);
+            const std::size_t recipe = block.recipe;
+            connect(choice, &QCheckBox::toggled, this,
+                    [this, recipe](bool checked) { model_.choose(recipe, checked); });
+            column->addWidget(choice);
+            countsRow = nullptr;
+            headingColumn = nullptr;
+            break;
+        }
         case Role::sectionHeading:
             column->addWidget(text(words, TextStyle::headline, primary, "sectionHeading"));
             break;

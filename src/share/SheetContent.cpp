@@ -10,32 +10,11 @@ std::string counted(std::size_t count, const char* what) {
     return std::to_string(count) + " " + what;
 }
 
-void addPreview(const ShareImportModel::Ready& ready, std::vector<Block>& blocks) {
-    const model::RecipeDraft& draft = ready.draft;
-    auto add = [&blocks](Role role, std::string text) {
-        blocks.push_back(Block{role, std::move(text)});
+// The recipe's own blocks: what Save stores, line by line, so that the user can check it first.
+void addRecipe(const model::RecipeDraft& draft, std::size_t recipe, std::vector<Block>& blocks) {
+    auto add = [&blocks, recipe](Role role, std::string text) {
+        blocks.push_back(Block{role, std::move(text), recipe});
     };
-    // First, where the eye starts: the draft is still here and Save can be pressed again.
-    if (ready.handoffError)
-        add(Role::handoffError, *ready.handoffError);
-    if (draft.imageData)
-        add(Role::photo, "Photo");
-    add(Role::title, draft.title);
-    if (!draft.publisher.empty())
-        add(Role::byline, draft.publisher + (draft.author.empty() ? "" : " • " + draft.author));
-    add(Role::ingredientCount, counted(draft.ingredients.size(), "ingredients"));
-    add(Role::stepCount, counted(draft.steps.size(), "steps"));
-    if (!draft.sourceURL)
-        add(Role::fileNotice, "Read from your file. You can check it in Cuvo before saving.");
-    else if (!draft.isComplete())
-        add(Role::incompleteNotice,
-            "This page doesn’t include a complete recipe. You can fill in the rest in Cuvo.");
-    if (ready.notice)
-        add(Role::readingNotice, *ready.notice);
-    if (!draft.summary.empty())
-        add(Role::summary, draft.summary);
-
-    // What Save stores, line by line, so that the user can check it first.
     if (!draft.ingredients.empty()) {
         add(Role::sectionHeading, "Ingredients");
         for (const std::string& line : draft.ingredients)
@@ -59,6 +38,62 @@ void addPreview(const ShareImportModel::Ready& ready, std::vector<Block>& blocks
     }
 }
 
+// The byline and the counts of a recipe.
+void addHeading(const model::RecipeDraft& draft, std::size_t recipe, std::vector<Block>& blocks) {
+    if (!draft.publisher.empty())
+        blocks.push_back({Role::byline,
+                          draft.publisher + (draft.author.empty() ? "" : " • " + draft.author),
+                          recipe});
+    blocks.push_back(
+        {Role::ingredientCount, counted(draft.ingredients.size(), "ingredients"), recipe});
+    blocks.push_back({Role::stepCount, counted(draft.steps.size(), "steps"), recipe});
+}
+
+void addNotices(const ShareImportModel::Ready& ready, std::vector<Block>& blocks) {
+    const model::RecipeDraft& draft = ready.draft;
+    if (!draft.sourceURL)
+        blocks.push_back(
+            {Role::fileNotice, "Read from your file. You can check it in Cuvo before saving."});
+    else if (!draft.isComplete())
+        blocks.push_back(
+            {Role::incompleteNotice,
+             "This page doesn’t include a complete recipe. You can fill in the rest in Cuvo."});
+    if (ready.notice)
+        blocks.push_back({Role::readingNotice, *ready.notice});
+}
+
+void addPreview(const ShareImportModel::Ready& ready, std::vector<Block>& blocks) {
+    const model::RecipeDraft& draft = ready.draft;
+    // First, where the eye starts: the draft is still here and Save can be pressed again.
+    if (ready.handoffError)
+        blocks.push_back({Role::handoffError, *ready.handoffError});
+    if (ready.recipeCount() > 1) {
+        // Each recipe under its title, with whether Save hands it over.
+        blocks.push_back(
+            {Role::recipeCount, counted(ready.recipeCount(), "recipes in this document")});
+        addNotices(ready, blocks);
+        for (std::size_t i = 0; i < ready.recipeCount(); ++i) {
+            const model::RecipeDraft& recipe = ready.recipe(i);
+            blocks.push_back({Role::recipeChoice, recipe.title, i, ready.isChosen(i)});
+            if (recipe.imageData)
+                blocks.push_back({Role::photo, "Photo", i});
+            addHeading(recipe, i, blocks);
+            if (!recipe.summary.empty())
+                blocks.push_back({Role::summary, recipe.summary, i});
+            addRecipe(recipe, i, blocks);
+        }
+        return;
+    }
+    if (draft.imageData)
+        blocks.push_back({Role::photo, "Photo"});
+    blocks.push_back({Role::title, draft.title});
+    addHeading(draft, 0, blocks);
+    addNotices(ready, blocks);
+    if (!draft.summary.empty())
+        blocks.push_back({Role::summary, draft.summary});
+    addRecipe(draft, 0, blocks);
+}
+
 } // namespace
 
 std::vector<Block> of(const ShareImportModel::Phase& phase) {
@@ -80,7 +115,23 @@ std::vector<Block> of(const ShareImportModel::Phase& phase) {
 }
 
 bool isSaveable(const ShareImportModel::Phase& phase) {
-    return std::holds_alternative<ShareImportModel::Ready>(phase);
+    const auto* ready = std::get_if<ShareImportModel::Ready>(&phase);
+    if (!ready)
+        return false;
+    for (std::size_t i = 0; i < ready->recipeCount(); ++i)
+        if (ready->isChosen(i))
+            return true;
+    return false;
+}
+
+bool showsSameDrafts(const ShareImportModel::Phase& a, const ShareImportModel::Phase& b) {
+    const auto* first = std::get_if<ShareImportModel::Ready>(&a);
+    const auto* second = std::get_if<ShareImportModel::Ready>(&b);
+    if (!first || !second)
+        return a == b;
+    ShareImportModel::Ready unchosen = *second;
+    unchosen.chosen = first->chosen;
+    return *first == unchosen;
 }
 
 std::string text(const std::vector<Block>& blocks) {
@@ -107,6 +158,10 @@ std::string text(const std::vector<Block>& blocks) {
             continue;
         case Role::ingredient:
             out += "• " + block.text + "\n";
+            continue;
+        case Role::recipeChoice:
+            out += std::string("\n") + (block.chosen ? "[x] " : "[ ] ") +
+                   std::to_string(block.recipe + 1) + ". " + block.text + "\n";
             continue;
         default:
             out += block.text + "\n";

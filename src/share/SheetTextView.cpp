@@ -38,6 +38,13 @@ std::vector<std::string> lines(const ShareImportModel::Phase& phase, Size size,
         append(lines, title, width);
         append(lines, cancel + (ready ? "   " + save : ""), width);
     }
+    // A document of several recipes: the keys that choose them stay in sight.
+    if (const auto* several = std::get_if<ShareImportModel::Ready>(&phase);
+        several && several->recipeCount() > 1) {
+        const std::size_t keys = std::min(several->recipeCount(), choiceKeys);
+        append(lines, "Press 1–" + std::to_string(keys) + " to choose what to save, a for all.",
+               width);
+    }
     std::string rule;
     for (std::size_t i = 0; i < std::min(width, widestRule); ++i)
         rule += ruleCharacter;

@@ -243,3 +243,29 @@ TEST_F(CuvoShareText, ADisplayThatCannotBeOpenedGivesTheSheetAsText) {
         }
     }
 }
+
+// A text file of several recipes: the sheet says how many, marks each as chosen, and the keys
+// 1 to 9 and a choose them; with none chosen, Enter saves nothing.
+TEST_F(CuvoShareText, TheRecipesOfADocumentAreChosenWithKeys) {
+    TerminalSession sheet({(testing_support::binaryDir() / "apps" / "cuvo-share").string(),
+                           testing_support::fixturePath("document/three-recipes.txt").string()},
+                          environment(), {80, 60});
+    ASSERT_TRUE(sheet.waitFor("Save (Enter)", 60s)) << sheet.transcript;
+    EXPECT_TRUE(sheet.waitFor("3 recipes in this document", 1s)) << sheet.transcript;
+    EXPECT_TRUE(sheet.waitFor("Press 1–3 to choose what to save, a for all.", 1s));
+    EXPECT_TRUE(sheet.waitFor("[x] 2. Quick Tomato Sauce", 1s)) << sheet.transcript;
+    sheet.type("2");
+    EXPECT_TRUE(sheet.waitFor("[ ] 2. Quick Tomato Sauce", 10s)) << sheet.transcript;
+    sheet.type("a"); // not all were chosen: now all are
+    sheet.type("a"); // and now none
+    sheet.type("\r");
+    sheet.type("q");
+    EXPECT_EQ(sheet.exitStatus(30s), 0) << sheet.transcript;
+    TerminalScreen screen(80, 60);
+    screen.write(sheet.transcript);
+    const auto rows = screen.filledRows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], "Cancel (Esc)    Add to Cuvo") << "no Save with nothing chosen";
+    EXPECT_TRUE(hasRow(rows, "[ ] 1. Pancakes"));
+    EXPECT_TRUE(hasRow(rows, "[ ] 3. Lemon Drizzle Cake"));
+}

@@ -20,6 +20,7 @@
 
 #include <QGuiApplication>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -311,5 +312,52 @@ TEST(DesktopHandoff, CancelBeforeTheReceiverTakesTheLinkWritesNothing) {
             std::this_thread::sleep_for(50ms);
         EXPECT_NE(readFile(said).find("cancelled"), std::string::npos) << readFile(said);
         EXPECT_FALSE(fs::exists(recipes)) << "nothing was written";
+    });
+}
+
+// A text file of three recipes shared to the sheet, the real cuvo-save as the link's handler:
+// Save hands over the two recipes left chosen, each in a link of its own with its receipt, and
+// each becomes a folder of its own.
+TEST(DesktopHandoff, TheChosenRecipesOfADocumentAreSavedEachInItsOwnFolder) {
+    inOwnProcess([] {
+        testing_support::TemporaryDesktop desktop;
+        desktop.installApplication(
+            "cuvo-save.desktop",
+            "Name=Cuvo\nExec=" + (testing_support::binaryDir() / "apps" / "cuvo-save").string() +
+                " %u\nMimeType=x-scheme-handler/cuvo;\nNoDisplay=true\n");
+        desktop.setDefault("x-scheme-handler/cuvo", "cuvo-save.desktop");
+        desktop.applyToThisProcess();
+        const fs::path recipes = desktop.folder() / "recipes";
+        setenv("CUVO_RECIPES_DIR", recipes.c_str(), 1);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        share_testing::application();
+
+        int completed = 0;
+        share::ShareViewController controller(
+            share::ExtensionContext{
+                {import::SharedFile{
+                    testing_support::fixturePath("document/three-recipes.txt").string()}},
+                [&] { ++completed; }},
+            nullptr);
+        controller.loadWithoutView();
+        auto& model = controller.model();
+        ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }));
+        const auto* ready = std::get_if<share::ShareImportModel::Ready>(&model.phase());
+        ASSERT_TRUE(ready);
+        ASSERT_EQ(ready->recipeCount(), 3u);
+        model.choose(1, false);
+        model.commitChosen();
+        ASSERT_TRUE(runUntil([&] { return completed > 0; }, 60s));
+        EXPECT_TRUE(std::holds_alternative<share::ShareImportModel::Saved>(model.phase()));
+        std::vector<std::string> folders;
+        for (const auto& entry : fs::directory_iterator(recipes))
+            folders.push_back(entry.path().filename().string());
+        std::ranges::sort(folders);
+        EXPECT_EQ(folders, (std::vector<std::string>{"Lemon Drizzle Cake", "Pancakes"}));
+        EXPECT_NE(readFile(recipes / "Pancakes" / "recipe.json").find("200 g plain flour"),
+                  std::string::npos);
+        EXPECT_EQ(readFile(recipes / "Pancakes" / "recipe.json").find("400 g tinned tomatoes"),
+                  std::string::npos)
+            << "no line of another recipe";
     });
 }

@@ -350,3 +350,91 @@ TEST(ShareImportModelCommit, GoingAwayDuringThePauseStillFinishes) {
     share_testing::runFor(900ms);
     EXPECT_EQ(finishes, 1);
 }
+
+// A document of several recipes: all are ready and chosen; Save hands the chosen ones over one
+// after another, one handoff each. When one fails, those not yet saved come back with the reason;
+// Cancel withdraws the one under way and every one after it.
+TEST(ShareImportModelCommit, SeveralRecipesAreChosenAndHandedOverOneEach) {
+    share_testing::application();
+    share::QtMainThread mainThread;
+    struct SeveralImporter : RecordingImporter {
+        std::vector<import::ImportedDraft>
+        documentDrafts(std::span<const document::DocumentFile>) override {
+            return {{draftTitled("Soup"), "Read by the rules."},
+                    {draftTitled("Bread"), "Read by the rules."},
+                    {draftTitled("Cake"), "Read by the rules."}};
+        }
+    };
+    share_testing::SharedFiles files;
+    const std::string pdf = files.write("book.pdf", "%PDF-1.7\n");
+    share::ShareImportModel model(mainThread, std::make_unique<SeveralImporter>());
+    model.load({import::SharedFile{pdf}});
+    ASSERT_TRUE(runUntil([&] { return !model.isImporting(); }, 5s));
+    ASSERT_TRUE(std::holds_alternative<share::ShareImportModel::Ready>(model.phase()));
+    {
+        const auto& ready = std::get<share::ShareImportModel::Ready>(model.phase());
+        EXPECT_EQ(ready.draft.title, "Soup");
+        ASSERT_EQ(ready.recipeCount(), 3u);
+        EXPECT_EQ(ready.recipe(2).title, "Cake");
+        EXPECT_EQ(ready.chosenRecipes().size(), 3u);
+    }
+    model.choose(1, false);
+    model.choose(7, false); // no such recipe
+    std::vector<std::string> chosen;
+    for (const auto& draft :
+         std::get<share::ShareImportModel::Ready>(model.phase()).chosenRecipes())
+        chosen.push_back(draft.title);
+    EXPECT_EQ(chosen, (std::vector<std::string>{"Soup", "Cake"}));
+
+    std::mutex mutex;
+    std::vector<std::string> handedOver;
+    int finishes = 0;
+    int cakeAttempts = 0;
+    model.setFinish([&] { ++finishes; });
+    model.setSave([&](const model::RecipeDraft& draft) -> share::ShareImportModel::Handoff {
+        return {[&, title = draft.title] {
+            std::lock_guard lock(mutex);
+            if (title == "Cake" && ++cakeAttempts == 1)
+                throw std::runtime_error("The recipe folder /r is read-only.");
+            handedOver.push_back(title);
+        }};
+    });
+    model.commitChosen();
+    ASSERT_TRUE(runUntil([&] { return !model.isSaving(); }, 5s));
+    const auto& ready = std::get<share::ShareImportModel::Ready>(model.phase());
+    EXPECT_EQ(handedOver, std::vector<std::string>{"Soup"});
+    EXPECT_EQ(ready.draft.title, "Cake") << "only what was not saved comes back";
+    EXPECT_EQ(ready.recipeCount(), 1u);
+    EXPECT_EQ(ready.handoffError, "The recipe folder /r is read-only.");
+    EXPECT_EQ(ready.notice, "Read by the rules.");
+
+    model.commitChosen();
+    ASSERT_TRUE(runUntil([&] { return finishes > 0; }, 5s));
+    EXPECT_EQ(handedOver, (std::vector<std::string>{"Soup", "Cake"}));
+
+    // Cancelled while the first of three is under way: it and the two after it are withdrawn,
+    // and neither of those is opened.
+    share::ShareImportModel cancelled(mainThread, recording());
+    std::atomic<bool> release = false;
+    std::atomic<int> runs = 0;
+    std::vector<std::string> withdrawn;
+    cancelled.setFinish([] {});
+    cancelled.setSave([&](const model::RecipeDraft& draft) -> share::ShareImportModel::Handoff {
+        return {[&] {
+                    ++runs;
+                    while (!release && !platform::Cancellation::isRequested())
+                        std::this_thread::sleep_for(10ms);
+                },
+                [&, title = draft.title] {
+                    withdrawn.push_back(title);
+                    return true;
+                }};
+    });
+    cancelled.commit({draftTitled("Soup"), draftTitled("Bread"), draftTitled("Cake")});
+    ASSERT_TRUE(runUntil([&] { return runs == 1; }, 5s));
+    EXPECT_TRUE(cancelled.cancel());
+    EXPECT_EQ(withdrawn, (std::vector<std::string>{"Soup", "Bread", "Cake"}));
+    release = true;
+    cancelled.cancelImport();
+    EXPECT_EQ(runs, 1) << "nothing after the cancelled one is opened";
+}

@@ -9,6 +9,7 @@
 #include "cuvo/share/SheetTextView.h"
 #include "support/ImageFixtures.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -50,16 +51,34 @@ model::RecipeDraft incompletePageDraft() {
     return draft;
 }
 
-// The texts the window shows in its phase content, top to bottom: every label but the symbols'.
+// The texts the window shows in its phase content, top to bottom: every label but the symbols',
+// and the recipes' boxes.
 std::vector<std::string> windowTexts(const QWidget& content) {
     std::vector<std::string> texts;
-    for (const QLabel* label : content.findChildren<QLabel*>()) {
-        if (label->objectName() == "symbol" || label->objectName() == "emptyStateSymbol" ||
-            label->text().isEmpty())
+    for (const QWidget* widget : content.findChildren<QWidget*>()) {
+        if (const auto* box = qobject_cast<const QCheckBox*>(widget)) {
+            texts.push_back(box->text().toStdString());
+            continue;
+        }
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        if (!label || label->objectName() == "symbol" ||
+            label->objectName() == "emptyStateSymbol" || label->text().isEmpty())
             continue;
         texts.push_back(label->text().toStdString());
     }
     return texts;
+}
+
+// A document of three recipes, the second left out when `leftOut` says so.
+ShareImportModel::Ready severalRecipes(std::vector<bool> chosen = {}) {
+    ShareImportModel::Ready ready{fileDraft()};
+    model::RecipeDraft bread;
+    bread.title = "Soda Bread";
+    bread.ingredients = {"500 g flour", "400 ml buttermilk"};
+    bread.steps = {model::RecipeStep(std::nullopt, {"Mix and bake for 40 minutes."})};
+    ready.more = {bread, pageDraft()};
+    ready.chosen = std::move(chosen);
+    return ready;
 }
 
 // The blocks' texts as the window groups them: a list's lines in one label, each ingredient
@@ -116,6 +135,9 @@ TEST(SheetForms, TheWindowTheTerminalAndThePrintShowTheSameContent) {
                                  "Reading the first of 2 PDFs: a.pdf."}},
         {"a file's draft", ShareImportModel::Ready{fileDraft()}},
         {"a page without a complete recipe", ShareImportModel::Ready{incompletePageDraft()}},
+        {"a document of three recipes", severalRecipes()},
+        {"a document of three recipes, one left out", severalRecipes({true, false, true})},
+        {"a document of three recipes, none chosen", severalRecipes({false, false, false})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,7 +163,14 @@ TEST(SheetForms, TheWindowTheTerminalAndThePrintShowTheSameContent) {
             blocks, [](const auto& block) { return block.role == Role::photo; });
         EXPECT_EQ(content->findChild<QWidget*>("picture") != nullptr, hasPhoto);
         const auto* save = view.findChild<QPushButton*>("saveButton");
-        EXPECT_EQ(save->isVisible(), share::SheetContent::isSaveable(c.phase));
+        EXPECT_EQ(save->isVisible(), std::holds_alternative<ShareImportModel::Ready>(c.phase));
+        EXPECT_EQ(save->isEnabled(), share::SheetContent::isSaveable(c.phase));
+        for (const auto& block : blocks)
+            if (block.role == Role::recipeChoice) {
+                const auto boxes = content->findChildren<QCheckBox*>("recipeChoice");
+                ASSERT_GT(boxes.size(), static_cast<qsizetype>(block.recipe));
+                EXPECT_EQ(boxes[static_cast<qsizetype>(block.recipe)]->isChecked(), block.chosen);
+            }
 
         // The printed preview: the same words, a block a line.
         const std::string printed = share::SheetContent::text(blocks);
@@ -200,4 +229,42 @@ TEST(SheetForms, ATerminalShorterThanThePreviewScrollsThroughAllOfIt) {
     scroll = 1000;
     share::SheetTextView::lines(phase, size, scroll);
     EXPECT_LT(scroll, full.size()) << "scrolling past the end stops at the last screenful";
+}
+
+// A document of several recipes says how many it holds, and each recipe is chosen or left out:
+// a box in the window (which keeps its place when ticked), a mark and a key in the terminal.
+// Save hands over the chosen ones, each on its own.
+TEST(SheetForms, TheRecipesOfADocumentOfSeveralAreChosenInEveryForm) {
+    share_testing::application();
+    const ShareImportModel::Phase phase = severalRecipes({true, false, true});
+    const std::string printed = share::SheetContent::text(share::SheetContent::of(phase));
+    EXPECT_TRUE(holdsInOrder(printed, {"3 recipes in this document\n", "\n[x] 1. Tomato Soup\n",
+                                       "\n[ ] 2. Soda Bread\n", "• 500 g flour",
+                                       "\n[x] 3. Pie Crust\n", "The Pastry Page • Ines Moreau"}))
+        << printed;
+    std::size_t scroll = 0;
+    const auto lines = share::SheetTextView::lines(phase, {80, 0}, scroll);
+    EXPECT_NE(std::ranges::find(lines, "Press 1–3 to choose what to save, a for all."),
+              lines.end());
+
+    share::QtMainThread mainThread;
+    ShareImportModel model(mainThread);
+    std::vector<std::string> saved;
+    model.setSave([&](const model::RecipeDraft& draft) {
+        saved.push_back(draft.title);
+        return ShareImportModel::Handoff{};
+    });
+    share::ShareImportView view(model);
+    view.show();
+    model.setPhase(severalRecipes());
+    QApplication::processEvents();
+    const auto* content = view.findChild<QWidget*>("phaseContent");
+    auto boxes = content->findChildren<QCheckBox*>("recipeChoice");
+    ASSERT_EQ(boxes.size(), 3);
+    boxes[1]->click();
+    QApplication::processEvents();
+    EXPECT_EQ(view.findChild<QWidget*>("phaseContent"), content) << "the preview keeps its place";
+    EXPECT_FALSE(std::get<ShareImportModel::Ready>(model.phase()).isChosen(1));
+    view.findChild<QPushButton*>("saveButton")->click();
+    EXPECT_EQ(saved, (std::vector<std::string>{"Tomato Soup", "Pie Crust"}));
 }

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,22 @@ public:
         // What the user should know about how the draft was read (a language model that could
         // not be used); it stays with the draft until the sheet closes.
         std::optional<std::string> notice;
+        // The document's further recipes, in its order, when it holds several: each is saved as
+        // a recipe of its own.
+        std::vector<model::RecipeDraft> more;
+        // Which of the recipes (`draft`, then those of `more`) Save hands over; all of them
+        // when empty.
+        std::vector<bool> chosen;
+
+        std::size_t recipeCount() const { return 1 + more.size(); }
+        const model::RecipeDraft& recipe(std::size_t index) const {
+            return index == 0 ? draft : more.at(index - 1);
+        }
+        bool isChosen(std::size_t index) const {
+            return index < chosen.size() ? bool(chosen[index]) : chosen.empty();
+        }
+        // The recipes Save hands over, in order.
+        std::vector<model::RecipeDraft> chosenRecipes() const;
         friend bool operator==(const Ready&, const Ready&) = default;
     };
     struct Failed {
@@ -118,6 +135,15 @@ public:
     // On success it shows the saved phase and closes the sheet after the pause; on failure the
     // draft is ready again, with the reason (and the ready phase's notice, if it had one).
     void commit(const model::RecipeDraft& draft);
+    // Hands each of the drafts over in turn, as `commit` hands one (one handoff each), on one
+    // thread. Cancel withdraws those not yet taken. When one fails, the ready phase comes back
+    // with those not yet saved and the reason; those saved are gone from it. `ready` is the
+    // phase the drafts were shown in: its notice comes back with them.
+    void commit(std::vector<model::RecipeDraft> drafts);
+    // What Save does in the ready phase: hands over the chosen recipes. Nothing when none is.
+    void commitChosen();
+    // Chooses whether Save hands over the ready phase's recipe at `index` (Ready::recipe).
+    void choose(std::size_t index, bool chosen);
     // Whether a handoff is under way.
     bool isSaving() const { return std::holds_alternative<Saving>(phase_); }
 
@@ -144,7 +170,7 @@ private:
     std::thread worker_;
     std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
     std::thread saver_;
-    std::function<bool()> withdraw_; // of the handoff under way
+    std::function<bool()> withdraw_; // of the handoffs under way
     // Work posted to the main thread checks this before touching the model, which may be gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

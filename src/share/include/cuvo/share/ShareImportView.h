@@ -3,8 +3,9 @@
 // The share sheet: a title bar with "Cancel" and "Save", a divider, and below them what the model
 // is doing (a spinner while it imports, a preview of the ready draft with its ingredient lines
 // and steps, or a short message when it failed or has saved), drawn from SheetContent. It keeps no
-// state of its own and rebuilds its content from the model's phase whenever the phase changes. Save
-// is the default button: Return and Enter press it in the ready phase, where it holds the focus;
+// state of its own and rebuilds its content from the model's phase whenever the phase changes
+// (not for a recipe of several chosen or left out, which its box shows). Save is the default
+// button: Return and Enter press it in the ready phase, where it holds the focus;
 // Escape is Cancel in every phase.
 
 #include "cuvo/share/ShareImportModel.h"
@@ -40,7 +41,7 @@ private:
     QWidget* makeContent(const ShareImportModel::Phase& phase);
     QWidget* makeWaiting(const QString& message);
     QWidget* makePreview(const std::vector<SheetContent::Block>& blocks,
-                         const model::RecipeDraft& draft);
+                         const ShareImportModel::Ready& ready);
     QWidget* makeEmptyState(const QString& symbol, const QString& title,
                             const std::optional<QString>& description);
 

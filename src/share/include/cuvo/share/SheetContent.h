@@ -6,6 +6,7 @@
 
 #include "cuvo/share/ShareImportModel.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,23 +38,34 @@ enum class Role {
     ingredient,     // one ingredient line, as it will be saved
     stepTitle,      // a step's own title, before its text
     step,           // one paragraph of a step; the first one numbered
+    recipeCount,    // "3 recipes in this document", over the recipes of a document of several
+    recipeChoice,   // a recipe's title, with whether Save hands it over; its blocks follow
 };
 
 struct Block {
     Role role;
     std::string text;
+    // Of a document of several recipes: the recipe (Ready::recipe) the block is of, and for its
+    // recipeChoice whether it is chosen.
+    std::size_t recipe = 0;
+    bool chosen = false;
     friend bool operator==(const Block&, const Block&) = default;
 };
 
 // The blocks of `phase`, top to bottom.
 std::vector<Block> of(const ShareImportModel::Phase& phase);
 
-// Whether "Save" can be pressed in `phase`.
+// Whether "Save" can be pressed in `phase`: a draft is ready and at least one recipe chosen.
 bool isSaveable(const ShareImportModel::Phase& phase);
+
+// Whether the two phases show the same drafts, whichever of them are chosen: a sheet that
+// redraws for a choice keeps its place.
+bool showsSameDrafts(const ShareImportModel::Phase& a, const ShareImportModel::Phase& b);
 
 // The blocks as text, one block a line (the two counts share one), a blank line before the
 // summary and each section, "! " before a handoff error, "[Photo]" for the photo and "• " before
-// each ingredient; ends with "\n". The terminal wraps these lines to its width.
+// each ingredient; a recipe of several as "[x] 2. Title" (chosen) or "[ ] 2. Title" after a blank
+// line; ends with "\n". The terminal wraps these lines to its width.
 std::string text(const std::vector<Block>& blocks);
 
 } // namespace cuvo::share::SheetContent

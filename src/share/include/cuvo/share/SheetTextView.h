@@ -20,13 +20,17 @@ inline constexpr std::size_t narrowestWidth = 30;
 // The mark of a view that goes on below the terminal's last row.
 inline constexpr const char* moreMark = "… ↑↓ to scroll";
 
+// The keys 1 to this choose the recipes of a document of several (the first nine of them).
+inline constexpr std::size_t choiceKeys = 9;
+
 struct Size {
     std::size_t columns = 0;
     std::size_t rows = 0; // 0: unknown, nothing is cut
 };
 
 // The lines of one view, at most `size.columns` wide and, when the rows are known, fewer than
-// them (a row stays free for the cursor): the bar, then the content from its line `scroll` on.
+// them (a row stays free for the cursor): the bar (with the keys that choose recipes, when the
+// document holds several), then the content from its line `scroll` on.
 // `scroll` is brought back within the content when it is past its end, and set to 0 when all of
 // it fits.
 std::vector<std::string> lines(const ShareImportModel::Phase& phase, Size size,
