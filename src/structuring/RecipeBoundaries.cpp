@@ -29,6 +29,9 @@ constexpr double sameHeight = 0.95;
 // least this much taller than they are.
 constexpr double tallHeading = 1.1;
 constexpr double tallerTitle = 1.05;
+// A recipe's title stands at most this many lines above its ingredients (a byline, details, a
+// summary of a few lines between them).
+constexpr std::size_t titleWindow = 16;
 // The parser takes a recipe's title from this many lines at its start.
 constexpr std::size_t titleSearchLines = 8;
 // An amount line is short; a block of this many of them begins a list of ingredients.
@@ -243,7 +246,11 @@ std::vector<std::size_t> boundaries(const std::vector<TextLine>& lines,
             const double lowest =
                 std::max(headingHeight >= tallHeading ? headingHeight * tallerTitle : 0,
                          sameHeight * titleHeight);
-            if (auto title = titleBetween(lines, kinds, order, firstMethodLine + 1, at, lowest)) {
+            // The title stands a few lines above the ingredients at the most; a hostile file of
+            // headings is not searched back to its start each time.
+            const std::size_t from =
+                std::max(firstMethodLine + 1, at > titleWindow ? at - titleWindow : 0);
+            if (auto title = titleBetween(lines, kinds, order, from, at, lowest)) {
                 starts.push_back(*title);
                 firstMethodLine = none;
                 headingHeight = 0;

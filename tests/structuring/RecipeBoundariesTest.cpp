@@ -141,3 +141,13 @@ TEST(RecipeBoundaries, NoLinesGiveOneEmptyPart) {
 }
 
 } // namespace
+
+// A hostile text of a method followed by twenty thousand ingredients headings and short
+// lines, none a title: each heading looks back a few lines only, not to the start of the text.
+TEST(RecipeBoundaries, AFileOfHeadingsIsSearchedAFewLinesBackEachTime) {
+    std::string text = "Soup\nIngredients\n1 kg tomatoes\nMethod\nSimmer the tomatoes.\n";
+    for (int i = 0; i < 20'000; ++i)
+        text += "Ingredients\nstir it in.\n";
+    const auto lines = document::PlainTextLines::lines(text);
+    EXPECT_EQ(structuring::RecipeBoundaries::recipes(lines).size(), 1u);
+}
