@@ -141,7 +141,10 @@ void TerminalSheet::readKeys() {
         }
         if (key == '\r' || key == '\n') {
             model_.commitChosen();
-            return;
+            // With nothing chosen nothing is saved: the keys typed after it still count.
+            if (!std::holds_alternative<share::ShareImportModel::Ready>(model_.phase()))
+                return;
+            continue;
         }
         choose(key);
     }
