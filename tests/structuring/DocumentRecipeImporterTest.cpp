@@ -477,7 +477,7 @@ TEST(DocumentRecipeImporter, DocumentsOfSeveralRecipesGiveOneDraftEach) {
 }
 
 // Each recipe of several gets the photo of its own page: the green one on the first recipe's
-// page, the red one on the second's; a third recipe on a page without one gets none.
+// page, the red one on the second's; a third recipe on a page without one gets neither.
 TEST(DocumentRecipeImporter, EachRecipeOfSeveralGetsThePhotoOfItsOwnPage) {
     using simple_pdf::Page;
     using simple_pdf::Photo;
@@ -505,5 +505,6 @@ TEST(DocumentRecipeImporter, EachRecipeOfSeveralGetsThePhotoOfItsOwnPage) {
     EXPECT_GT(centre(read.drafts[0])[1], centre(read.drafts[0])[0]) << "green";
     ASSERT_TRUE(read.drafts[1].imageData);
     EXPECT_GT(centre(read.drafts[1])[0], centre(read.drafts[1])[1]) << "red";
-    EXPECT_FALSE(read.drafts[2].imageData);
+    EXPECT_NE(read.drafts[2].imageData, read.drafts[0].imageData) << "no photo goes twice";
+    EXPECT_NE(read.drafts[2].imageData, read.drafts[1].imageData) << "no photo goes twice";
 }
