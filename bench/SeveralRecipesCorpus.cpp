@@ -8,9 +8,11 @@
 // - a PDF printed by headless Chromium (CUVO_SEVERAL_RECIPES_PDF=N: the first N documents, as
 //   PDFs of two recipes a page, each recipe's title set large), read back through the PDF engine.
 //
-// Printed before the timings, per layout: the documents read as exactly three recipes; of the
-// recipes, the titles right, the share of ingredient lines and steps that come out exactly right
-// in their own recipe, and the lines that ended up in another recipe of the document.
+// Printed before the timings, per layout (and for each recipe alone, with headings, as the
+// parser reads one: what the cutting can reach): the documents read as exactly as many recipes
+// as they hold; of the recipes, the titles right, the share of ingredient lines and steps that
+// come out exactly right in their own recipe, and the lines that ended up in another recipe of
+// the document.
 
 #include "cuvo/platform/Process.h"
 #include "cuvo/structuring/DocumentRecipeImporter.h"
@@ -216,7 +218,10 @@ int main(int argc, char** argv) {
                     folder.c_str());
         return 0;
     }
-    std::vector<Document> headed, plain, pdfs;
+    // Each recipe alone, as the parser reads one: what the cutting into recipes can reach.
+    std::vector<Document> alone, headed, plain, pdfs;
+    for (const RecipeKey& key : keys)
+        alone.push_back({{key}, textOf({key}, true)});
     const char* pdfCount = std::getenv("CUVO_SEVERAL_RECIPES_PDF");
     const std::size_t wantedPdfs = pdfCount ? std::strtoul(pdfCount, nullptr, 10) : 0;
     const auto scratch = std::filesystem::temp_directory_path() /
@@ -237,11 +242,11 @@ int main(int argc, char** argv) {
 
     std::printf("%zu recipes of %s, %zu documents of %zu\n\n", keys.size(), folder.c_str(),
                 headed.size(), recipesPerDocument);
-    std::printf("%-22s %-20s %-20s %-22s %-22s %s\n", "layout", "three found", "titles right",
+    std::printf("%-22s %-20s %-20s %-22s %-22s %s\n", "layout", "all found", "titles right",
                 "ingredient lines", "steps", "lines in another");
     for (const auto& [layout, documents] :
-         {std::pair{"text with headings", &headed}, std::pair{"text without headings", &plain},
-          std::pair{"PDF, two a page", &pdfs}}) {
+         {std::pair{"one recipe, headings", &alone}, std::pair{"text with headings", &headed},
+          std::pair{"text without headings", &plain}, std::pair{"PDF, two a page", &pdfs}}) {
         if (documents->empty())
             continue;
         Tally tally;
