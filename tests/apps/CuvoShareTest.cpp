@@ -426,3 +426,22 @@ TEST_F(CuvoShare, SaysWhichOfSeveralPDFsIsRead) {
               std::string::npos)
         << outcome.output;
 }
+
+// A text file of three recipes printed: the count, each recipe under its title, then one link
+// per recipe, each carrying its own recipe alone.
+TEST_F(CuvoShare, PrintsOneLinkPerRecipeOfADocumentOfSeveral) {
+    auto outcome = run({testing_support::fixturePath("document/three-recipes.txt").string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_TRUE(outcome.output.starts_with("3 recipes in this document\n")) << outcome.output;
+    std::vector<std::string> titles;
+    std::size_t start = outcome.output.find("\ncuvo://");
+    ASSERT_NE(start, std::string::npos) << outcome.output;
+    std::istringstream links(outcome.output.substr(start + 1));
+    for (std::string line; std::getline(links, line);) {
+        const auto content = model::ReceivedLink::read(line);
+        ASSERT_TRUE(std::holds_alternative<model::ReceivedLink::Draft>(content)) << line;
+        titles.push_back(std::get<model::ReceivedLink::Draft>(content).draft.title);
+    }
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Pancakes", "Quick Tomato Sauce", "Lemon Drizzle Cake"}));
+}
