@@ -12,7 +12,8 @@
 // parser reads one: what the cutting can reach): the documents read as exactly as many recipes
 // as they hold; of the recipes, the titles right, the share of ingredient lines and steps that
 // come out exactly right in their own recipe, and the lines that ended up in another recipe of
-// the document.
+// the document. CUVO_SEVERAL_RECIPES_SHOW=1 prints each document read as another number of
+// recipes, with the titles expected and found.
 
 #include "cuvo/platform/Process.h"
 #include "cuvo/structuring/DocumentRecipeImporter.h"
@@ -144,8 +145,22 @@ struct Tally {
     std::size_t foreignLines = 0; // lines of another recipe of the document
 };
 
+bool showEachMiss() {
+    const char* show = std::getenv("CUVO_SEVERAL_RECIPES_SHOW");
+    return show && *show && std::string(show) != "0";
+}
+
 void score(const Document& document, const std::vector<model::RecipeDraft>& drafts, Tally& tally) {
     ++tally.documents;
+    if (showEachMiss() && drafts.size() != document.recipes.size()) {
+        std::printf("expected:");
+        for (const RecipeKey& key : document.recipes)
+            std::printf(" [%s]", key.title.c_str());
+        std::printf("\n   found:");
+        for (const model::RecipeDraft& draft : drafts)
+            std::printf(" [%s]", draft.title.c_str());
+        std::printf("\n");
+    }
     tally.recipes += document.recipes.size();
     if (drafts.size() == document.recipes.size())
         ++tally.exactlyThree;
