@@ -136,9 +136,9 @@ public:
     // draft is ready again, with the reason (and the ready phase's notice, if it had one).
     void commit(const model::RecipeDraft& draft);
     // Hands each of the drafts over in turn, as `commit` hands one (one handoff each), on one
-    // thread. Cancel withdraws those not yet taken. When one fails, the ready phase comes back
-    // with those not yet saved and the reason; those saved are gone from it. `ready` is the
-    // phase the drafts were shown in: its notice comes back with them.
+    // thread. Cancel withdraws the one under way and those after it, which are then not opened.
+    // When one fails, the ready phase comes back with it and those after it, the reason and the
+    // ready phase's notice; those saved are gone from it.
     void commit(std::vector<model::RecipeDraft> drafts);
     // What Save does in the ready phase: hands over the chosen recipes. Nothing when none is.
     void commitChosen();
