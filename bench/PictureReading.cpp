@@ -11,7 +11,9 @@
 //
 // Counters: ingredients_exact (% of the truth's ingredient lines found word for word, white space
 // collapsed), amounts_exact (% of the truth's amounts, number and unit, that the read line nearest
-// to theirs starts with), titles_exact (% of titles), authors_exact (% of authors), details_exact
+// to theirs starts with), wrong_unmarked (% of the truth's amounts read wrong on a line the draft
+// does not mark for checking), lines_marked (% of ingredient lines marked), titles_exact (% of
+// titles), authors_exact (% of authors), details_exact
 // (% of the yields and times the truth gives, read as given), steps_exact (% of the truth's steps
 // found as one step of one paragraph, word for word), step_words (% of the truth's method words
 // found, as a multiset, edge punctuation ignored), failed (pictures whose import threw),
@@ -76,6 +78,8 @@ struct Score {
     int ingredientsExact = 0;
     int amounts = 0;
     int amountsExact = 0;
+    int wrongAmountsUnmarked = 0; // read wrong, and not marked for checking
+    int linesMarked = 0;          // ingredient lines marked for checking
     int titlesExact = 0;
     int authorsExact = 0;
     int details = 0;
@@ -93,6 +97,8 @@ struct Score {
         ingredientsExact += other.ingredientsExact;
         amounts += other.amounts;
         amountsExact += other.amountsExact;
+        wrongAmountsUnmarked += other.wrongAmountsUnmarked;
+        linesMarked += other.linesMarked;
         titlesExact += other.titlesExact;
         authorsExact += other.authorsExact;
         details += other.details;
@@ -367,6 +373,11 @@ Score scorePicture(const std::filesystem::path& folder, const Truth& truth) {
     const LineComparison ingredients =
         compareLines(collapsedAll(truth.ingredients), collapsedAll(draft->ingredients));
     score.ingredientsExact = ingredients.exact;
+    std::vector<std::string> marked;
+    for (std::size_t index : draft->uncertainAmounts)
+        if (index < draft->ingredients.size())
+            marked.push_back(collapsed(draft->ingredients[index]));
+    score.linesMarked = static_cast<int>(marked.size());
     std::vector<std::pair<std::string, std::string>> wrongAmounts;
     const auto scoreAmount = [&](const std::string& line, const std::optional<std::string>& read) {
         const std::optional<std::string> amount = amountOf(line);
@@ -376,8 +387,12 @@ Score scorePicture(const std::filesystem::path& folder, const Truth& truth) {
         const std::optional<std::string> readAmount = read ? amountOf(*read) : std::nullopt;
         if (readAmount == amount)
             ++score.amountsExact;
-        else
-            wrongAmounts.emplace_back(*amount, readAmount.value_or(read.value_or("")));
+        else {
+            const bool isMarked = read && std::ranges::find(marked, *read) != marked.end();
+            score.wrongAmountsUnmarked += !isMarked;
+            wrongAmounts.emplace_back(*amount, readAmount.value_or(read.value_or("")) +
+                                                   (isMarked ? " (marked)" : ""));
+        }
     };
     for (const auto& [line, read] : ingredients.exactPairs)
         scoreAmount(line, read);
@@ -450,6 +465,8 @@ void report(benchmark::State& state, const Score& score) {
     state.counters["failed"] = score.failed;
     state.counters["ingredients_exact"] = percent(score.ingredientsExact, score.ingredientLines);
     state.counters["amounts_exact"] = percent(score.amountsExact, score.amounts);
+    state.counters["wrong_unmarked"] = percent(score.wrongAmountsUnmarked, score.amounts);
+    state.counters["lines_marked"] = percent(score.linesMarked, score.ingredientLines);
     state.counters["titles_exact"] = percent(score.titlesExact, score.pictures);
     state.counters["authors_exact"] = percent(score.authorsExact, score.pictures);
     state.counters["details_exact"] = percent(score.detailsExact, score.details);
@@ -484,16 +501,20 @@ void readGroup(benchmark::State& state, const std::filesystem::path& folder,
 void printTable(std::string_view heading, const std::map<std::string, Score>& rows) {
     if (rows.empty())
         return;
-    std::fprintf(stderr, "\n%-20s %8s %6s %12s %8s %7s %8s %6s %10s %11s\n",
+    std::fprintf(stderr, "\n%-20s %8s %6s %12s %8s %10s %8s %7s %8s %6s %10s %11s\n",
                  std::string(heading).c_str(), "pictures", "failed", "ingredients%", "amounts%",
-                 "titles%", "details%", "steps%", "stepwords%", "s/picture");
+                 "unmarked%", "marked%", "titles%", "details%", "steps%", "stepwords%",
+                 "s/picture");
     for (const auto& [name, score] : rows)
         std::fprintf(
-            stderr, "%-20s %8d %6d %12.1f %8.1f %7.1f %8.1f %6.1f %10.1f %11.2f\n", name.c_str(),
-            score.pictures, score.failed, percent(score.ingredientsExact, score.ingredientLines),
-            percent(score.amountsExact, score.amounts), percent(score.titlesExact, score.pictures),
-            percent(score.detailsExact, score.details), percent(score.stepsExact, score.steps),
-            percent(score.stepWordsFound, score.stepWords),
+            stderr, "%-20s %8d %6d %12.1f %8.1f %10.1f %8.1f %7.1f %8.1f %6.1f %10.1f %11.2f\n",
+            name.c_str(), score.pictures, score.failed,
+            percent(score.ingredientsExact, score.ingredientLines),
+            percent(score.amountsExact, score.amounts),
+            percent(score.wrongAmountsUnmarked, score.amounts),
+            percent(score.linesMarked, score.ingredientLines),
+            percent(score.titlesExact, score.pictures), percent(score.detailsExact, score.details),
+            percent(score.stepsExact, score.steps), percent(score.stepWordsFound, score.stepWords),
             score.pictures ? score.seconds / score.pictures : 0.0);
 }
 

@@ -57,7 +57,7 @@ public:
             std::string text = platform::Text::trimmed(line.text);
             if (text.empty())
                 continue;
-            boxes.push_back(Box{std::move(text), line.rect});
+            boxes.push_back(Box{std::move(text), line.rect, line.uncertainAmount});
         }
         return boxes;
     }

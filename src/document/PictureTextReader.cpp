@@ -208,6 +208,7 @@ WorkingImage workingImage(const Bitmap& image) {
 struct BandLine {
     std::string text;
     PixelBox box;
+    bool uncertainAmount = false;
 };
 
 struct BandReading {
@@ -324,6 +325,7 @@ BandReading readBand(TextRecognizer& engine, const GreyImage& band, int top, dou
             TextRepair::repairSmallCapitals(words);
             if (TextRepair::isNoise(words))
                 continue;
+            const bool uncertainAmount = TextRepair::amountInDoubt(words);
             PixelBox box = words.front().box;
             std::string text;
             for (const Word& word : words) {
@@ -341,7 +343,8 @@ BandReading readBand(TextRecognizer& engine, const GreyImage& band, int top, dou
                 2 * (extent->second - extent->first) >= box.height() * repairScale) {
                 std::tie(box.top, box.bottom) = unscaledExtent(*extent, repairScale);
             }
-            reading.lines.push_back(BandLine{std::move(text), box.shifted(0, top)});
+            reading.lines.push_back(
+                BandLine{std::move(text), box.shifted(0, top), uncertainAmount});
         }
     }
     return reading;
@@ -450,11 +453,12 @@ PictureTextReader::Result PictureTextReader::read(const Bitmap& image, int pixel
     for (BandReading& reading : readings)
         for (BandLine& line : reading.lines) {
             const PixelBox box = line.box.shifted(working.area.left, working.area.top);
-            page.lines.push_back(
-                Line{std::move(line.text), Rect{static_cast<double>(box.left) / width,
-                                                static_cast<double>(box.top) / height,
-                                                static_cast<double>(box.width()) / width,
-                                                static_cast<double>(box.height()) / height}});
+            page.lines.push_back(Line{std::move(line.text),
+                                      Rect{static_cast<double>(box.left) / width,
+                                           static_cast<double>(box.top) / height,
+                                           static_cast<double>(box.width()) / width,
+                                           static_cast<double>(box.height()) / height},
+                                      line.uncertainAmount});
         }
     return page;
 }

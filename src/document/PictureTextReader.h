@@ -20,6 +20,9 @@ public:
     struct Line {
         std::string text;
         platform::Rect rect;
+        // The amount the line starts with may be read wrong: its glyphs and the engine disagree,
+        // and neither is sure.
+        bool uncertainAmount = false;
     };
 
     // What a picture says: its lines, and how it was turned to read them.

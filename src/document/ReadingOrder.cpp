@@ -216,6 +216,7 @@ std::vector<TextLine> readingOrder(const std::vector<Box>& boxes) {
         TextLine line;
         line.text = iconBeforeNumber().replacingAll(box.text, "");
         line.relativeHeight = box.rect.height / divisor;
+        line.uncertainAmount = box.uncertainAmount;
         line.column = columns[k];
         if (k == 0) {
             line.startsBlock = true;

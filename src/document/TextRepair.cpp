@@ -67,6 +67,11 @@ constexpr std::size_t wordGapsNeeded = 2;
 // A "g" hangs below the digits before it by at least this share of their height; a 9 does not.
 constexpr double gramTail = 0.15;
 
+// What the engine makes of a fraction it cannot read, which no amount is printed in: a word that
+// starts with a sign, or is a letter or two that is no word.
+constexpr std::string_view unreadFractionStarts[] = {"%", "¥", "Y%", "\\%", "'%", "’%", "“%"};
+constexpr std::string_view unreadFractionWords[] = {"Y", "Ye", "Ys", "Yo"};
+
 // Words of small capitals: at least this many letters, this share of them read as capitals.
 constexpr std::size_t smallCapitalsWord = 4;
 constexpr double smallCapitalsShare = 0.6;
@@ -407,6 +412,17 @@ bool isNoise(const std::vector<Word>& words) {
             ++marks;
         }
     return marks <= noiseMarks;
+}
+
+bool amountInDoubt(const std::vector<Word>& words) {
+    const auto first = std::find_if(words.begin(), words.end(),
+                                    [](const Word& word) { return word.text != bullet; });
+    if (first == words.end())
+        return false;
+    return std::any_of(std::begin(unreadFractionStarts), std::end(unreadFractionStarts),
+                       [&](std::string_view sign) { return first->text.starts_with(sign); }) ||
+           std::find(std::begin(unreadFractionWords), std::end(unreadFractionWords), first->text) !=
+               std::end(unreadFractionWords);
 }
 
 void separateAmounts(std::vector<Word>& words, const PixelBox& line) {

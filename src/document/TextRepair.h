@@ -59,6 +59,10 @@ void repairSmallCapitals(std::vector<Word>& words);
 // A line of a sign or two and nothing else: dirt, texture, a bullet the engine took for a line.
 bool isNoise(const std::vector<Word>& words);
 
+// Whether the amount the line starts with is in doubt after the repairs: the engine read signs
+// there that no amount is printed in ("%" or "Ye" for a fraction it could not read).
+bool amountInDoubt(const std::vector<Word>& words);
+
 // A number run into the word after it ("1tsp") split where the page shows a space's width.
 void separateAmounts(std::vector<Word>& words, const PixelBox& line);
 

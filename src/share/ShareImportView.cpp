@@ -475,6 +475,10 @@ QWidget* ShareImportView::makePreview(const std::vector<SheetContent::Block>& bl
             column->addWidget(
                 label("info.circle", words, TextStyle::footnote, orange, "readingNotice", true));
             break;
+        case Role::amountNotice:
+            column->addWidget(
+                label("info.circle", words, TextStyle::footnote, orange, "amountNotice", true));
+            break;
         case Role::summary:
             column->addWidget(wrapped(text(words, TextStyle::callout, primary, "summary")));
             break;

@@ -1,5 +1,6 @@
 #include "cuvo/share/SheetContent.h"
 
+#include <algorithm>
 #include <variant>
 
 namespace cuvo::share::SheetContent {
@@ -17,8 +18,11 @@ void addRecipe(const model::RecipeDraft& draft, std::size_t recipe, std::vector<
     };
     if (!draft.ingredients.empty()) {
         add(Role::sectionHeading, "Ingredients");
-        for (const std::string& line : draft.ingredients)
-            add(Role::ingredient, line);
+        for (std::size_t i = 0; i < draft.ingredients.size(); ++i)
+            add(Role::ingredient,
+                std::ranges::find(draft.uncertainAmounts, i) == draft.uncertainAmounts.end()
+                    ? draft.ingredients[i]
+                    : draft.ingredients[i] + std::string(checkAmountMark));
     }
     if (!draft.steps.empty()) {
         add(Role::sectionHeading, "Method");
@@ -60,6 +64,21 @@ void addNotices(const ShareImportModel::Ready& ready, std::vector<Block>& blocks
              "This page doesn’t include a complete recipe. You can fill in the rest in Cuvo."});
     if (ready.notice)
         blocks.push_back({Role::readingNotice, *ready.notice});
+    // A wrong amount spoils a dish: where a picture's amounts were hard to read, say so, and
+    // mark the lines.
+    std::size_t uncertain = 0;
+    for (std::size_t i = 0; i < ready.recipeCount(); ++i) {
+        const model::RecipeDraft& recipe = ready.recipe(i);
+        uncertain += static_cast<std::size_t>(std::ranges::count_if(
+            recipe.uncertainAmounts,
+            [&](std::size_t index) { return index < recipe.ingredients.size(); }));
+    }
+    if (uncertain == 1)
+        blocks.push_back({Role::amountNotice, "1 amount was hard to read. Check it in Cuvo."});
+    else if (uncertain > 1)
+        blocks.push_back(
+            {Role::amountNotice,
+             std::to_string(uncertain) + " amounts were hard to read. Check them in Cuvo."});
 }
 
 void addPreview(const ShareImportModel::Ready& ready, std::vector<Block>& blocks) {

@@ -161,8 +161,14 @@ struct Parse {
     std::string detailLine;
     std::vector<document::TextLine> preamble;
     std::vector<std::string> ingredients;
+    std::vector<bool> uncertainAmounts; // one for each ingredient line
     std::vector<model::RecipeStep> steps;
     std::string paragraph;
+
+    void addIngredient(const document::TextLine& line, std::string text) {
+        ingredients.push_back(std::move(text));
+        uncertainAmounts.push_back(line.uncertainAmount);
+    }
 
     void flushParagraph() {
         std::string finished = platform::Text::trimmed(paragraph);
@@ -270,7 +276,7 @@ void Parse::readIngredient(const document::TextLine& line, const std::string& te
         addToParagraph(line, text);
         return;
     }
-    ingredients.push_back(cleanedIngredient(text));
+    addIngredient(line, cleanedIngredient(text));
 }
 
 // Every step marker holds "tep" (only the "s" has another case form, the long s).
@@ -323,7 +329,7 @@ void Parse::sortLinesByShape() {
         const std::string& text = line.text;
         if (methodLines.empty() && startsWithQuantity(text) &&
             platform::Text::characterCount(text) <= fallbackIngredientCharacterLimit) {
-            ingredients.push_back(cleanedIngredient(text));
+            addIngredient(line, cleanedIngredient(text));
         } else if (ingredients.empty()) {
             newPreamble.push_back(std::move(line));
         } else if (methodLines.empty() &&
@@ -451,6 +457,13 @@ model::RecipeDraft Parse::finish() {
             steps.emplace_back(std::nullopt, std::vector<std::string>{std::move(text)});
     }
     readPreamble();
+    for (std::size_t i = 0, kept = 0; i < ingredients.size(); ++i) {
+        if (ingredients[i].empty())
+            continue;
+        if (uncertainAmounts[i])
+            draft.uncertainAmounts.push_back(kept);
+        ++kept;
+    }
     std::erase_if(ingredients, [](const std::string& text) { return text.empty(); });
     AmountRepair::repairList(ingredients);
     std::erase_if(steps, [](const model::RecipeStep& step) { return step.paragraphs.empty(); });

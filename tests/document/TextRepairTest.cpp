@@ -154,3 +154,24 @@ TEST(TextRepair, OnlyRoundMarksBetweenWordsAreBulletsOrDots) {
         EXPECT_EQ(textOf(words), c.expected);
     }
 }
+
+TEST(TextRepair, AnAmountReadAsSignsNoAmountIsPrintedInIsInDoubt) {
+    const struct Case {
+        std::vector<std::string> read;
+        bool inDoubt;
+    } cases[] = {
+        {{"%", "cup", "milk"}, true},
+        {{"•", "¥", "large", "egg"}, true},
+        {{"%cup", "flour"}, true},
+        {{"Ye", "tsp", "salt"}, true},
+        {{"½", "cup", "milk"}, false},
+        {{"1", "cup", "rice"}, false},
+        {{"Yeast"}, false},
+        {{"Yogurt", "to", "serve"}, false},
+        {{"A", "pinch"}, false},
+        {{}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(document::TextRepair::amountInDoubt(wordsOf(c.read)), c.inDoubt)
+            << textOf(wordsOf(c.read));
+}

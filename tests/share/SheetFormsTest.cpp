@@ -2,6 +2,7 @@
 // content for every phase: the blocks of SheetContent, in the same order, with the same words.
 
 #include "ShareTestSupport.h"
+#include "cuvo/model/RecipeJSON.h"
 #include "cuvo/share/MainThread.h"
 #include "cuvo/share/ShareImportModel.h"
 #include "cuvo/share/ShareImportView.h"
@@ -41,6 +42,15 @@ model::RecipeDraft fileDraft() {
     model::RecipeDraft draft;
     draft.title = "Tomato Soup";
     draft.ingredients = {"1 kg tomatoes"};
+    return draft;
+}
+
+// A picture's draft whose first and third amounts were read with doubt.
+model::RecipeDraft pictureDraft() {
+    model::RecipeDraft draft;
+    draft.title = "Sticky Ribs";
+    draft.ingredients = {"4 cup soy sauce", "2 racks ribs", "1 tbsp honey"};
+    draft.uncertainAmounts = {0, 2, 7};
     return draft;
 }
 
@@ -134,6 +144,7 @@ TEST(SheetForms, TheWindowTheTerminalAndThePrintShowTheSameContent) {
          ShareImportModel::Ready{pageDraft(), "No application is set to open cuvo links.",
                                  "Reading the first of 2 PDFs: a.pdf."}},
         {"a file's draft", ShareImportModel::Ready{fileDraft()}},
+        {"a picture's draft with amounts to check", ShareImportModel::Ready{pictureDraft()}},
         {"a page without a complete recipe", ShareImportModel::Ready{incompletePageDraft()}},
         {"a document of three recipes", severalRecipes()},
         {"a document of three recipes, one left out", severalRecipes({true, false, true})},
@@ -202,6 +213,35 @@ TEST(SheetForms, TheIngredientLinesAndStepsAreShownAsTheyWillBeSaved) {
                         "180 g cold butter, diced", "4–6 tbsp ice water", "Method",
                         "1. Rub the butter into the flour and salt.", "Resting",
                         "2. Add the water a spoon at a time.", "Wrap and chill for an hour."}));
+}
+
+// An amount read with doubt is never silent: the sheet says how many and marks each line; what
+// Save hands over carries no mark.
+TEST(SheetForms, AmountsReadWithDoubtAreMarkedForChecking) {
+    const auto blocks = share::SheetContent::of(ShareImportModel::Ready{pictureDraft()});
+    std::vector<std::string> ingredients;
+    for (const auto& block : blocks)
+        if (block.role == Role::ingredient)
+            ingredients.push_back(block.text);
+    EXPECT_EQ(ingredients,
+              (std::vector<std::string>{"4 cup soy sauce  ← check the amount", "2 racks ribs",
+                                        "1 tbsp honey  ← check the amount"}));
+    EXPECT_NE(
+        std::ranges::find(
+            blocks, share::SheetContent::Block{Role::amountNotice,
+                                               "2 amounts were hard to read. Check them in Cuvo."}),
+        blocks.end());
+    model::RecipeDraft one = pictureDraft();
+    one.uncertainAmounts = {1};
+    const auto oneBlocks = share::SheetContent::of(ShareImportModel::Ready{one});
+    EXPECT_NE(
+        std::ranges::find(
+            oneBlocks, share::SheetContent::Block{Role::amountNotice,
+                                                  "1 amount was hard to read. Check it in Cuvo."}),
+        oneBlocks.end());
+    model::RecipeDraft unmarked = pictureDraft();
+    unmarked.uncertainAmounts.clear();
+    EXPECT_EQ(model::RecipeJSON::write(pictureDraft()), model::RecipeJSON::write(unmarked));
 }
 
 // A preview longer than the terminal is shown a screenful at a time, the bar always in sight,

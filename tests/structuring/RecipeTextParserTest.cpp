@@ -585,3 +585,18 @@ TEST(RecipeTextParser, StandaloneLinesNeverContinueOneAnother) {
               (Steps{{"Whisk the eggs and the milk together in a bowl until smooth and"},
                      {"fry in a hot pan."}}));
 }
+
+TEST(RecipeTextParser, IngredientLinesReadWithDoubtStayMarked) {
+    const auto doubtful = [](std::string text) {
+        document::TextLine line = block(std::move(text));
+        line.uncertainAmount = true;
+        return line;
+    };
+    // A bullet alone is no ingredient: the marks count the lines that stay.
+    const auto draft =
+        parse({block("Ingredients"), block("•"), doubtful("4 cup soy sauce"), block("2 eggs"),
+               doubtful("% tsp salt"), inner("and pepper"), block("Method"), block("Mix.")});
+    EXPECT_EQ(draft.ingredients,
+              (std::vector<std::string>{"4 cup soy sauce", "2 eggs", "% tsp salt and pepper"}));
+    EXPECT_EQ(draft.uncertainAmounts, (std::vector<std::size_t>{0, 2}));
+}

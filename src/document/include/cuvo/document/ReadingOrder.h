@@ -18,6 +18,7 @@ namespace ReadingOrder {
 struct Box {
     std::string text;
     platform::Rect rect;
+    bool uncertainAmount = false; // see TextLine
 };
 
 // Boxes of one column that belong together, ordered by top. Column 0 is the left column, 1 the

@@ -12,6 +12,8 @@ struct TextLine {
     // The author ended a paragraph before this line: a blank line of a text file, or on a page a
     // gap clearly wider than its line spacing.
     bool afterParagraphBreak = false;
+    // The amount the line starts with was read from a picture with doubt.
+    bool uncertainAmount = false;
     // Where the line stands: the page of the document, from 0, and on a page set in two columns
     // the column, 0 left and 1 right; -1 for a line across both columns or on a page of one.
     // Several recipes on a page side by side are told apart by it.

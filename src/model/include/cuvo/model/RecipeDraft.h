@@ -27,6 +27,9 @@ struct RecipeDraft {
     std::optional<std::int64_t> totalMinutes;
     std::vector<std::string> ingredients;
     std::vector<RecipeStep> steps;
+    // The ingredient lines (indices into `ingredients`) whose amount was read from a picture with
+    // doubt: the sheet marks them for the user to check. No part of a saved recipe.
+    std::vector<std::size_t> uncertainAmounts;
 
     // A title, at least one ingredient and at least one step.
     bool isComplete() const;

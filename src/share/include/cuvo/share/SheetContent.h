@@ -17,6 +17,8 @@ namespace cuvo::share::SheetContent {
 inline constexpr std::string_view sheetTitle = "Add to Cuvo";
 inline constexpr std::string_view cancelLabel = "Cancel";
 inline constexpr std::string_view saveLabel = "Save";
+// After an ingredient line whose amount was read with doubt.
+inline constexpr std::string_view checkAmountMark = "  ← check the amount";
 
 // What a block is, which decides how each form draws it.
 enum class Role {
@@ -33,9 +35,11 @@ enum class Role {
     fileNotice,       // read from a file: check it
     incompleteNotice, // a page without a complete recipe
     readingNotice,    // how the draft was read (a language model that could not be used)
+    amountNotice,     // amounts read with doubt, marked in the list
     summary,
     sectionHeading, // "Ingredients", "Method"
-    ingredient,     // one ingredient line, as it will be saved
+    ingredient,     // one ingredient line, as it will be saved; `checkAmountMark` after it
+                    // where its amount was read with doubt
     stepTitle,      // a step's own title, before its text
     step,           // one paragraph of a step; the first one numbered
     recipeCount,    // "3 recipes in this document", over the recipes of a document of several
