@@ -84,7 +84,7 @@ ImportedDraft runOf(const ImportSource::Source& source, Importer& importer, Opti
         throw std::holds_alternative<ImportSource::Document>(source)
             ? model::RecipeImportError::noRecipeFoundInFile()
             : model::RecipeImportError::noRecipeFound();
-    model::DraftBounds::check(read.draft);
+    read.draft = model::DraftBounds::checked(std::move(read.draft));
     return read;
 }
 

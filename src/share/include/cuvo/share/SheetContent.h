@@ -53,7 +53,8 @@ bool isSaveable(const ShareImportModel::Phase& phase);
 
 // The blocks as text, one block a line (the two counts share one), a blank line before the
 // summary and each section, "! " before a handoff error, "[Photo]" for the photo and "• " before
-// each ingredient; ends with "\n". The terminal wraps these lines to its width.
+// each ingredient; ends with "\n". No control character but the line breaks: the terminal wraps
+// these lines to its width.
 std::string text(const std::vector<Block>& blocks);
 
 } // namespace cuvo::share::SheetContent
