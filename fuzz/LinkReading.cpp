@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -40,28 +41,30 @@ void check(const model::RecipeDraft& draft) {
         std::abort();
 }
 
-void readBack(std::string_view text, bool again) {
-    model::ReceivedLink::Content content;
+// The draft that `text` carries; nothing for an import link or a refused one.
+std::optional<model::RecipeDraft> carriedDraft(std::string_view text) {
     try {
-        content = model::ReceivedLink::read(text);
+        auto content = model::ReceivedLink::read(text);
+        if (auto* carried = std::get_if<model::ReceivedLink::Draft>(&content))
+            return std::move(carried->draft);
     } catch (const model::ReceivedLink::Refused&) {
-        return;
     }
-    const auto* carried = std::get_if<model::ReceivedLink::Draft>(&content);
-    if (!carried)
+    return std::nullopt;
+}
+
+void readBack(std::string_view text) {
+    const auto draft = carriedDraft(text);
+    if (!draft)
         return;
-    check(carried->draft);
-    if (!again)
-        return;
-    const auto link = model::ImportLink::url(carried->draft, nullptr);
+    check(*draft);
+    const auto link = model::ImportLink::url(*draft, nullptr);
     if (!link)
         return;
-    const auto read = model::ReceivedLink::read(link->absoluteString());
-    const auto* readAgain = std::get_if<model::ReceivedLink::Draft>(&read);
-    model::RecipeDraft expected = carried->draft;
+    model::RecipeDraft expected = *draft;
     if (expected.imageData && expected.imageData->size() > model::ImportLink::largestPictureAsIs)
         expected.imageData.reset(); // too large to travel, and nothing to re-encode it
-    if (!readAgain || !(readAgain->draft == expected))
+    const auto again = carriedDraft(link->absoluteString());
+    if (!again || !(*again == expected))
         std::abort();
 }
 
@@ -69,7 +72,7 @@ void readBack(std::string_view text, bool again) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    readBack(bytes, true);
-    readBack("cuvo://draft?json=" + platform::Base64::encode(bytes), true);
+    readBack(bytes);
+    readBack("cuvo://draft?json=" + platform::Base64::encode(bytes));
     return 0;
 }
