@@ -1,8 +1,9 @@
 // Any bytes as a text file shared for import: its lines (PlainTextLines) and the draft the rules
-// read from them, without a language model. Never crashes; what the draft keeps passes its
-// bounds with no control character left.
+// read from them, without a language model. Never crashes (a text that is not UTF-8 is refused
+// with its sentence); what the draft keeps passes its bounds with no control character left.
 
 #include "cuvo/document/PlainTextLines.h"
+#include "cuvo/document/TextEncodingError.h"
 #include "cuvo/model/DraftBounds.h"
 #include "cuvo/model/RecipeImportError.h"
 #include "cuvo/platform/Text.h"
@@ -21,8 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& line : document::PlainTextLines::lines(text))
         if (line.text.find('\n') != std::string::npos)
             std::abort();
-    structuring::DocumentRecipeImporter::Options options;
-    options.languageModel = nullptr;
+    static const structuring::DocumentRecipeImporter::Options options = [] {
+        structuring::DocumentRecipeImporter::Options withoutModel;
+        withoutModel.languageModel = nullptr;
+        return withoutModel;
+    }();
     try {
         const model::RecipeDraft draft = model::DraftBounds::checked(
             structuring::DocumentRecipeImporter::draft(text, platform::UTType::plainText, options)
@@ -34,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (platform::Text::withoutControlCharacters(line, asSpaces) != line)
                 std::abort();
     } catch (const model::RecipeImportError&) {
+    } catch (const document::TextEncodingError&) {
     }
     return 0;
 }
