@@ -64,12 +64,12 @@ ImportedDraft pageDraft(const ImportSource::Page& page, Importer& importer, Opti
 
 // A draft to offer: with ingredients or steps, within the bounds. A title alone is no recipe:
 // nothing is offered for saving.
-void check(const ImportedDraft& read, const ImportSource::Source& source) {
+void check(ImportedDraft& read, const ImportSource::Source& source) {
     if (read.draft.ingredients.empty() && read.draft.steps.empty())
         throw std::holds_alternative<ImportSource::Document>(source)
             ? model::RecipeImportError::noRecipeFoundInFile()
             : model::RecipeImportError::noRecipeFound();
-    model::DraftBounds::check(read.draft);
+    read.draft = model::DraftBounds::checked(std::move(read.draft));
 }
 
 // `supported`: the importer's types, asked once per run; `every`: every recipe of a document.
@@ -95,7 +95,7 @@ std::vector<ImportedDraft> runOf(const ImportSource::Source& source, Importer& i
     }
     if (read.empty())
         throw model::RecipeImportError::noRecipeFoundInFile();
-    for (const ImportedDraft& draft : read)
+    for (ImportedDraft& draft : read)
         check(draft, source);
     return read;
 }

@@ -1,8 +1,17 @@
 #include "cuvo/model/DraftBounds.h"
 
 #include "cuvo/model/RecipeImportError.h"
+#include "cuvo/platform/Text.h"
 
 namespace cuvo::model::DraftBounds {
+
+namespace {
+
+using platform::Text::LineBreaks;
+
+void clean(std::string& text, LineBreaks lineBreaks) {
+    text = platform::Text::withoutControlCharacters(text, lineBreaks);
+}
 
 void check(const RecipeDraft& draft) {
     if (draft.ingredients.size() > maximumIngredients)
@@ -21,6 +30,25 @@ void check(const RecipeDraft& draft) {
     }
     if (bytes > maximumTextBytes)
         throw RecipeImportError::draftTooLarge(bytes, maximumTextBytes, "bytes of text");
+}
+
+} // namespace
+
+RecipeDraft checked(RecipeDraft draft) {
+    // Counted before cleaning too: a flood of control characters is not cleaned first.
+    check(draft);
+    for (std::string* line : {&draft.title, &draft.author, &draft.publisher, &draft.yield})
+        clean(*line, LineBreaks::asSpaces);
+    clean(draft.summary, LineBreaks::kept);
+    for (std::string& line : draft.ingredients)
+        clean(line, LineBreaks::asSpaces);
+    for (RecipeStep& step : draft.steps) {
+        if (step.title)
+            clean(*step.title, LineBreaks::asSpaces);
+        for (std::string& paragraph : step.paragraphs)
+            clean(paragraph, LineBreaks::kept);
+    }
+    return draft;
 }
 
 } // namespace cuvo::model::DraftBounds

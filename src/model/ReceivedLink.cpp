@@ -4,6 +4,7 @@
 #include "cuvo/model/RecipeImportError.h"
 #include "cuvo/model/RecipeJSON.h"
 #include "cuvo/platform/Base64.h"
+#include "cuvo/platform/Text.h"
 
 #include <optional>
 #include <string>
@@ -19,10 +20,8 @@ constexpr std::string_view draftHost = "draft";
 constexpr std::size_t quotedLength = 60;
 
 std::string quoted(std::string_view text) {
-    std::string shown(text.substr(0, quotedLength));
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = ' ';
+    const std::string shown = platform::Text::withoutControlCharacters(
+        text.substr(0, quotedLength), platform::Text::LineBreaks::asSpaces);
     return "“" + shown + (text.size() > quotedLength ? "…" : "") + "”";
 }
 
@@ -68,7 +67,7 @@ Content read(std::string_view text) {
                           ".");
         }
         try {
-            DraftBounds::check(carried.draft);
+            carried.draft = DraftBounds::checked(std::move(carried.draft));
         } catch (const RecipeImportError& error) {
             throw Refused(error.what());
         }

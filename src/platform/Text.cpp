@@ -288,6 +288,38 @@ bool isFormatCharacter(char32_t c) {
     return c >= 0x80 && u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR;
 }
 
+bool isControlCharacter(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+std::string withoutControlCharacters(std::string_view text, LineBreaks lineBreaks) {
+    const bool clean = std::ranges::none_of(text, [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F || byte == 0xC2; // C1 characters start with C2
+    });
+    if (clean && isWellFormed(text))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const std::size_t start = position;
+        const char32_t c = nextCodePoint(text, position);
+        if (c == 0xFFFD) {
+            out += fromCodePoint(c); // ill-formed bytes as well
+        } else if (!isControlCharacter(c)) {
+            out += text.substr(start, position - start);
+        } else if (c == '\t') {
+            out += ' ';
+        } else if (c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85) {
+            if (c == '\r' && position < text.size() && text[position] == '\n')
+                ++position;
+            out += lineBreaks == LineBreaks::kept ? '\n' : ' ';
+        }
+    }
+    return out;
+}
+
 std::string trimmed(std::string_view text) {
     return trimmedWhere(text, isWhitespace);
 }

@@ -1,5 +1,7 @@
 #include "cuvo/share/SheetContent.h"
 
+#include "cuvo/platform/Text.h"
+
 #include <algorithm>
 #include <variant>
 
@@ -154,36 +156,41 @@ bool showsSameDrafts(const ShareImportModel::Phase& a, const ShareImportModel::P
 }
 
 std::string text(const std::vector<Block>& blocks) {
+    // Whatever a page, file, link or message put in a block, a terminal gets only the text of
+    // it: the sequences written to a terminal are its writer's own.
+    auto shown = [&blocks](std::size_t i) {
+        return platform::Text::withoutControlCharacters(blocks[i].text,
+                                                        platform::Text::LineBreaks::kept);
+    };
     std::string out;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const Block& block = blocks[i];
-        switch (block.role) {
+        switch (blocks[i].role) {
         case Role::handoffError:
-            out += "! " + block.text + "\n\n";
+            out += "! " + shown(i) + "\n\n";
             continue;
         case Role::photo:
-            out += "[" + block.text + "]\n";
+            out += "[" + shown(i) + "]\n";
             continue;
         case Role::ingredientCount:
             // The step count follows on the same line, as the window shows them side by side.
-            out += block.text;
+            out += shown(i);
             if (i + 1 < blocks.size() && blocks[i + 1].role == Role::stepCount)
-                out += "   " + blocks[++i].text;
+                out += "   " + shown(++i);
             out += "\n";
             continue;
         case Role::summary:
         case Role::sectionHeading:
-            out += "\n" + block.text + "\n";
+            out += "\n" + shown(i) + "\n";
             continue;
         case Role::ingredient:
-            out += "• " + block.text + "\n";
+            out += "• " + shown(i) + "\n";
             continue;
         case Role::recipeChoice:
-            out += std::string("\n") + (block.chosen ? "[x] " : "[ ] ") +
-                   std::to_string(block.recipe + 1) + ". " + block.text + "\n";
+            out += std::string("\n") + (blocks[i].chosen ? "[x] " : "[ ] ") +
+                   std::to_string(blocks[i].recipe + 1) + ". " + shown(i) + "\n";
             continue;
         default:
-            out += block.text + "\n";
+            out += shown(i) + "\n";
         }
     }
     return out;

@@ -200,6 +200,49 @@ TEST_F(CuvoShareText, ATerminalTooNarrowForTheSheetGetsItPrinted) {
     EXPECT_EQ(sheet.transcript.find("\x1b"), std::string::npos) << "no sheet was drawn";
 }
 
+// A page that writes control characters into its recipe, raw or as references: the sheet and the
+// printed preview show their text, and the terminal gets no sequence but the sheet's own.
+TEST_F(CuvoShareText, APageWritesNothingButTextToTheTerminal) {
+    const fs::path hostile = folder_ / "hostile.html";
+    std::ofstream(hostile, std::ios::binary)
+        << "<html><head><title>Lemon &#27;[31mTart\x1b]0;owned\x07\xc2\x9b"
+           "2J</title>"
+        << R"(<script type="application/ld+json">{"@type":"Recipe",)"
+        << R"("recipeIngredient":["3 \u001b[2Jlemons\u0007"],)"
+        << R"("recipeInstructions":[{"@type":"HowToStep","text":"Bake \u009b6nthe shell."}]})"
+        << "</script></head><body></body></html>";
+    std::vector<std::string> command = arguments();
+    command.back() = hostile.string();
+    auto onlyItsOwn = [](const std::string& transcript) {
+        EXPECT_EQ(transcript.find('\x07'), std::string::npos);
+        EXPECT_EQ(transcript.find("\xc2\x9b"), std::string::npos);
+        EXPECT_EQ(transcript.find("\x1b]"), std::string::npos);
+        EXPECT_EQ(transcript.find("\x1b[31m"), std::string::npos);
+        EXPECT_EQ(transcript.find("\x1b[2J"), std::string::npos);
+        EXPECT_NE(transcript.find("Lemon [31mTart"), std::string::npos) << transcript;
+        EXPECT_NE(transcript.find("3 [2Jlemons"), std::string::npos) << transcript;
+        EXPECT_NE(transcript.find("Bake 6nthe shell."), std::string::npos) << transcript;
+    };
+    {
+        SCOPED_TRACE("the sheet");
+        TerminalSession sheet(command, environment(), {80, 24});
+        ASSERT_TRUE(sheet.waitFor("Save (Enter)", 60s)) << sheet.transcript;
+        sheet.type("q");
+        EXPECT_EQ(sheet.exitStatus(30s), 0) << sheet.transcript;
+        onlyItsOwn(sheet.transcript);
+        TerminalScreen screen(80, 24);
+        screen.write(sheet.transcript);
+        EXPECT_EQ(screen.unknownSequences(), std::vector<std::string>{});
+    }
+    {
+        SCOPED_TRACE("printed");
+        TerminalSession printed(command, environment(), {24, 24});
+        EXPECT_EQ(printed.exitStatus(60s), 0) << printed.transcript;
+        onlyItsOwn(printed.transcript);
+        EXPECT_EQ(printed.transcript.find('\x1b'), std::string::npos) << printed.transcript;
+    }
+}
+
 // Qt ends a program whose display cannot be opened; the sheet shows itself as text instead,
 // and says so in one line.
 TEST_F(CuvoShareText, ADisplayThatCannotBeOpenedGivesTheSheetAsText) {

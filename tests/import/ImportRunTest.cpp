@@ -381,6 +381,42 @@ TEST(ImportRun, TheSystemImporterReadsASharedTextFile) {
     EXPECT_EQ(ready.draft.steps.size(), 3u);
 }
 
+// A page or file can write anything into a draft's texts, and a terminal reads control
+// characters as commands: none reaches the draft, whose line breaks stay only in its summary and
+// steps.
+TEST(ImportRun, TheSystemImporterKeepsControlCharactersOutOfTheDraft) {
+    const std::string html =
+        "<html><head><title>Lemon &#27;[31mTart\x1b]0;owned\x07</title>"
+        R"(<script type="application/ld+json">{"@type":"Recipe",)"
+        R"("description":"Sharp.\r\nSweet.\u009b2J\u0007",)"
+        R"("recipeIngredient":["3 \u001b[2Jlemons","150 g\tsugar\r\nfine"],)"
+        R"("recipeInstructions":[{"@type":"HowToStep","text":"Bake\u0085the \u009b6nshell."}]})"
+        "</script></head><body></body></html>";
+    SharedFiles files;
+    const auto text = files.write("soup.txt", "Soup\x1b[31m\nIngredients\n- 1 onion\x07\x7f\n"
+                                              "\nMethod\n1. Chop \xc2\x9b"
+                                              "6n the onion.\n");
+    import::StandardImporter importer;
+    const auto fromPage = import::ImportRun::run(
+        import::ImportSource::Page{*platform::Url::parse("https://example.com/r"), html}, importer,
+        {.network = false});
+    // The parser reads raw control characters in markup as U+FFFD; a reference gives the
+    // character itself.
+    EXPECT_EQ(fromPage.draft.title, "Lemon [31mTart\uFFFD]0;owned\uFFFD");
+    EXPECT_EQ(fromPage.draft.summary, "Sharp. Sweet.2J");
+    EXPECT_EQ(fromPage.draft.ingredients,
+              (std::vector<std::string>{"3 [2Jlemons", "150 g sugar", "fine"}));
+    ASSERT_EQ(fromPage.draft.steps.size(), 1u);
+    EXPECT_EQ(fromPage.draft.steps[0].paragraphs,
+              (std::vector<std::string>{"Bake", "the 6nshell."}));
+
+    const auto fromFile = import::ImportRun::run(std::vector{file(text)}, importer);
+    EXPECT_EQ(fromFile.draft.title, "Soup[31m");
+    EXPECT_EQ(fromFile.draft.ingredients, std::vector<std::string>{"1 onion"});
+    ASSERT_EQ(fromFile.draft.steps.size(), 1u);
+    EXPECT_EQ(fromFile.draft.steps[0].paragraphs, std::vector<std::string>{"Chop 6n the onion."});
+}
+
 // The user named a language model that is not there: the rules' draft is ready, with a notice
 // that says why the model was left out.
 TEST(ImportRun, TheSystemImporterTellsWhyTheLanguageModelWasNotUsed) {

@@ -225,13 +225,17 @@ TEST(HtmlDocumentHostile, FormattingElementsOverLongTextEndQuickly) {
 }
 
 TEST(HtmlDocumentHostile, ManyAttributesCutThePageAtTheirElement) {
-    std::string flood = "<p>before</p><div";
-    for (int i = 0; i < 300'000; ++i)
-        flood += " a" + std::to_string(i);
-    flood += ">x</div>";
-    const Node document = platform::HtmlDocument::parse(flood);
-    EXPECT_EQ(textOf(*find(document, "p")), "before");
-    EXPECT_EQ(find(document, "div"), nullptr);
+    // Each new attribute is compared with all of the tag's earlier ones: 40,000 (269 KB) would
+    // take seconds.
+    for (const int count : {40'000, 300'000}) {
+        std::string flood = "<p>before</p><div";
+        for (int i = 0; i < count; ++i)
+            flood += " a" + std::to_string(i);
+        flood += ">x</div>";
+        const Node document = platform::HtmlDocument::parse(flood);
+        EXPECT_EQ(textOf(*find(document, "p")), "before") << count;
+        EXPECT_EQ(find(document, "div"), nullptr) << count;
+    }
 
     // As many as an element may carry are read.
     std::string many = "<div";
@@ -247,6 +251,21 @@ TEST(HtmlDocumentHostile, ManyAttributesCutThePageAtTheirElement) {
     const Node* repeats = find(repeatsDocument, "div");
     ASSERT_TRUE(repeats);
     EXPECT_EQ(repeats->attributes.size(), 1u);
+}
+
+// A value quoted with the quotes it holds: each of its words becomes an attribute, as in browsers,
+// and the page goes on after the tag.
+TEST(HtmlDocumentHostile, ATagWithBrokenQuotingKeepsThePageAfterIt) {
+    std::string steps;
+    for (int i = 0; i < 300; ++i)
+        steps += R"({"@type":"HowToStep","text":"stir pot)" + std::to_string(i) + R"( well"},)";
+    const Node document = platform::HtmlDocument::parse(
+        R"(<meta itemprop="recipeInstructions" content="[)" + steps + R"(]"><p>after</p>)");
+    const Node* meta = find(document, "meta");
+    ASSERT_TRUE(meta);
+    EXPECT_GT(meta->attributes.size(), 300u);
+    ASSERT_TRUE(find(document, "p"));
+    EXPECT_EQ(textOf(*find(document, "p")), "after");
 }
 
 TEST(HtmlDocumentHostile, HugeValuesAndUnclosedMarkupAreRead) {

@@ -116,6 +116,43 @@ TEST(Text, SplitKeepsEmptyPieces) {
         EXPECT_EQ(split(c.text, c.separator), c.parts) << c.text;
 }
 
+// What a terminal would read as a command goes; the text around it, and characters that only look
+// alike (U+2028, a C1 code's bytes inside another character), stay.
+TEST(Text, ControlCharactersAreRemovedAndLineBreaksKeptWhereAsked) {
+    struct Case {
+        std::string text;
+        std::string kept;     // LineBreaks::kept
+        std::string asSpaces; // LineBreaks::asSpaces
+    };
+    const Case cases[] = {
+        {"Lemon Tart", "Lemon Tart", "Lemon Tart"},
+        {"\x1b[31mred\x1b[0m", "[31mred[0m", "[31mred[0m"},
+        {"bell\x07 rings", "bell rings", "bell rings"},
+        {std::string("nul\0in", 6), "nulin", "nulin"},
+        {"csi \xc2\x9b"
+         "2J del\x7f end",
+         "csi 2J del end", "csi 2J del end"},
+        {"a\tb", "a b", "a b"},
+        {"one\ntwo\r\nthree\rfour\x0b"
+         "five\x0c"
+         "six\xc2\x85seven",
+         "one\ntwo\nthree\nfour\nfive\nsix\nseven", "one two three four five six seven"},
+        {"line\xe2\x80\xa8sep \xc3\xa9t\xc3\xa9 \xe2\x82\xac",
+         "line\xe2\x80\xa8sep \xc3\xa9t\xc3\xa9 \xe2\x82\xac",
+         "line\xe2\x80\xa8sep \xc3\xa9t\xc3\xa9 \xe2\x82\xac"},
+        {"broken \x9b"
+         "2J \xc2",
+         "broken \xef\xbf\xbd"
+         "2J \xef\xbf\xbd",
+         "broken \xef\xbf\xbd"
+         "2J \xef\xbf\xbd"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(withoutControlCharacters(c.text, LineBreaks::kept), c.kept) << c.text;
+        EXPECT_EQ(withoutControlCharacters(c.text, LineBreaks::asSpaces), c.asSpaces) << c.text;
+    }
+}
+
 TEST(Text, TrimmingUsesWhitespaceAndNewlineSets) {
     const std::string nbsp = "\xC2\xA0", lineSeparator = "\xE2\x80\xA8", nel = "\xC2\x85";
     EXPECT_EQ(trimmed(" \t" + nbsp + "a b" + nbsp + "\t "), "a b");

@@ -1,3 +1,7 @@
+#include "Microdata.h"
+
+#include "cuvo/platform/HtmlDocument.h"
+#include "cuvo/platform/Json.h"
 #include "cuvo/web/RecipeImporter.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +224,49 @@ TEST(Microdata, AnImageThatIsNoWebAddressIsPassedOver) {
     EXPECT_EQ(draft.title, "Buns");
     ASSERT_TRUE(draft.imageURL);
     EXPECT_EQ(draft.imageURL->absoluteString(), "https://www.example.org/img/buns.jpg");
+}
+
+// A small page whose properties repeat a long text once per name or per level of nesting: the
+// items keep to their budget, and what comes before the flood is read.
+TEST(Microdata, PropertiesThatRepeatALongTextStayWithinTheBudget) {
+    const std::string text(100'000, 'x');
+    auto names = [](bool distinct) {
+        std::string list;
+        for (int i = 0; i < 20'000; ++i)
+            list += (distinct ? "p" + std::to_string(i) : std::string("a")) + " ";
+        return list;
+    };
+    std::string nested;
+    for (int i = 0; i < 200; ++i)
+        nested += "<div itemprop=\"p" + std::to_string(i) + "\">";
+    nested += text;
+    struct Case {
+        const char* name;
+        std::string flood;
+    } cases[] = {
+        {"one name 20,000 times", "<p itemprop=\"" + names(false) + "\">" + text + "</p>"},
+        {"20,000 names", "<p itemprop=\"" + names(true) + "\">" + text + "</p>"},
+        {"200 nested properties", nested},
+    };
+    for (const auto& c : cases) {
+        const std::string html =
+            page(R"(<div itemscope itemtype="https://schema.org/Recipe"><h1 itemprop="name">Jam</h1>
+                 <span itemprop="recipeIngredient">1 kg plums</span>
+                 <p itemprop="recipeInstructions">Boil with sugar.</p>)" +
+                 c.flood + "</div>");
+        const auto items = web::Microdata::items(platform::HtmlDocument::parse(html));
+        ASSERT_EQ(items.size(), 1U) << c.name;
+        EXPECT_LE(platform::Json::write(items[0]).size(),
+                  web::Microdata::maximumTextBytes + 64 * 1024)
+            << c.name;
+        if (const platform::JsonValue* repeated = items[0].member("a")) {
+            ASSERT_NE(repeated->asString(), nullptr) << c.name; // one value, not 20,000
+            EXPECT_EQ(*repeated->asString(), text);
+        }
+        const model::RecipeDraft draft = web::RecipeImporter::parse(html, pageAddress);
+        EXPECT_EQ(draft.title, "Jam") << c.name;
+        EXPECT_EQ(draft.ingredients, std::vector<std::string>{"1 kg plums"}) << c.name;
+    }
 }
 
 } // namespace

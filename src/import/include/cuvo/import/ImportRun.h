@@ -35,7 +35,8 @@ struct Options {
 // - a draft a link carried: that draft.
 // What a link brought comes with linkNotice. A draft with neither ingredients nor steps fails the
 // run: RecipeImportError::noRecipeFound for a page or a link, noRecipeFoundInFile for a document.
-// A draft past model::DraftBounds fails the run (RecipeImportError::draftTooLarge). Throws what
+// The draft comes as model::DraftBounds::checked gives it, without control characters; one past
+// its bounds fails the run (RecipeImportError::draftTooLarge). Throws what
 // the importer throws, and platform::Cancellation::Cancelled when the thread's cancellation flag
 // is set between steps.
 ImportedDraft run(const ImportSource::Source& source, Importer& importer, Options options = {});

@@ -1,8 +1,9 @@
 #pragma once
 
-// How much one draft may hold: far more than any recipe, far less than a page of filler or a
-// link made to fill a disk. A draft past a bound is no recipe, and its import fails with a
-// sentence instead of being stored.
+// How much one draft may hold, and what: far more than any recipe, far less than a page of filler
+// or a link made to fill a disk, and no control characters, which a terminal that shows the draft
+// would read as commands. A draft past a bound is no recipe, and its import fails with a sentence
+// instead of being stored.
 
 #include "cuvo/model/RecipeDraft.h"
 
@@ -15,7 +16,9 @@ inline constexpr std::size_t maximumSteps = 1000;
 // The bytes of all its text together: title, byline, summary, yield, ingredients and steps.
 inline constexpr std::size_t maximumTextBytes = 1024 * 1024;
 
-// Throws RecipeImportError::draftTooLarge when `draft` is past a bound.
-void check(const RecipeDraft& draft);
+// `draft` as it may be kept: its texts without control characters (line breaks stay in the
+// summary and the steps' paragraphs, and become spaces elsewhere). Throws
+// RecipeImportError::draftTooLarge when it is past a bound.
+RecipeDraft checked(RecipeDraft draft);
 
 } // namespace cuvo::model::DraftBounds

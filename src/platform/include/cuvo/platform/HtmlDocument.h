@@ -20,7 +20,10 @@ namespace cuvo::platform::HtmlDocument {
 
 inline constexpr std::size_t maximumInputSize = 16 * 1024 * 1024;
 inline constexpr int maximumDepth = 256;
-inline constexpr std::size_t maximumAttributes = 128;
+// The parser compares each new attribute with all of its tag's earlier ones, so a tag's cost
+// grows with the square of its attributes, and this bound keeps a page's linear. Pages with
+// broken quoting turn the words of a value into attribute names: the real ones seen reach 340.
+inline constexpr std::size_t maximumAttributes = 512;
 
 struct Node {
     // The lower-case element name ("#document" for the root of a document, "#fragment" for that

@@ -65,6 +65,16 @@ bool isNewline(char32_t c);
 // spaces and joiners, the byte order mark, the soft hyphen.
 bool isFormatCharacter(char32_t c);
 
+// Control characters: C0 (U+0000–U+001F), DEL and C1 (U+0080–U+009F). A terminal reads them, and
+// the sequences they start, as commands (ESC, CSI) or sounds (BEL) instead of text.
+bool isControlCharacter(char32_t c);
+
+enum class LineBreaks { kept, asSpaces };
+// `text` as well-formed UTF-8 without control characters: a tab becomes a space; a line break
+// (LF, CR LF, CR, VT, FF, NEL) becomes LF where `lineBreaks` keeps them, else a space; every other
+// control character is removed, and ill-formed bytes become U+FFFD.
+std::string withoutControlCharacters(std::string_view text, LineBreaks lineBreaks);
+
 // Removes white space (and with `trimmingNewlines`, also newline characters) at both ends.
 std::string trimmed(std::string_view text);
 std::string trimmedIncludingNewlines(std::string_view text);

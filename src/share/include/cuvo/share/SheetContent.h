@@ -69,7 +69,8 @@ bool showsSameDrafts(const ShareImportModel::Phase& a, const ShareImportModel::P
 // The blocks as text, one block a line (the two counts share one), a blank line before the
 // summary and each section, "! " before a handoff error, "[Photo]" for the photo and "• " before
 // each ingredient; a recipe of several as "[x] 2. Title" (chosen) or "[ ] 2. Title" after a blank
-// line; ends with "\n". The terminal wraps these lines to its width.
+// line; ends with "\n". No control character but the line breaks: the terminal wraps these lines
+// to its width.
 std::string text(const std::vector<Block>& blocks);
 
 } // namespace cuvo::share::SheetContent
