@@ -71,9 +71,10 @@ void addNotices(const ShareImportModel::Ready& ready, std::vector<Block>& blocks
     std::size_t uncertain = 0;
     for (std::size_t i = 0; i < ready.recipeCount(); ++i) {
         const model::RecipeDraft& recipe = ready.recipe(i);
-        uncertain += static_cast<std::size_t>(std::ranges::count_if(
-            recipe.uncertainAmounts,
-            [&](std::size_t index) { return index < recipe.ingredients.size(); }));
+        uncertain += static_cast<std::size_t>(
+            std::ranges::count_if(recipe.uncertainAmounts, [&](std::size_t index) {
+                return index < recipe.ingredients.size();
+            }));
     }
     if (uncertain == 1)
         blocks.push_back({Role::amountNotice, "1 amount was hard to read. Check it in Cuvo."});
