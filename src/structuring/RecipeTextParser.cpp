@@ -457,14 +457,16 @@ model::RecipeDraft Parse::finish() {
             steps.emplace_back(std::nullopt, std::vector<std::string>{std::move(text)});
     }
     readPreamble();
-    for (std::size_t i = 0, kept = 0; i < ingredients.size(); ++i) {
+    // Empty lines go; the marks follow the lines that stay.
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < ingredients.size(); ++i) {
         if (ingredients[i].empty())
             continue;
         if (uncertainAmounts[i])
-            draft.uncertainAmounts.push_back(kept);
-        ++kept;
+            draft.uncertainAmounts.push_back(kept.size());
+        kept.push_back(std::move(ingredients[i]));
     }
-    std::erase_if(ingredients, [](const std::string& text) { return text.empty(); });
+    ingredients = std::move(kept);
     AmountRepair::repairList(ingredients);
     std::erase_if(steps, [](const model::RecipeStep& step) { return step.paragraphs.empty(); });
     draft.ingredients = std::move(ingredients);
